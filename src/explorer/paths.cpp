@@ -1,0 +1,226 @@
+#include "explorer/paths.h"
+
+#include "platform/shell_items.h"
+
+#include <knownfolders.h>
+#include <shlwapi.h>
+#include <windows.h>
+
+namespace Zembra::Explorer {
+
+namespace {
+
+constexpr size_t ExtendedThreshold = 240;
+constexpr DWORD LongBuffer = 32768;
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + (L'a' - L'A')) : c; }
+
+std::wstring_view TrimTrailingSeparators(std::wstring_view s) {
+    while (!s.empty() && IsSeparator(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool IsDriveSpec(std::wstring_view s) { return s.size() == 2 && IsAsciiLetter(s[0]) && s[1] == L':'; }
+
+size_t FindSeparator(std::wstring_view s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (IsSeparator(s[i])) return i;
+    return std::wstring_view::npos;
+}
+
+size_t FindLastSeparator(std::wstring_view s) {
+    for (size_t i = s.size(); i-- > 0;)
+        if (IsSeparator(s[i])) return i;
+    return std::wstring_view::npos;
+}
+
+// A drive path (C:\...) or a network path (\\server\share...).
+bool IsFileSystemPath(std::wstring_view s) {
+    if (s.size() >= 3 && IsAsciiLetter(s[0]) && s[1] == L':' && IsSeparator(s[2])) return true;
+    return UncRootLength(s) != 0;
+}
+
+bool IsTrimmedChar(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ' || c == L'"'; }
+
+constexpr uint64_t FnvOffset = 14695981039346656037ull;
+constexpr uint64_t FnvPrime = 1099511628211ull;
+
+uint64_t HashUnits(uint64_t h, std::wstring_view text) {
+    for (wchar_t c : text) {
+        auto unit = static_cast<uint16_t>(FoldAscii(c));
+        h = (h ^ (unit & 0xff)) * FnvPrime;
+        h = (h ^ (unit >> 8)) * FnvPrime;
+    }
+    return h;
+}
+
+} // namespace
+
+std::wstring NormalizeLocation(std::wstring_view text) {
+    while (!text.empty() && IsTrimmedChar(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsTrimmedChar(text.back())) text.remove_suffix(1);
+    std::wstring s(text);
+    std::replace(s.begin(), s.end(), L'/', L'\\');
+    if (s == ThisPcLocation) return s;
+    if (IsDriveSpec(s)) return s + L'\\';
+    while (s.size() > 3 && s.back() == L'\\') s.pop_back();
+    return s;
+}
+
+std::wstring ExtendedPath(std::wstring_view path) {
+    if (path.size() < ExtendedThreshold || path.starts_with(L"\\\\?\\")) return std::wstring(path);
+    if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + std::wstring(path.substr(2));
+    return L"\\\\?\\" + std::wstring(path);
+}
+
+std::wstring JoinPath(std::wstring_view base, std::wstring_view name) {
+    std::wstring out(base);
+    if (!base.empty() && !IsSeparator(base.back())) out += L'\\';
+    out += name;
+    return out;
+}
+
+bool IsRoot(std::wstring_view path) {
+    std::wstring_view s = TrimTrailingSeparators(path);
+    if (IsDriveSpec(s)) return true;
+    size_t shareEnd = UncRootLength(s);
+    return shareEnd != 0 && shareEnd == s.size();
+}
+
+size_t UncRootLength(std::wstring_view path) {
+    if (path.size() <= 4 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+    if (path[2] == L'?' || path[2] == L'.') return 0;
+    size_t serverEnd = FindSeparator(path, 2);
+    if (serverEnd == std::wstring_view::npos || serverEnd == 2 || serverEnd == path.size() - 1) return 0;
+    size_t shareEnd = FindSeparator(path, serverEnd + 1);
+    return shareEnd == std::wstring_view::npos ? path.size() : shareEnd;
+}
+
+std::wstring LeafName(std::wstring_view path) {
+    std::wstring_view s = TrimTrailingSeparators(path);
+    if (IsRoot(s)) return std::wstring(s);
+    size_t sep = FindLastSeparator(s);
+    return std::wstring(sep == std::wstring_view::npos ? s : s.substr(sep + 1));
+}
+
+std::wstring Extension(std::wstring_view name) {
+    size_t dot = name.rfind(L'.');
+    if (dot == std::wstring_view::npos || dot == 0 || dot == name.size() - 1) return {};
+    std::wstring out(name.substr(dot));
+    for (wchar_t& c : out) c = FoldAscii(c);
+    return out;
+}
+
+std::wstring ParentLocation(std::wstring_view location) {
+    if (location.empty() || location == ThisPcLocation) return {};
+    if (IsRoot(location)) return std::wstring(ThisPcLocation);
+    std::wstring_view s = TrimTrailingSeparators(location);
+    size_t sep = FindLastSeparator(s);
+    if (sep == std::wstring_view::npos || sep < 2) return std::wstring(ThisPcLocation);
+    std::wstring parent(s.substr(0, sep));
+    if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
+    return parent;
+}
+
+bool SameLocation(std::wstring_view a, std::wstring_view b) {
+    a = TrimTrailingSeparators(a);
+    b = TrimTrailingSeparators(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (IsSeparator(a[i]) && IsSeparator(b[i])) continue;
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    }
+    return true;
+}
+
+std::vector<PathPart> SplitPath(std::wstring_view location) {
+    std::vector<PathPart> parts;
+    if (location.empty() || location == ThisPcLocation) return parts;
+    std::wstring_view s = TrimTrailingSeparators(location);
+    size_t i = 0;
+    if (size_t unc = UncRootLength(s)) {
+        parts.push_back({std::wstring(s.substr(0, unc)), std::wstring(s.substr(0, unc))});
+        i = unc;
+    } else if (s.size() >= 2 && IsAsciiLetter(s[0]) && s[1] == L':') {
+        parts.push_back({std::wstring(s.substr(0, 2)), std::wstring(s.substr(0, 2)) + L'\\'});
+        i = 2;
+    }
+    while (i < s.size()) {
+        if (IsSeparator(s[i])) ++i;
+        size_t end = FindSeparator(s, i);
+        if (end == std::wstring_view::npos) end = s.size();
+        parts.push_back({std::wstring(s.substr(i, end - i)), std::wstring(s.substr(0, end))});
+        i = end;
+    }
+    return parts;
+}
+
+std::wstring ResolveLocation(std::wstring_view rawText, std::wstring_view current) {
+    std::wstring text = NormalizeLocation(rawText);
+    if (text.empty() || text == ThisPcLocation) return text;
+
+    if (text.starts_with(L"shell:") || text.starts_with(L"::{")) {
+        ItemIdList list = ParseDisplayName(text);
+        std::wstring path = PathFromIdList(list.get(), MAX_PATH);
+        // Some shells hand back a virtual item's name ("::{...}") as its path: only a real
+        // file-system path counts.
+        if (IsFileSystemPath(path)) return path;
+        if (text.starts_with(L"shell:")) {
+            // The shell did not know the name: ask the known folders for it directly.
+            std::wstring_view name = std::wstring_view(text).substr(6);
+            size_t sep = name.find(L'\\');
+            std::wstring folder = KnownFolderPathByName(std::wstring(name.substr(0, sep)));
+            if (!folder.empty())
+                return sep == std::wstring_view::npos ? folder : JoinPath(folder, name.substr(sep + 1));
+        }
+        return text;
+    }
+
+    std::vector<wchar_t> buffer;
+    if (text.find(L'%') != std::wstring::npos) {
+        buffer.assign(LongBuffer, L'\0');
+        DWORD n = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), LongBuffer);
+        if (n >= 1 && n <= LongBuffer) text = buffer.data();
+    }
+
+    if (PathIsRelativeW(text.c_str()) && !current.empty() && current != ThisPcLocation)
+        text = JoinPath(current, text);
+
+    buffer.assign(LongBuffer, L'\0');
+    DWORD n = GetFullPathNameW(text.c_str(), LongBuffer, buffer.data(), nullptr);
+    if (n > 0 && n < LongBuffer) text = NormalizeLocation(buffer.data());
+    return text;
+}
+
+int PathKind(std::wstring_view path) {
+    DWORD attributes = GetFileAttributesW(ExtendedPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
+}
+
+uint64_t NameKey(std::wstring_view text) {
+    uint64_t h = HashUnits(FnvOffset, text);
+    return h == 0 ? 1 : h;
+}
+
+uint64_t EntryKey(std::wstring_view relativeFolder, std::wstring_view name) {
+    if (relativeFolder.empty()) return NameKey(name);
+    uint64_t h = HashUnits(FnvOffset, relativeFolder);
+    h = HashUnits(h, L"\\");
+    h = HashUnits(h, name);
+    return h == 0 ? 1 : h;
+}
+
+std::wstring KnownPlaceLocation(KnownPlace place) {
+    switch (place) {
+    case KnownPlace::Desktop: return KnownFolderPath(FOLDERID_Desktop);
+    case KnownPlace::Documents: return KnownFolderPath(FOLDERID_Documents);
+    case KnownPlace::Downloads: return KnownFolderPath(FOLDERID_Downloads);
+    case KnownPlace::Home: return KnownFolderPath(FOLDERID_Profile);
+    }
+    return {};
+}
+
+} // namespace Zembra::Explorer

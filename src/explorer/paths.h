@@ -1,0 +1,50 @@
+// Locations: the strings that name every place a tab, the folder tree, a favorite or the session
+// can point at, and the small functions that take them apart and put them together.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zembra::Explorer {
+
+// This PC, the list of drives. Compared exactly: "::PC" is not This PC.
+inline constexpr std::wstring_view ThisPcLocation = L"::pc";
+
+struct PathPart {
+    std::wstring label; // shown to the user
+    std::wstring path;  // location of that part
+};
+
+// Places offered in the Go menu.
+enum class KnownPlace { Desktop, Documents, Downloads, Home };
+
+std::wstring NormalizeLocation(std::wstring_view text);
+std::wstring ExtendedPath(std::wstring_view path);
+std::wstring JoinPath(std::wstring_view base, std::wstring_view name);
+std::wstring LeafName(std::wstring_view path);
+std::wstring Extension(std::wstring_view name);
+std::wstring ParentLocation(std::wstring_view location);
+bool IsRoot(std::wstring_view path);
+size_t UncRootLength(std::wstring_view path);
+bool SameLocation(std::wstring_view a, std::wstring_view b);
+std::vector<PathPart> SplitPath(std::wstring_view location);
+
+// Typed or command-line text to a location, relative to the current location. The result may name
+// something that does not exist; ask PathKind.
+std::wstring ResolveLocation(std::wstring_view text, std::wstring_view current);
+
+// 0 missing or inaccessible, 1 file, 2 folder.
+int PathKind(std::wstring_view path);
+
+// Identity of a name or relative path; texts that differ only in ASCII case share it. Never 0.
+uint64_t NameKey(std::wstring_view text);
+// Identity of a subfolder-search result row.
+uint64_t EntryKey(std::wstring_view relativeFolder, std::wstring_view name);
+
+// The place's folder, or empty when the system has none.
+std::wstring KnownPlaceLocation(KnownPlace place);
+
+} // namespace Zembra::Explorer

@@ -1,0 +1,11 @@
+#include "startup/settings_key.h"
+
+#include "startup/test_mode.h"
+
+namespace App {
+
+std::wstring SettingsKey() {
+    return IsTestMode() ? L"Software\\ZuviroVodazezu.Test" : L"Software\\ZuviroVodazezu";
+}
+
+} // namespace App

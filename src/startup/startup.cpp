@@ -1,0 +1,125 @@
+#include "startup/startup.h"
+
+#include "app/shell/clipboard_holder.h"
+#include "app/shell/running_operations.h"
+#include "startup/command_line.h"
+#include "startup/settings_key.h"
+#include "startup/test_mode.h"
+#include "startup/theme_choice.h"
+#include "widget/core/application.h"
+
+#include <ole2.h>
+
+#include <vector>
+
+namespace App {
+
+namespace {
+
+// The two texts of the start-up failure message.
+constexpr wchar_t ProductName[] = L"ZuviroVodazezu";
+constexpr wchar_t GraphicsUnavailableText[] = L"Graphics are not available on this computer.";
+
+constexpr DWORD ScriptBufferChars = 32768;
+
+// The buffer holds the longest value an environment variable can have.
+std::wstring ScriptFromEnvironment() {
+    std::vector<wchar_t> buffer(ScriptBufferChars, L'\0');
+    DWORD n = GetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", buffer.data(), ScriptBufferChars);
+    if (n == 0 || n >= ScriptBufferChars) return {};
+    return std::wstring(buffer.data(), n);
+}
+
+void Shutdown(const StartupSteps& steps) {
+    if (steps.flushClipboard) steps.flushClipboard();
+    WaitForFileOperations(steps);
+    if (steps.flushUsageStatistics) steps.flushUsageStatistics(1500);
+}
+
+} // namespace
+
+void WaitForFileOperations(const StartupSteps& steps) {
+    if (!steps.runningOperations) return;
+    for (int sleeps = 0; sleeps < 30 && steps.runningOperations() > 0; ++sleeps) steps.sleep(100);
+}
+
+StartupSteps StartupSteps::Program() {
+    StartupSteps s;
+    s.prepareDataDirectory = [] {
+        // Settings and files of the earlier product are carried over here once the settings store
+        // knows how; until then there is nothing to prepare.
+    };
+    s.initApplication = [] {
+        Zembra::Widget::ApplicationOptions options;
+        options.prewarmGraphics = true;
+        options.perMonitorDpiAware = true;
+        options.className = ProductName;
+        options.appName = ProductName;
+        return Zembra::Widget::Application::Instance().Init(options);
+    };
+    s.setApplicationDefaults = [](bool) {
+        // The toolkit creates no windows of its own yet, so there is no icon or window option to set.
+    };
+    s.startUsageStatistics = [] {
+        // No usage client yet: nothing is collected or sent.
+    };
+    s.applyThemeChoice = [](DWORD) {
+        // No themed window exists yet; the choice is read and validated all the same.
+    };
+    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return nullptr; };
+    s.runLoop = [] {
+        auto& app = Zembra::Widget::Application::Instance();
+        int code = app.Run();
+        app.PumpPending();
+        return code;
+    };
+    s.showStartupError = [](const std::wstring& text, const std::wstring& caption) {
+        MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_ICONERROR);
+    };
+    s.flushClipboard = [] { Shell::FlushClipboard(); };
+    s.runningOperations = [] { return Shell::RunningOperations(); };
+    s.sleep = [](DWORD ms) { Sleep(ms); };
+    s.flushUsageStatistics = [](DWORD) {};
+    return s;
+}
+
+int RunStartup(int nCmdShow, const StartupSteps& steps) {
+    HeapSetInformation(nullptr, HeapEnableTerminationOnCorruption, nullptr, 0);
+    bool oleInitialized = SUCCEEDED(OleInitialize(nullptr));
+    int exitCode = 0;
+
+    auto fail = [&] {
+        steps.showStartupError(GraphicsUnavailableText, ProductName);
+        exitCode = GraphicsUnavailableExitCode;
+    };
+
+    steps.prepareDataDirectory();
+    if (!steps.initApplication()) {
+        fail();
+    } else {
+        steps.setApplicationDefaults(IsTestMode());
+        if (!IsTestMode()) steps.startUsageStatistics();
+        steps.applyThemeChoice(ReadThemeChoice(HKEY_CURRENT_USER, SettingsKey()));
+        CommandLine commandLine = ParseCommandLine();
+
+        // Without a main window nothing would ever end the loop, so start-up goes straight on to
+        // shutdown.
+        if (std::unique_ptr<ExplorerWindow> window = steps.createMainWindow()) {
+            if (!window->Open(nCmdShow, commandLine.path, commandLine.newWindow)) {
+                window.reset();
+                fail();
+            } else {
+                std::wstring script = ScriptFromEnvironment();
+                if (!script.empty()) window->RunScript(script);
+                exitCode = steps.runLoop();
+                window.reset();
+            }
+        }
+    }
+
+    Shutdown(steps);
+    if (oleInitialized) OleUninitialize();
+    return exitCode;
+}
+
+} // namespace App

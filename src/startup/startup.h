@@ -1,0 +1,50 @@
+// The program's start-up and shutdown order.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace App {
+
+// What start-up needs of the main window.
+class ExplorerWindow {
+public:
+    virtual ~ExplorerWindow() = default;
+    virtual bool Open(int nCmdShow, const std::wstring& path, bool newWindow) = 0;
+    virtual void RunScript(const std::wstring& script) = 0;
+};
+
+// The steps of start-up and shutdown that reach outside this folder. Program() gives the real ones;
+// a test replaces some to drive the failure paths.
+struct StartupSteps {
+    std::function<void()> prepareDataDirectory;
+    std::function<bool()> initApplication;
+    std::function<void(bool testMode)> setApplicationDefaults;
+    std::function<void()> startUsageStatistics;
+    std::function<void(DWORD theme)> applyThemeChoice;
+    // Null while the program has no main window to show.
+    std::function<std::unique_ptr<ExplorerWindow>()> createMainWindow;
+    // Application::Run, then one PumpPending for work posted in the last moments.
+    std::function<int()> runLoop;
+    std::function<void(const std::wstring& text, const std::wstring& caption)> showStartupError;
+    std::function<void()> flushClipboard;
+    std::function<int32_t()> runningOperations;
+    std::function<void(DWORD milliseconds)> sleep;
+    std::function<void(DWORD milliseconds)> flushUsageStatistics;
+
+    static StartupSteps Program();
+};
+
+inline constexpr int GraphicsUnavailableExitCode = 3;
+
+// Runs the whole process: start-up, the loop, shutdown. Returns the exit code.
+int RunStartup(int nCmdShow, const StartupSteps& steps);
+
+// Waits, at most 30 times 100 ms, for running file operations to end.
+void WaitForFileOperations(const StartupSteps& steps);
+
+} // namespace App

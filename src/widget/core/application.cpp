@@ -1,0 +1,191 @@
+#include "widget/core/application.h"
+
+#include "platform/com.h"
+
+#include <shellscalingapi.h>
+
+#include <cmath>
+#include <deque>
+#include <mutex>
+
+namespace Zembra::Widget {
+
+namespace {
+
+constexpr UINT WM_DRAIN = WM_APP + 1;
+
+struct PostQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;
+    bool wakePending = false; // a drain message is on its way
+};
+
+// Never destroyed: worker threads abandoned at exit may still post.
+PostQueue& Queue() {
+    static PostQueue* queue = new PostQueue;
+    return *queue;
+}
+
+void DeclareDpiAwareness() {
+    if (SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+    // Older systems (and some compatibility layers) know only the earlier per-monitor mode; an
+    // access-denied answer means the manifest already declared it.
+    HRESULT hr = SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE);
+    if (SUCCEEDED(hr) || hr == E_ACCESSDENIED) return;
+    SetProcessDPIAware();
+}
+
+} // namespace
+
+void ScheduleWindowTimer(HWND window, double seconds) {
+    if (seconds < 0) {
+        ::KillTimer(window, WidgetTimerId);
+        return;
+    }
+    double ms = std::max(1.0, std::ceil(seconds * 1000.0));
+    ::SetTimer(window, WidgetTimerId, ms > double(USER_TIMER_MAXIMUM) ? USER_TIMER_MAXIMUM : UINT(ms), nullptr);
+}
+
+Application& Application::Instance() {
+    // Lives until the process ends, like the queue.
+    static Application* app = new Application;
+    return *app;
+}
+
+bool Application::Init(const ApplicationOptions& options) {
+    if (initialized_) return true;
+    options_ = options;
+    uiThread_ = GetCurrentThreadId();
+    if (options_.perMonitorDpiAware) DeclareDpiAwareness();
+    EnsureThreadCom();
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    std::wstring className = options_.className + L".Message";
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = MessageWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = className.c_str();
+    if (!RegisterClassExW(&wc)) {
+        // Registered already by an earlier, failed Init is fine; a class of someone else's is not.
+        WNDCLASSEXW existing = {};
+        existing.cbSize = sizeof(existing);
+        if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS || !GetClassInfoExW(instance, className.c_str(), &existing) ||
+            existing.lpfnWndProc != MessageWindowProc)
+            return false;
+    }
+    HWND window = CreateWindowExW(0, className.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!window) return false;
+    messageWindow_ = window;
+    initialized_ = true;
+    // Work posted before the window existed had nobody to wake.
+    WakeForPostedWork();
+    return true;
+}
+
+bool Application::WakeForPostedWork() {
+    HWND window = Instance().messageWindow_.load();
+    PostQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mutex);
+        if (!window || q.wakePending || q.work.empty()) return false;
+        q.wakePending = true;
+    }
+    if (PostMessageW(window, WM_DRAIN, 0, 0)) return true;
+    // The message queue refused (it is full): let the next Post try again.
+    std::lock_guard lock(q.mutex);
+    q.wakePending = false;
+    return false;
+}
+
+void Application::Post(std::function<void()> work) {
+    PostQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mutex);
+        q.work.push_back(std::move(work));
+    }
+    WakeForPostedWork();
+}
+
+void Application::Drain() {
+    std::deque<std::function<void()>> batch;
+    PostQueue& q = Queue();
+    {
+        std::lock_guard lock(q.mutex);
+        batch.swap(q.work);
+        q.wakePending = false;
+    }
+    // Work posted from here on waits for the next drain message, behind input and painting.
+    for (auto& work : batch) {
+        std::function<void()> item = std::move(work);
+        if (item) item();
+    }
+    WakeForPostedWork();
+}
+
+LRESULT CALLBACK Application::MessageWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DRAIN) {
+        Drain();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool Application::TakeAndDispatch(bool& tookMessage) {
+    MSG msg;
+    tookMessage = PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE;
+    if (!tookMessage) return true;
+    if (msg.message == WM_PAINT) {
+        // Timers run before painting, so a timer-driven change is drawn in the same frame; the
+        // system generates the paint again on a later pass.
+        MSG timer;
+        if (PeekMessageW(&timer, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) msg = timer;
+    }
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+int Application::Run() {
+    quitRequested_ = false;
+    while (!quitRequested_) {
+        bool took = false;
+        if (!TakeAndDispatch(took)) break;
+        if (!took && !quitRequested_)
+            MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return exitCode_;
+}
+
+bool Application::RunUntil(const std::function<bool()>& done, HWND owner) {
+    auto ownerGone = [owner] { return owner && !IsWindow(owner); };
+    while (!done()) {
+        if (ownerGone()) return false;
+        bool took = false;
+        if (!TakeAndDispatch(took)) return false;
+        if (took) continue;
+        if (done()) return true;
+        if (ownerGone()) return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return true;
+}
+
+void Application::PumpPending() {
+    for (;;) {
+        bool took = false;
+        if (!TakeAndDispatch(took) || !took) return;
+    }
+}
+
+void Application::Quit(int exitCode) {
+    exitCode_ = exitCode;
+    quitRequested_ = true;
+    if (HWND window = messageWindow_.load()) PostMessageW(window, WM_NULL, 0, 0);
+}
+
+} // namespace Zembra::Widget

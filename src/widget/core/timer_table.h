@@ -1,0 +1,54 @@
+// The timers of one host: every widget timer of a window lives here and shares one system timer,
+// which the host re-arms to the earliest due time after every change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Zembra::Widget {
+
+class Widget;
+
+class TimerTable {
+public:
+    // scheduleWakeup(seconds) asks the window to call RunTimers after that long; a negative value
+    // means no timer is pending. clock reads the toolkit clock (a test may pass its own).
+    explicit TimerTable(std::function<void(double)> scheduleWakeup, std::function<double()> clock = {});
+    TimerTable(const TimerTable&) = delete;
+    TimerTable& operator=(const TimerTable&) = delete;
+
+    uint64_t SetTimer(Widget* owner, double seconds, std::function<void()> callback, bool repeat);
+    void KillTimer(uint64_t id);
+    // A widget that leaves its host takes its timers with it.
+    void KillTimersOf(const Widget* owner);
+    // Fires every due timer, in creation order. A callback may set or kill any timer, and may even
+    // destroy the host that owns this table.
+    void RunTimers();
+
+    size_t Count() const { return timers_.size(); }
+    bool Has(uint64_t id) const;
+
+private:
+    struct Entry {
+        uint64_t id;
+        Widget* owner; // observed only, to drop the widget's timers when it leaves
+        double due;
+        double interval;
+        bool repeat;
+        std::function<void()> callback;
+    };
+
+    void Reschedule();
+    void ScheduleFromNow(double now);
+
+    std::vector<Entry> timers_;
+    uint64_t nextTimerId_ = 1;
+    bool inTimerDispatch_ = false;
+    std::function<void(double)> scheduleWakeup_;
+    std::function<double()> clock_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace Zembra::Widget
