@@ -3,6 +3,7 @@
 #include "app/shell/clipboard_holder.h"
 #include "app/shell/running_operations.h"
 #include "startup/command_line.h"
+#include "strings/app_strings.h"
 #include "startup/settings_key.h"
 #include "startup/test_mode.h"
 #include "startup/theme_choice.h"
@@ -16,9 +17,7 @@ namespace App {
 
 namespace {
 
-// The two texts of the start-up failure message.
 constexpr wchar_t ProductName[] = L"ZuviroVodazezu";
-constexpr wchar_t GraphicsUnavailableText[] = L"Graphics are not available on this computer.";
 
 constexpr DWORD ScriptBufferChars = 32768;
 
@@ -89,7 +88,7 @@ int RunStartup(int nCmdShow, const StartupSteps& steps) {
     int exitCode = 0;
 
     auto fail = [&] {
-        steps.showStartupError(GraphicsUnavailableText, ProductName);
+        steps.showStartupError(Text(Str::GraphicsUnavailable), Text(Str::ProductName));
         exitCode = GraphicsUnavailableExitCode;
     };
 
