@@ -3,6 +3,7 @@
 #include "app/shell/clipboard_holder.h"
 #include "app/shell/running_operations.h"
 #include "startup/command_line.h"
+#include "startup/data_directory.h"
 #include "strings/app_strings.h"
 #include "startup/settings_key.h"
 #include "startup/test_mode.h"
@@ -44,10 +45,7 @@ void WaitForFileOperations(const StartupSteps& steps) {
 
 StartupSteps StartupSteps::Program() {
     StartupSteps s;
-    s.prepareDataDirectory = [] {
-        // Settings and files of the earlier product are carried over here once the settings store
-        // knows how; until then there is nothing to prepare.
-    };
+    s.prepareDataDirectory = [] { PrepareDataDirectory(); };
     s.initApplication = [] {
         Zembra::Widget::ApplicationOptions options;
         options.prewarmGraphics = true;

@@ -10,4 +10,8 @@ DWORD ReadThemeChoice(HKEY root, const std::wstring& subKey) {
     return value > 2 ? 2 : value;
 }
 
+bool WriteThemeChoice(HKEY root, const std::wstring& subKey, DWORD theme) {
+    return RegSetKeyValueW(root, subKey.c_str(), L"Theme", REG_DWORD, &theme, sizeof(theme)) == ERROR_SUCCESS;
+}
+
 } // namespace App
