@@ -47,7 +47,7 @@ double Median(std::vector<double> v) {
 
 } // namespace
 
-int main() {
+int wmain() {
     Zembra::Widget::ApplicationOptions options;
     options.prewarmGraphics = false;
     options.className = L"ZuviroVodazezuBench";

@@ -1,6 +1,13 @@
 #include "explorer/name_order.h"
 
+#include "explorer/filter.h"
+#include "explorer/paths.h"
+
 #include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
 
 namespace Zembra::Explorer {
 
@@ -41,6 +48,135 @@ bool NameSortKey(std::wstring_view name, std::vector<uint8_t>& buffer) {
     buffer.resize(start + written);
     if (buffer.back() != 0) buffer.push_back(0);
     return true;
+}
+
+namespace {
+
+// One row as the sort sees it: everything the comparison needs, packed together so that sorting
+// touches one small contiguous array instead of the entries themselves.
+struct SortRow {
+    uint64_t primary;   // the sort key's value, as an unsigned number
+    uint64_t prefix;    // the first 8 bytes of the name's sort key, big-endian
+    const uint8_t* key; // the whole sort key, or null when names are compared directly
+    uint32_t index;
+    bool file;
+};
+
+// Rows from which the sort keys are made on several threads.
+constexpr size_t ParallelKeyRows = 8192;
+
+// Sort keys for the given rows, each thread filling a buffer of its own. False when any name has
+// no key; then the sort compares names directly.
+bool MakeSortKeys(const std::vector<FileEntry>& entries, std::vector<SortRow>& rows,
+                  std::vector<std::vector<uint8_t>>& buffers) {
+    size_t threads = 1;
+    if (rows.size() >= ParallelKeyRows)
+        threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    buffers.assign(threads, {});
+    std::vector<std::vector<size_t>> offsets(threads);
+    std::vector<char> ok(threads, 1);
+    auto fill = [&](size_t t) {
+        size_t begin = rows.size() * t / threads, end = rows.size() * (t + 1) / threads;
+        buffers[t].reserve((end - begin) * 64);
+        offsets[t].reserve(end - begin);
+        for (size_t r = begin; r < end; ++r) {
+            offsets[t].push_back(buffers[t].size());
+            if (!NameSortKey(entries[rows[r].index].name, buffers[t])) {
+                ok[t] = 0;
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (size_t t = 1; t < threads; ++t) workers.emplace_back(fill, t);
+    } catch (...) {
+        // No thread to be had: this thread does the rest.
+        for (size_t t = workers.size() + 1; t < threads; ++t) fill(t);
+    }
+    fill(0);
+    for (auto& w : workers) w.join();
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
+
+    // The buffers no longer grow: pointers into them stay valid.
+    for (size_t t = 0; t < threads; ++t) {
+        size_t begin = rows.size() * t / threads;
+        for (size_t k = 0; k < offsets[t].size(); ++k) {
+            SortRow& row = rows[begin + k];
+            row.key = buffers[t].data() + offsets[t][k];
+            uint64_t prefix = 0;
+            bool ended = false;
+            for (int b = 0; b < 8; ++b) {
+                uint8_t byte = ended ? 0 : row.key[b];
+                ended = ended || byte == 0;
+                prefix = (prefix << 8) | byte;
+            }
+            row.prefix = prefix;
+        }
+    }
+    return true;
+}
+
+int CompareKeys(const SortRow& a, const SortRow& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    // Keys hold no 0 byte before their end: a 0 in the last prefix byte means both ended there.
+    if ((a.prefix & 0xff) == 0) return 0;
+    return std::strcmp(reinterpret_cast<const char*>(a.key + 8), reinterpret_cast<const char*>(b.key + 8));
+}
+
+} // namespace
+
+std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
+                                  std::wstring_view filterText) {
+    Filter filter = CompileFilter(filterText);
+    std::vector<SortRow> rows;
+    rows.reserve(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const FileEntry& e = entries[i];
+        if (!showHidden && e.kind != EntryKind::Drive && (e.attributes & FILE_ATTRIBUTE_HIDDEN)) continue;
+        if (!filter.Matches(e.label.empty() ? e.name : e.label)) continue;
+        rows.push_back({0, 0, nullptr, i, e.kind == EntryKind::File});
+    }
+
+    switch (order.key) {
+    case SortKey::Name: break;
+    case SortKey::Modified:
+        // Signed times as unsigned numbers in the same order.
+        for (SortRow& r : rows) r.primary = static_cast<uint64_t>(entries[r.index].modified) ^ (1ull << 63);
+        break;
+    case SortKey::Size:
+        for (SortRow& r : rows) r.primary = entries[r.index].size;
+        break;
+    case SortKey::Type: {
+        // Each file's extension becomes its rank among the extensions, in code unit order.
+        std::vector<std::wstring> extensions(rows.size());
+        std::vector<std::wstring> distinct;
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (rows[k].file) distinct.push_back(extensions[k] = Extension(entries[rows[k].index].name));
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (size_t k = 0; k < rows.size(); ++k)
+            if (rows[k].file)
+                rows[k].primary = std::lower_bound(distinct.begin(), distinct.end(), extensions[k]) - distinct.begin();
+        break;
+    }
+    }
+
+    std::vector<std::vector<uint8_t>> keyBuffers;
+    bool useKeys = rows.size() >= SortKeyThreshold && MakeSortKeys(entries, rows, keyBuffers);
+
+    const bool nameDescending = order.key == SortKey::Name && !order.ascending;
+    std::sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
+        if (a.file != b.file) return b.file; // folders and drives lead in both directions
+        if (a.primary != b.primary) return order.ascending ? a.primary < b.primary : a.primary > b.primary;
+        int name = useKeys ? CompareKeys(a, b) : CompareNames(entries[a.index].name, entries[b.index].name);
+        if (name == 0) return a.index < b.index;
+        return nameDescending ? name > 0 : name < 0;
+    });
+
+    std::vector<uint32_t> result(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) result[k] = rows[k].index;
+    return result;
 }
 
 } // namespace Zembra::Explorer

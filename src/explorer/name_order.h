@@ -2,11 +2,29 @@
 // in names compared by value.
 #pragma once
 
+#include "explorer/listing.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace Zembra::Explorer {
+
+enum class SortKey : uint8_t { Name = 0, Modified = 1, Type = 2, Size = 3 };
+
+struct SortOrder {
+    SortKey key = SortKey::Name;
+    bool ascending = true;
+};
+
+// The rows of a listing that pass the hidden-files rule and the filter, in display order: folders
+// and drives first, then the sort key, then the name (ascending unless sorting by name
+// descending), then the listing's own order. The same input always gives the same order.
+std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
+                                  std::wstring_view filterText);
+
+// From this many rows on, names are compared through precomputed sort keys.
+inline constexpr size_t SortKeyThreshold = 64;
 
 // Negative, 0 or positive. file2 comes before file10, apple before Banana; case does not count.
 int CompareNames(std::wstring_view a, std::wstring_view b);

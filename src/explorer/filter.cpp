@@ -1,0 +1,191 @@
+#include "explorer/filter.h"
+
+#include <windows.h>
+
+namespace Zembra::Explorer {
+
+namespace {
+
+constexpr wchar_t FirstConsonant = 0x3131, LastConsonant = 0x314E;
+constexpr wchar_t FirstSyllable = 0xAC00, LastSyllable = 0xD7A3;
+constexpr int SyllablesPerInitial = 588;
+
+uint16_t* BuildFoldTable() {
+    auto* table = new uint16_t[65536];
+    for (uint32_t i = 0; i < 65536; ++i) table[i] = static_cast<uint16_t>(i);
+    // Surrogates and U+0000 keep their value; each range is mapped whole or not at all.
+    auto mapRange = [table](uint32_t first, uint32_t last) {
+        int count = static_cast<int>(last - first + 1);
+        std::wstring source(count, L'\0'), mapped(count, L'\0');
+        for (int i = 0; i < count; ++i) source[i] = static_cast<wchar_t>(first + i);
+        if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, source.data(), count, mapped.data(), count,
+                          nullptr, nullptr, 0) != count)
+            return;
+        for (int i = 0; i < count; ++i) table[first + i] = static_cast<uint16_t>(mapped[i]);
+    };
+    mapRange(0x0001, 0xD7FF);
+    mapRange(0xE000, 0xFFFF);
+    return table;
+}
+
+bool IsConsonant(wchar_t c) { return c >= FirstConsonant && c <= LastConsonant; }
+
+// Whether name unit c matches pattern unit p (already folded).
+inline bool UnitsEqual(const uint16_t* fold, wchar_t p, wchar_t c, bool initials) {
+    if (p == static_cast<wchar_t>(fold[static_cast<uint16_t>(c)])) return true;
+    return initials && IsConsonant(p) && c >= FirstSyllable && c <= LastSyllable &&
+           p == InitialConsonants[(c - FirstSyllable) / SyllablesPerInitial];
+}
+
+bool EqualAt(const uint16_t* fold, std::wstring_view pattern, std::wstring_view name, size_t at, bool initials) {
+    for (size_t k = 0; k < pattern.size(); ++k)
+        if (!UnitsEqual(fold, pattern[k], name[at + k], initials)) return false;
+    return true;
+}
+
+bool WildcardMatch(const uint16_t* fold, std::wstring_view p, std::wstring_view name, bool initials) {
+    size_t i = 0, j = 0, star = std::wstring_view::npos, mark = 0;
+    while (i < name.size()) {
+        if (j < p.size() && p[j] == L'*') {
+            star = j++;
+            mark = i;
+        } else if (j < p.size() && (p[j] == L'?' || UnitsEqual(fold, p[j], name[i], initials))) {
+            ++i;
+            ++j;
+        } else if (star != std::wstring_view::npos) {
+            // Let the last '*' swallow one more unit and try again from there.
+            j = star + 1;
+            i = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (j < p.size() && p[j] == L'*') ++j;
+    return j == p.size();
+}
+
+bool TermMatches(const uint16_t* fold, const FilterTerm& term, std::wstring_view name) {
+    std::wstring_view p = term.pattern;
+    switch (term.kind) {
+    case MatchKind::Contains:
+        if (p.empty()) return true;
+        if (name.size() < p.size()) return false;
+        for (size_t i = 0; i + p.size() <= name.size(); ++i)
+            if (EqualAt(fold, p, name, i, term.initials)) return true;
+        return false;
+    case MatchKind::StartsWith: return name.size() >= p.size() && EqualAt(fold, p, name, 0, term.initials);
+    case MatchKind::EndsWith:
+        return name.size() >= p.size() && EqualAt(fold, p, name, name.size() - p.size(), term.initials);
+    case MatchKind::Wildcard: return WildcardMatch(fold, p, name, term.initials);
+    }
+    return false;
+}
+
+FilterTerm MakeTerm(const std::wstring& raw, bool negate) {
+    const uint16_t* fold = FoldTable();
+    FilterTerm term;
+    term.negate = negate;
+    for (wchar_t c : raw) {
+        wchar_t folded = static_cast<wchar_t>(fold[static_cast<uint16_t>(c)]);
+        if (IsConsonant(folded)) term.initials = true;
+        if (folded == L'*' && !term.pattern.empty() && term.pattern.back() == L'*') continue;
+        term.pattern += folded;
+    }
+    std::wstring& p = term.pattern;
+    size_t stars = 0;
+    bool question = false;
+    for (wchar_t c : p) {
+        stars += c == L'*';
+        question |= c == L'?';
+    }
+    if (stars == 0 && !question) {
+        term.kind = MatchKind::Contains;
+    } else if (p == L"*") {
+        term.kind = MatchKind::Contains;
+        p.clear();
+    } else if (question) {
+        term.kind = MatchKind::Wildcard;
+    } else if (stars == 1 && p.front() == L'*') {
+        term.kind = MatchKind::EndsWith;
+        p.erase(0, 1);
+    } else if (stars == 1 && p.back() == L'*') {
+        term.kind = MatchKind::StartsWith;
+        p.pop_back();
+    } else if (stars == 2 && p.front() == L'*' && p.back() == L'*') {
+        term.kind = MatchKind::Contains;
+        p = p.substr(1, p.size() - 2);
+    } else {
+        term.kind = MatchKind::Wildcard;
+    }
+    return term;
+}
+
+} // namespace
+
+const uint16_t* FoldTable() {
+    static const uint16_t* table = BuildFoldTable();
+    return table;
+}
+
+Filter CompileFilter(std::wstring_view text) {
+    Filter filter;
+    std::vector<FilterTerm> alternative;
+    std::wstring chars;
+    bool negate = false, started = false, quoted = false;
+
+    auto finishTerm = [&] {
+        if (!chars.empty()) alternative.push_back(MakeTerm(chars, negate));
+        chars.clear();
+        negate = false;
+        started = false;
+    };
+    auto finishAlternative = [&] {
+        finishTerm();
+        if (!alternative.empty()) filter.alternatives.push_back(std::move(alternative));
+        alternative.clear();
+    };
+
+    for (wchar_t ch : text) {
+        if (ch == L'"') {
+            quoted = !quoted;
+            started = true;
+        } else if (quoted) {
+            chars += ch;
+        } else if (ch == L' ' || ch == L'\t') {
+            finishTerm();
+        } else if (ch == L'!') {
+            if (!started)
+                negate = true;
+            else
+                chars += ch;
+            started = true;
+        } else if (ch == L'|') {
+            finishAlternative();
+        } else {
+            chars += ch;
+            started = true;
+        }
+    }
+    finishAlternative();
+    return filter;
+}
+
+bool FilterIsActive(std::wstring_view text) { return !CompileFilter(text).alternatives.empty(); }
+
+bool Filter::Matches(std::wstring_view name) const {
+    if (alternatives.empty()) return true;
+    const uint16_t* fold = FoldTable();
+    for (const auto& alternative : alternatives) {
+        bool passes = true;
+        for (const FilterTerm& term : alternative) {
+            if (TermMatches(fold, term, name) == term.negate) {
+                passes = false;
+                break;
+            }
+        }
+        if (passes) return true;
+    }
+    return false;
+}
+
+} // namespace Zembra::Explorer

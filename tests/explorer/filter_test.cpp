@@ -1,0 +1,128 @@
+#include "explorer/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Zembra::Explorer;
+
+namespace {
+struct Row {
+    const wchar_t* filter;
+    const wchar_t* name;
+    bool matches;
+};
+} // namespace
+
+TEST(Filter, MatchTable) {
+    const Row rows[] = {
+        // No words: no filter at all.
+        {L"", L"anything", true},
+        {L"   ", L"anything", true},
+        {L"!", L"anything", true},
+        {L"\"\"", L"anything", true},
+        {L"*", L"anything", true},
+        {L"*", L"", true},
+        // Words must all match, anywhere, in any case.
+        {L"report pdf", L"Report-2024.PDF", true},
+        {L"report pdf", L"report.docx", false},
+        {L"jpg | png", L"a.JPG", true},
+        {L"jpg | png", L"b.png", true},
+        {L"jpg | png", L"c.gif", false},
+        {L"jpg|png", L"b.png", true},
+        // Negation.
+        {L"!tmp", L"file.txt", true},
+        {L"!tmp", L"file.tmp", false},
+        {L"log !old", L"app.log", true},
+        {L"log !old", L"app.old.log", false},
+        {L"a!b", L"xa!by", true},
+        {L"a!b", L"ab", false},
+        {L"!\"my file\"", L"my file.txt", false},
+        // Quotes keep spaces and specials.
+        {L"\"my file\"", L"the my file.txt", true},
+        {L"\"my file\"", L"my-file.txt", false},
+        {L"\"a|b\"", L"xa|b", true},
+        {L"\"unclosed quote", L"an unclosed quote here", true},
+        // Starts, ends, contains.
+        {L"*.exe", L"setup.EXE", true},
+        {L"*.exe", L"setup.exe.bak", false},
+        {L"**.exe", L"setup.exe", true},
+        {L"**.exe", L"setup.exe.bak", false},
+        {L"setup*", L"setup.exe", true},
+        {L"setup*", L"mysetup.exe", false},
+        {L"*set*", L"mysetup.exe", true},
+        {L"longer than name", L"short", false},
+        // Wildcards cover the whole name and backtrack.
+        {L"s?t*", L"set.txt", true},
+        {L"s?t*", L"sat", true},
+        {L"s?t*", L"mset", false},
+        {L"a?c", L"abc", true},
+        {L"a?c", L"xabcx", false},
+        {L"a*b*c", L"aXbYc", true},
+        {L"a*b*c", L"aXbYcZ", false},
+        {L"a*b*c", L"abbbc", true},
+        {L"a*bc", L"abcbc", true},
+        {L"*a*b", L"xxaxxbxb", true},
+        {L"a*b*c*", L"aXbYcZ", true},
+        {L"???", L"ab", false},
+        // Korean initial consonants, alone and mixed with syllables.
+        {L"ㅎㄱ", L"한국어", true},
+        {L"ㅎㄱ", L"대한국", true},
+        {L"한ㄱ", L"한국", true},
+        {L"ㅎㄱ", L"하나", false},
+        {L"ㄱ", L"abc", false},
+        {L"ㅅㅈ", L"사진2024.jpg", true},
+        {L"ㅅㅈ*", L"사진.jpg", true},
+        {L"ㅅㅈ*", L"옛사진.jpg", false},
+        {L"ㄲ", L"까치", true},
+        {L"ㄱ", L"까치", false},
+        // Greek and Cyrillic fold like Latin.
+        {L"ΩMEGA", L"ωmega.txt", true},
+        {L"ПРИВЕТ", L"привет мир", true},
+        {L"привет", L"ПРИВЕТ", true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CompileFilter(r.filter).Matches(r.name), r.matches) << "filter «" << r.filter << "» name " << r.name;
+}
+
+TEST(Filter, CompiledShape) {
+    EXPECT_FALSE(FilterIsActive(L""));
+    EXPECT_FALSE(FilterIsActive(L" \t "));
+    EXPECT_FALSE(FilterIsActive(L"! \"\" |"));
+    EXPECT_TRUE(FilterIsActive(L"*"));
+
+    Filter f = CompileFilter(L"A*B*C | *.EXE !Tmp \"x y\"* ab* *cd* ?");
+    ASSERT_EQ(f.alternatives.size(), 2u);
+    ASSERT_EQ(f.alternatives[0].size(), 1u);
+    EXPECT_EQ(f.alternatives[0][0].pattern, L"a*b*c");
+    EXPECT_EQ(f.alternatives[0][0].kind, MatchKind::Wildcard);
+    const auto& second = f.alternatives[1];
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(second[0].kind, MatchKind::EndsWith);
+    EXPECT_EQ(second[0].pattern, L".exe");
+    EXPECT_TRUE(second[1].negate);
+    EXPECT_EQ(second[1].pattern, L"tmp");
+    EXPECT_EQ(second[2].kind, MatchKind::StartsWith);
+    EXPECT_EQ(second[2].pattern, L"x y");
+    EXPECT_EQ(second[3].kind, MatchKind::StartsWith);
+    EXPECT_EQ(second[4].kind, MatchKind::Contains);
+    EXPECT_EQ(second[4].pattern, L"cd");
+    EXPECT_EQ(second[5].kind, MatchKind::Wildcard);
+    EXPECT_TRUE(CompileFilter(L"한ㄱ").alternatives[0][0].initials);
+    EXPECT_FALSE(CompileFilter(L"한국").alternatives[0][0].initials);
+}
+
+TEST(Filter, FoldTableIsBuiltOnceForEveryThread) {
+    const uint16_t* seen[4] = {};
+    std::thread threads[4];
+    for (int i = 0; i < 4; ++i) threads[i] = std::thread([&, i] { seen[i] = FoldTable(); });
+    for (auto& t : threads) t.join();
+    for (const uint16_t* table : seen) EXPECT_EQ(table, seen[0]);
+    const uint16_t* fold = FoldTable();
+    EXPECT_EQ(fold[L'A'], L'a');
+    EXPECT_EQ(fold[0x0394], 0x03B4);   // Greek capital delta
+    EXPECT_EQ(fold[0x0416], 0x0436);   // Cyrillic capital zhe
+    EXPECT_EQ(fold[0], 0);
+    EXPECT_EQ(fold[0xD800], 0xD800);   // surrogates stay as they are
+    EXPECT_EQ(fold[0xFF21], 0xFF41);   // fullwidth A
+}
