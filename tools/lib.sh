@@ -30,7 +30,8 @@ zv_build() {
   fi
   local targets=()
   for t in "$@"; do targets+=(--target "$t"); done
-  cmake --build "$ZV_BUILD" --parallel "$(nproc)" "${targets[@]}"
+  # Builds of several work trees on one machine take turns: each one uses every core.
+  flock "${TMPDIR:-/tmp}/zuvirovodazezu-build.lock" cmake --build "$ZV_BUILD" --parallel "$(nproc)" "${targets[@]}"
 }
 
 # Starts a virtual X display of our own; sets DISPLAY and ZV_XVFB_PID.
