@@ -1,0 +1,104 @@
+// An in-memory index of every name under a folder, built in the background by several threads,
+// so that "filter with subfolders" answers each keystroke without touching the disk. Results can
+// be read while the build goes on.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Zembra::Explorer {
+
+struct ItemRecord {
+    uint64_t size;        // bytes; 0 for folders
+    int64_t modified;     // last-write FILETIME
+    uint32_t nameOffset;  // in the segment's names, in code units
+    uint32_t folder;      // the folder that holds the item
+    uint16_t nameLength;  // code units
+    uint16_t attributes;  // low 16 bits of the Win32 attributes
+    uint8_t inHiddenFolder;
+};
+
+struct FolderRecord {
+    std::wstring relativePath; // "" for the root; components joined with '\'
+    bool hidden = false;       // the folder or one of its ancestors below the root is hidden
+};
+
+// A batch of items published together; never changed once published, except that the build fills
+// ranks when it completes (searches read them only after that).
+struct Segment {
+    std::vector<ItemRecord> records;
+    std::vector<wchar_t> names; // every record's name, back to back
+    std::vector<uint32_t> ranks; // each record's position in the global name order
+
+    std::wstring_view Name(const ItemRecord& r) const { return {names.data() + r.nameOffset, r.nameLength}; }
+};
+
+// Threads for index builds and for searches; 0 means one per processor (2 to 8).
+void SetIndexBuildThreads(int threads);
+void SetSearchThreads(int threads);
+int IndexBuildThreads();
+int SearchThreadsFor(uint64_t items);
+
+// Threads of index builds still running in the process (builders, scanners, key makers).
+int IndexThreadsRunning();
+
+class TreeIndex {
+public:
+    struct State;
+
+    // Starts building an index of root on a thread of its own.
+    static std::shared_ptr<TreeIndex> Start(const std::wstring& root);
+
+    explicit TreeIndex(std::shared_ptr<State> state);
+    // The last handle going away cancels the build; its threads end at their next check.
+    ~TreeIndex();
+    TreeIndex(const TreeIndex&) = delete;
+    TreeIndex& operator=(const TreeIndex&) = delete;
+
+    void Cancel();
+    bool Cancelled() const;
+    // Blocks until the index is complete or cancelled, holds more than count items, or the time is up.
+    void WaitForMore(uint64_t count, int timeoutMs);
+
+    const std::wstring& Root() const;
+    bool Complete() const;            // without taking any lock
+    uint64_t ItemCount() const;       // items read from disk so far
+    double BuildSeconds() const;      // valid once complete
+    double ScanSeconds() const;
+
+    struct Snapshot {
+        std::vector<std::shared_ptr<Segment>> segments;
+        uint64_t total = 0;
+        bool complete = false;
+    };
+    Snapshot Segments() const;
+    const FolderRecord& Folder(uint32_t number) const;
+    uint32_t FolderCount() const;
+
+    // Bytes the index keeps (records, names, ranks, folders), by its own accounting.
+    size_t MemoryBytes() const;
+
+    // An index made from given items without reading a disk, finished (with ranks) when complete.
+    struct TestItem {
+        std::wstring name;
+        uint32_t folder = 0;
+        uint32_t attributes = 0;
+        uint64_t size = 0;
+        int64_t modified = 0;
+    };
+    static std::shared_ptr<TreeIndex> FromItemsForTesting(const std::wstring& root,
+                                                          const std::vector<FolderRecord>& folders,
+                                                          const std::vector<TestItem>& items, bool complete,
+                                                          double buildSeconds = 0, uint64_t reportedItems = 0);
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace Zembra::Explorer

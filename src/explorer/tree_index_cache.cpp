@@ -1,0 +1,103 @@
+#include "explorer/tree_index_cache.h"
+
+#include "explorer/paths.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Zembra::Explorer {
+
+namespace {
+
+constexpr int64_t Second = 1000000000;
+
+int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Only the cache holds the index: no pane is searching it.
+bool Unused(const std::shared_ptr<TreeIndex>& index) { return !index || index.use_count() == 1; }
+
+} // namespace
+
+TreeIndexCache::TreeIndexCache(Clock clock, Starter start)
+    : clock_(clock ? std::move(clock) : Clock(SteadyNanos)), start_(start ? std::move(start) : Starter(TreeIndex::Start)) {}
+
+TreeIndexCache& TreeIndexCache::Instance() {
+    static TreeIndexCache* cache = new TreeIndexCache;
+    return *cache;
+}
+
+size_t TreeIndexCache::EntryCountForTesting() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+IndexRef TreeIndexCache::Get(const std::wstring& root, Fresh fresh) {
+    std::lock_guard lock(mutex_);
+    const int64_t now = clock_();
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return SameLocation(e.root, root); });
+    if (it == entries_.end()) {
+        Entry added;
+        added.root = root;
+        entries_.push_back(std::move(added));
+        it = entries_.end() - 1;
+    }
+    Entry& e = *it;
+    e.lastAccess = now;
+
+    if (e.building && e.building->Complete()) {
+        e.current = std::move(e.building);
+        e.builtAt = now;
+    } else if (e.building && e.building->Cancelled()) {
+        e.building.reset(); // it can never complete: let a new build take its place
+    }
+
+    if (fresh == Fresh::Now ||
+        (fresh == Fresh::IfStale && !e.building && e.current && now - e.builtAt > 3 * Second))
+        e.refreshRequested = true;
+
+    bool build = !e.current && !e.building;
+    if (!build && e.refreshRequested && !e.building) {
+        double wait = std::clamp(e.current ? e.current->BuildSeconds() * 3 : 0.0, 0.5, 10.0);
+        build = double(now - e.builtAt) / double(Second) >= wait;
+    }
+    if (build) {
+        e.building = start_(root);
+        e.refreshRequested = false;
+    }
+
+    IndexRef result{e.current ? e.current : e.building, !e.building && !e.refreshRequested};
+    Evict(root);
+    return result;
+}
+
+void TreeIndexCache::Evict(const std::wstring& keepRoot) {
+    auto items = [](const Entry& e) {
+        return (e.current ? e.current->ItemCount() : 0) + (e.building ? e.building->ItemCount() : 0);
+    };
+    for (;;) {
+        uint64_t sum = 0;
+        for (const Entry& e : entries_) sum += items(e);
+        if (entries_.size() < 2 || (entries_.size() <= MaxRoots && sum <= MaxItems)) return;
+        // An index a pane is still searching is never taken away: two panes filtering two large
+        // folders would otherwise evict and restart each other without end. Settled entries go first.
+        auto victim = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (SameLocation(it->root, keepRoot) || !Unused(it->current) || !Unused(it->building)) continue;
+            bool settled = !it->building && !it->refreshRequested;
+            if (victim == entries_.end()) {
+                victim = it;
+                continue;
+            }
+            bool victimSettled = !victim->building && !victim->refreshRequested;
+            if (settled != victimSettled ? settled : it->lastAccess < victim->lastAccess) victim = it;
+        }
+        if (victim == entries_.end()) return;
+        if (victim->building) victim->building->Cancel();
+        entries_.erase(victim);
+    }
+}
+
+} // namespace Zembra::Explorer

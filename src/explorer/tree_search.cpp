@@ -1,0 +1,151 @@
+#include "explorer/tree_search.h"
+
+#include "explorer/paths.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace Zembra::Explorer {
+
+namespace {
+
+struct SearchHit {
+    uint64_t value; // the sort key's value; inverted for descending orders other than by name
+    uint32_t rank;  // global name rank (complete index); inverted for name descending
+    uint32_t segment;
+    uint32_t record;
+};
+
+struct ThreadHits {
+    std::vector<SearchHit> folders, files;
+    uint64_t considered = 0;
+};
+
+} // namespace
+
+TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOrder order, bool showHidden,
+                            uint64_t limit, const std::function<bool()>& cancelCheck) {
+    TreeSearchResult result;
+    TreeIndex::Snapshot snapshot = index.Segments();
+    const auto& segments = snapshot.segments;
+    const bool complete = snapshot.complete;
+    result.indexed = snapshot.total;
+    result.complete = complete;
+
+    const bool descending = !order.ascending;
+    const bool byName = order.key == SortKey::Name;
+    const size_t threads = static_cast<size_t>(std::max(1, SearchThreadsFor(result.indexed)));
+    std::vector<ThreadHits> hits(threads);
+    std::atomic<size_t> nextSegment{0};
+    std::atomic<bool> cancelled{false};
+
+    auto work = [&](size_t t) {
+        ThreadHits& mine = hits[t];
+        for (;;) {
+            size_t g = nextSegment++;
+            if (g >= segments.size() || cancelled) return;
+            if (cancelCheck && cancelCheck()) {
+                cancelled = true;
+                return;
+            }
+            const Segment& segment = *segments[g];
+            for (uint32_t r = 0; r < segment.records.size(); ++r) {
+                const ItemRecord& item = segment.records[r];
+                if (!showHidden && ((item.attributes & FILE_ATTRIBUTE_HIDDEN) || item.inHiddenFolder)) continue;
+                ++mine.considered;
+                if (!filter.Matches(segment.Name(item))) continue;
+                SearchHit hit{0, complete ? segment.ranks[r] : 0, static_cast<uint32_t>(g), r};
+                if (order.key == SortKey::Modified) hit.value = static_cast<uint64_t>(item.modified);
+                if (order.key == SortKey::Size) hit.value = item.size;
+                if (descending) {
+                    if (byName)
+                        hit.rank = ~hit.rank;
+                    else
+                        hit.value = ~hit.value;
+                }
+                (item.attributes & FILE_ATTRIBUTE_DIRECTORY ? mine.folders : mine.files).push_back(hit);
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (size_t t = 1; t < threads; ++t) workers.emplace_back(work, t);
+    } catch (...) {
+        // Fewer threads than asked for: the segments are shared out among those that run.
+    }
+    work(0);
+    for (auto& w : workers) w.join();
+    if (cancelled) return result;
+
+    std::vector<SearchHit> folders, files;
+    for (ThreadHits& h : hits) {
+        folders.insert(folders.end(), h.folders.begin(), h.folders.end());
+        files.insert(files.end(), h.files.begin(), h.files.end());
+        result.considered += h.considered;
+    }
+    result.found = folders.size() + files.size();
+    if (!complete) {
+        if (folders.size() > PartialHitLimit) folders.resize(PartialHitLimit);
+        if (files.size() > PartialHitLimit) files.resize(PartialHitLimit);
+    }
+
+    auto nameOf = [&](const SearchHit& h) {
+        const Segment& segment = *segments[h.segment];
+        return segment.Name(segment.records[h.record]);
+    };
+    if (order.key == SortKey::Type) {
+        std::vector<std::wstring> extensions;
+        extensions.reserve(files.size());
+        for (const SearchHit& h : files) extensions.push_back(Extension(nameOf(h)));
+        std::vector<std::wstring> distinct = extensions;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        for (size_t i = 0; i < files.size(); ++i) {
+            uint64_t position = std::lower_bound(distinct.begin(), distinct.end(), extensions[i]) - distinct.begin();
+            files[i].value = descending ? ~position : position;
+        }
+        for (SearchHit& h : folders) h.value = descending ? ~uint64_t(0) : 0;
+    }
+
+    auto less = [&](const SearchHit& a, const SearchHit& b) {
+        if (a.value != b.value) return a.value < b.value;
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (!complete) {
+            int c = CompareNames(nameOf(a), nameOf(b));
+            if (c != 0) return byName && descending ? c > 0 : c < 0;
+        }
+        if (a.segment != b.segment) return a.segment < b.segment;
+        return a.record < b.record;
+    };
+    auto keepBest = [&](std::vector<SearchHit>& v, uint64_t keep) {
+        if (v.size() > keep) {
+            std::nth_element(v.begin(), v.begin() + keep, v.end(), less);
+            v.resize(keep);
+        }
+        std::sort(v.begin(), v.end(), less);
+    };
+    keepBest(folders, limit);
+    keepBest(files, limit - folders.size());
+
+    result.entries.reserve(folders.size() + files.size());
+    for (const auto* group : {&folders, &files}) {
+        for (const SearchHit& h : *group) {
+            const Segment& segment = *segments[h.segment];
+            const ItemRecord& item = segment.records[h.record];
+            FileEntry& e = result.entries.emplace_back();
+            e.name = segment.Name(item);
+            e.folder = index.Folder(item.folder).relativePath;
+            e.size = item.size;
+            e.modified = item.modified;
+            e.attributes = item.attributes;
+            e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+            e.key = EntryKey(e.folder, e.name);
+        }
+    }
+    return result;
+}
+
+} // namespace Zembra::Explorer

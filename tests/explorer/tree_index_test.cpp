@@ -1,0 +1,257 @@
+#include "explorer/tree_index.h"
+#include "explorer/tree_index_cache.h"
+#include "explorer/tree_search.h"
+
+#include "explorer/name_order.h"
+#include "explorer/paths.h"
+#include "support/temp_dir.h"
+#include "support/ui_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <set>
+
+using namespace Zembra::Explorer;
+using TestSupport::TempDir;
+using Fresh = TreeIndexCache::Fresh;
+
+namespace {
+
+std::set<std::wstring> Paths(const TreeSearchResult& result) {
+    std::set<std::wstring> paths;
+    for (const FileEntry& e : result.entries) paths.insert(JoinPath(e.folder, e.name));
+    return paths;
+}
+
+// Waits (bounded) until the cache says the root's index is settled.
+IndexRef Settle(TreeIndexCache& cache, const std::wstring& root) {
+    IndexRef ref;
+    TestSupport::PumpUntil([&] {
+        ref = cache.Get(root, Fresh::AsIs);
+        if (!ref.settled && ref.index) ref.index->WaitForMore(ref.index->Segments().total, 50);
+        return ref.settled;
+    });
+    return ref;
+}
+
+using Item = TreeIndex::TestItem;
+
+} // namespace
+
+TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
+    TempDir dir;
+    dir.MakeFile(L"top.txt", "abc");
+    dir.MakeFile(L"photos\\photo1.jpg", "x");
+    dir.MakeFile(L"photos\\2024\\photo2.jpg", "xy");
+    dir.MakeFolder(L"photos\\empty");
+    dir.MakeFile(L".hidden\\photo3.jpg", "x"); // a dot-named folder is hidden here
+
+    TreeIndexCache cache;
+    IndexRef first = cache.Get(dir.Path(), Fresh::AsIs);
+    ASSERT_TRUE(first.index);
+    IndexRef ref = Settle(cache, dir.Path());
+    ASSERT_TRUE(ref.settled);
+    EXPECT_EQ(ref.index, first.index); // promoted, not rebuilt
+    EXPECT_TRUE(ref.index->Complete());
+    EXPECT_EQ(ref.index->ItemCount(), 8u);
+
+    TreeSearchResult shown = SearchTree(*ref.index, CompileFilter(L"photo"), {}, false, 100000);
+    EXPECT_TRUE(shown.complete);
+    EXPECT_EQ(shown.indexed, 8u);
+    EXPECT_EQ(Paths(shown), (std::set<std::wstring>{L"photos", L"photos\\photo1.jpg", L"photos\\2024\\photo2.jpg"}));
+    EXPECT_EQ(shown.entries[0].kind, EntryKind::Folder);
+    EXPECT_EQ(shown.entries[0].key, EntryKey(L"", L"photos"));
+    EXPECT_EQ(shown.considered, 6u); // the hidden folder and what it holds are not considered
+
+    // A file inside a hidden folder is found only with hidden files shown.
+    TreeSearchResult all = SearchTree(*ref.index, CompileFilter(L"photo3"), {}, true, 100000);
+    EXPECT_EQ(Paths(all), (std::set<std::wstring>{L".hidden\\photo3.jpg"}));
+    EXPECT_TRUE(SearchTree(*ref.index, CompileFilter(L"photo3"), {}, false, 100000).entries.empty());
+
+    // More typing reuses the same complete index.
+    EXPECT_EQ(cache.Get(dir.Path(), Fresh::AsIs).index, ref.index);
+
+    // An unreadable root completes with nothing in it.
+    IndexRef missing = Settle(cache, dir.PathOf(L"missing"));
+    EXPECT_TRUE(missing.index->Complete());
+    EXPECT_EQ(SearchTree(*missing.index, CompileFilter(L"*"), {}, true, 10).found, 0u);
+}
+
+TEST(TreeIndex, LinksAreListedButNotFollowed) {
+    // The test set-up made a tree whose a\b\loop links back to its root: following it never ends.
+    std::wstring root = ZV_LINKED_TREE;
+    if (!root.empty() && root[0] == L'/') root = L"Z:" + root;
+    for (wchar_t& c : root)
+        if (c == L'/') c = L'\\';
+    DWORD attributes = GetFileAttributesW(JoinPath(root, L"a\\b\\loop").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the linked tree is missing";
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+
+    TreeIndexCache cache;
+    IndexRef ref = Settle(cache, root);
+    ASSERT_TRUE(ref.index->Complete());
+    TreeSearchResult result = SearchTree(*ref.index, CompileFilter(L"*"), {}, true, 100000);
+    EXPECT_EQ(Paths(result), (std::set<std::wstring>{L"a", L"a\\b", L"a\\b\\deep.txt", L"a\\b\\loop"}));
+}
+
+TEST(TreeIndex, EverySortOrderAgreesWithAFolderListing) {
+    std::vector<FolderRecord> folders = {{L"", false}, {L"sub", false}};
+    std::vector<Item> items = {
+        {L"b.txt", 0, 0, 300, 5},     {L"A.jpg", 0, 0, 100, 9},          {L"c10.TXT", 1, 0, 100, 1},
+        {L"c2.txt", 1, 0, 200, 9},    {L"readme", 1, 0, 100, 3},         {L"sub", 0, FILE_ATTRIBUTE_DIRECTORY, 0, 4},
+        {L"Zeta", 1, FILE_ATTRIBUTE_DIRECTORY, 0, 2}, {L"d.bmp", 0, 0, 0, 7}, {L"e.BMP", 1, 0, 50, 7},
+    };
+    auto index = TreeIndex::FromItemsForTesting(L"C:\\root", folders, items, true);
+    std::vector<FileEntry> listing;
+    for (const Item& item : items) {
+        FileEntry e;
+        e.name = item.name;
+        e.size = item.size;
+        e.modified = item.modified;
+        e.attributes = item.attributes;
+        e.kind = item.attributes & FILE_ATTRIBUTE_DIRECTORY ? EntryKind::Folder : EntryKind::File;
+        listing.push_back(e);
+    }
+    for (SortKey key : {SortKey::Name, SortKey::Modified, SortKey::Type, SortKey::Size}) {
+        for (bool ascending : {true, false}) {
+            SortOrder order{key, ascending};
+            std::vector<std::wstring> expected, searched;
+            for (uint32_t row : VisibleRows(listing, order, true, L"")) expected.push_back(listing[row].name);
+            for (const FileEntry& e : SearchTree(*index, Filter{}, order, true, 1000).entries)
+                searched.push_back(e.name);
+            EXPECT_EQ(searched, expected) << int(key) << (ascending ? " up" : " down");
+        }
+    }
+}
+
+TEST(TreeIndex, LimitsCountEveryMatch) {
+    std::vector<Item> items;
+    for (int i = 0; i < 10; ++i) items.push_back({L"folder" + std::to_wstring(i), 0, FILE_ATTRIBUTE_DIRECTORY});
+    for (int i = 0; i < 150000; ++i) items.push_back({L"file" + std::to_wstring(i) + L".dat", 0, 0, uint64_t(i)});
+    auto complete = TreeIndex::FromItemsForTesting(L"C:\\big", {{L"", false}}, items, true);
+    TreeSearchResult result = SearchTree(*complete, CompileFilter(L"*"), {}, false, 100000);
+    EXPECT_EQ(result.found, 150010u);
+    ASSERT_EQ(result.entries.size(), 100000u);
+    EXPECT_EQ(result.entries[9].name, L"folder9");
+    EXPECT_EQ(result.entries[10].name, L"file0.dat");
+    EXPECT_EQ(result.entries[11].name, L"file1.dat"); // numbers compare by value
+    EXPECT_TRUE(result.complete);
+
+    // While an index is still being built, at most 5,000 folders and 5,000 files are ordered.
+    auto partial = TreeIndex::FromItemsForTesting(L"C:\\big", {{L"", false}}, items, false);
+    TreeSearchResult early = SearchTree(*partial, CompileFilter(L"*"), {SortKey::Name, false}, false, 100000);
+    EXPECT_FALSE(early.complete);
+    EXPECT_EQ(early.found, 150010u);
+    EXPECT_EQ(early.entries.size(), 5010u);
+    EXPECT_EQ(early.entries[0].name, L"folder9"); // descending names even without ranks
+    EXPECT_EQ(early.entries[10].name, L"file4999.dat");
+
+    // A cancelled search returns nothing.
+    TreeSearchResult cancelled = SearchTree(*complete, CompileFilter(L"*"), {}, false, 10, [] { return true; });
+    EXPECT_TRUE(cancelled.entries.empty());
+    EXPECT_EQ(SearchThreadsFor(49999), 1);
+    EXPECT_GE(SearchThreadsFor(50000), 2);
+}
+
+TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
+    // Keys longer than the room reserved per item make the key buffer grow while it is filled.
+    std::vector<Item> items;
+    for (int i = 0; i < 3000; ++i)
+        items.push_back({std::wstring(180, wchar_t(L'a' + (i * 7) % 26)) + std::to_wstring((i * 7919) % 3000)});
+    auto index = TreeIndex::FromItemsForTesting(L"C:\\long", {{L"", false}}, items, true);
+    TreeSearchResult result = SearchTree(*index, Filter{}, {}, true, 10000);
+    ASSERT_EQ(result.entries.size(), items.size());
+    for (size_t i = 1; i < result.entries.size(); ++i)
+        ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0) << i;
+}
+
+TEST(TreeIndexCache, RebuildsAreThrottledByTheLastBuildTime) {
+    int64_t now = 0;
+    int starts = 0;
+    double buildSeconds = 1.0;
+    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
+        ++starts;
+        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, buildSeconds);
+    });
+    constexpr int64_t S = 1000000000;
+    IndexRef ref = cache.Get(L"C:\\r", Fresh::AsIs);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(ref.settled); // building
+    now = 1 * S;
+    ref = cache.Get(L"C:\\r", Fresh::AsIs); // promoted at 1 s
+    EXPECT_TRUE(ref.settled);
+
+    now = S + S / 5;
+    ref = cache.Get(L"c:\\R\\", Fresh::Now); // the same folder; a rebuild is asked for but must wait 3 s
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(ref.settled);
+    now = 3 * S + S * 9 / 10;
+    cache.Get(L"C:\\r", Fresh::AsIs);
+    EXPECT_EQ(starts, 1);
+    now = 4 * S + S / 10;
+    ref = cache.Get(L"C:\\r", Fresh::AsIs);
+    EXPECT_EQ(starts, 2);
+    EXPECT_FALSE(ref.settled);
+
+    // A stale index is refreshed on IfStale; a quick build still waits at least half a second.
+    buildSeconds = 0.01;
+    now = 5 * S;
+    ref = cache.Get(L"C:\\r", Fresh::AsIs); // promotes the second build at 5 s
+    EXPECT_TRUE(ref.settled);
+    now = 7 * S;
+    EXPECT_TRUE(cache.Get(L"C:\\r", Fresh::IfStale).settled); // not stale yet
+    now = 8 * S + S / 10;
+    cache.Get(L"C:\\r", Fresh::IfStale); // stale: asked, and more than 0.5 s since installed
+    EXPECT_EQ(starts, 3);
+}
+
+TEST(TreeIndexCache, EvictsTheLeastRecentlyUsedIdleRoot) {
+    int64_t now = 0;
+    std::vector<std::wstring> started;
+    uint64_t reported = 0;
+    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
+        started.push_back(root);
+        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, 0, reported);
+    });
+    for (const wchar_t* root : {L"C:\\1", L"C:\\2", L"C:\\3", L"C:\\4"}) {
+        ++now;
+        cache.Get(root, Fresh::AsIs);
+    }
+    // A pane is still searching the oldest root: the next oldest goes instead.
+    IndexRef searching = cache.Get(L"C:\\1", Fresh::AsIs);
+    ++now;
+    cache.Get(L"C:\\5", Fresh::AsIs);
+    EXPECT_EQ(cache.EntryCountForTesting(), 4u);
+    size_t before = started.size();
+    cache.Get(L"C:\\1", Fresh::AsIs);
+    EXPECT_EQ(started.size(), before); // kept
+    cache.Get(L"C:\\2", Fresh::AsIs);
+    EXPECT_EQ(started.size(), before + 1); // evicted earlier, built again
+
+    // Two roots of 3,000,000 items each are too many together: the older one goes.
+    TreeIndexCache big([&] { return now; }, [&](const std::wstring& root) {
+        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, 0, 3000000);
+    });
+    ++now;
+    big.Get(L"C:\\a", Fresh::AsIs);
+    ++now;
+    big.Get(L"C:\\b", Fresh::AsIs);
+    EXPECT_EQ(big.EntryCountForTesting(), 1u);
+    (void)searching;
+}
+
+TEST(TreeIndex, DroppingTheLastHandleEndsEveryThread) {
+    TempDir dir;
+    for (int f = 0; f < 40; ++f)
+        for (int i = 0; i < 20; ++i) dir.MakeFile(L"d" + std::to_wstring(f) + L"\\s\\f" + std::to_wstring(i), "");
+    SetIndexBuildThreads(4);
+    {
+        auto index = TreeIndex::Start(dir.Path());
+        index->WaitForMore(0, 1000);
+    }
+    SetIndexBuildThreads(0);
+    EXPECT_TRUE(TestSupport::PumpUntil([] { return IndexThreadsRunning() == 0; }, 30));
+    EXPECT_EQ(IndexThreadsRunning(), 0);
+}
