@@ -40,7 +40,8 @@ Size Border::OnMeasure(Size available) {
 void Border::OnArrange(Size finalSize) {
     Rect inner{padding.left, padding.top, NonNegative(finalSize.width - padding.left - padding.right),
                NonNegative(finalSize.height - padding.top - padding.bottom)};
-    for (const auto& child : Children()) child->Arrange(inner);
+    for (const auto& child : Children())
+        child->Arrange(inner);
 }
 
 void Border::OnPaint(Canvas& canvas) {
@@ -58,7 +59,9 @@ void Border::OnPaint(Canvas& canvas) {
             canvas.FillRect(rect, fill);
     }
     if (borderKind != 0) {
-        Color stroke = borderKind == 1 ? theme.dividerStroke : borderKind == 2 ? theme.controlStroke : borderColor;
+        Color stroke = borderKind == 1   ? theme.dividerStroke
+                       : borderKind == 2 ? theme.controlStroke
+                                         : borderColor;
         // Never thinner than one device pixel, so the outline survives any DPI.
         float width = std::max(borderWidth, 1 / canvas.Scale());
         if (cornerRadius > 0)

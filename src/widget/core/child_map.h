@@ -10,8 +10,7 @@
 
 namespace Zembra::Widget::Detail {
 
-template <class T>
-class ChildMap {
+template <class T> class ChildMap {
 public:
     void Set(Widget* child, const T& value) {
         std::erase_if(entries_, [](const auto& e) {

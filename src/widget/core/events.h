@@ -19,9 +19,9 @@ inline constexpr uint8_t Win = 8; // either Windows key
 
 struct PointerEvent {
     Point position;
-    uint8_t button = 0;     // 0 none, 1 left, 2 right, 3 middle
+    uint8_t button = 0; // 0 none, 1 left, 2 right, 3 middle
     uint8_t modifiers = 0;
-    int32_t clickCount = 0; // 1 single, 2 double; 0 on moves and releases
+    int32_t clickCount = 0;  // 1 single, 2 double; 0 on moves and releases
     uint8_t pointerType = 0; // 0 mouse, 1 pen, 2 touch
 };
 

@@ -46,6 +46,8 @@ inline float ClampSize(float v, float lo, float hi) {
 }
 
 // max(0, v) that also turns NaN into 0.
-inline float NonNegative(float v) { return v > 0 ? v : 0; }
+inline float NonNegative(float v) {
+    return v > 0 ? v : 0;
+}
 
 } // namespace Zembra::Widget

@@ -13,11 +13,14 @@ const std::vector<TrackDefinition>& Effective(const std::vector<TrackDefinition>
     return tracks.empty() ? single : tracks;
 }
 
-float Gaps(float spacing, int32_t count) { return count >= 2 ? spacing * float(count - 1) : 0; }
+float Gaps(float spacing, int32_t count) {
+    return count >= 2 ? spacing * float(count - 1) : 0;
+}
 
 float Sum(const std::vector<float>& sizes, int32_t first, int32_t count) {
     float total = 0;
-    for (int32_t i = first; i < first + count; ++i) total += sizes[i];
+    for (int32_t i = first; i < first + count; ++i)
+        total += sizes[i];
     return total;
 }
 
@@ -115,13 +118,16 @@ std::vector<float> SizeTracks(const std::vector<TrackDefinition>& tracks, const 
     return sizes;
 }
 
-Grid::Grid() { SetHitTestVisible(false); }
+Grid::Grid() {
+    SetHitTestVisible(false);
+}
 
 Widget* Grid::AddChild(std::unique_ptr<Widget> child, int32_t row, int32_t column, int32_t rowSpan,
                        int32_t columnSpan) {
     Widget* added = Widget::AddChild(std::move(child));
     if (added)
-        cells.Set(added, {std::max(row, 0), std::max(column, 0), std::max(rowSpan, 1), std::max(columnSpan, 1)});
+        cells.Set(added,
+                  {std::max(row, 0), std::max(column, 0), std::max(rowSpan, 1), std::max(columnSpan, 1)});
     return added;
 }
 
@@ -190,14 +196,16 @@ Size Grid::OnMeasure(Size available) {
     columnWidths = SizeTracks(cols, columnAutoSizes, available.width, columnSpacing);
 
     for (const Placed& p : placed) {
-        float w = Sum(columnWidths, p.cell.column, p.cell.columnSpan) + Gaps(columnSpacing, p.cell.columnSpan);
+        float w =
+            Sum(columnWidths, p.cell.column, p.cell.columnSpan) + Gaps(columnSpacing, p.cell.columnSpan);
         float limit = SpanLimit(rws, p.cell.row, p.cell.rowSpan, rowSpacing);
         Size d = p.child->Measure({w, limit});
         if (p.cell.rowSpan == 1) rowAutoSizes[p.cell.row] = std::max(rowAutoSizes[p.cell.row], d.height);
     }
     for (const Placed& p : placed)
         if (p.cell.rowSpan > 1)
-            SpreadSpan(rws, rowAutoSizes, p.cell.row, p.cell.rowSpan, rowSpacing, p.child->DesiredSize().height);
+            SpreadSpan(rws, rowAutoSizes, p.cell.row, p.cell.rowSpan, rowSpacing,
+                       p.child->DesiredSize().height);
     rowHeights = SizeTracks(rws, rowAutoSizes, available.height, rowSpacing);
 
     return {Sum(columnWidths, 0, int32_t(cols.size())) + Gaps(columnSpacing, int32_t(cols.size())),

@@ -20,9 +20,15 @@ struct TrackDefinition {
     float max = Infinity;
 };
 
-inline TrackDefinition PixelTrack(float size) { return {TrackKind::Pixel, size}; }
-inline TrackDefinition AutoTrack() { return {TrackKind::Auto, 0}; }
-inline TrackDefinition StarTrack(float weight = 1) { return {TrackKind::Star, weight}; }
+inline TrackDefinition PixelTrack(float size) {
+    return {TrackKind::Pixel, size};
+}
+inline TrackDefinition AutoTrack() {
+    return {TrackKind::Auto, 0};
+}
+inline TrackDefinition StarTrack(float weight = 1) {
+    return {TrackKind::Star, weight};
+}
 
 struct GridCell {
     int32_t row = 0;
@@ -47,7 +53,8 @@ public:
     template <class T>
     T* AddChild(std::unique_ptr<T> child, int32_t row, int32_t column, int32_t rowSpan = 1,
                 int32_t columnSpan = 1) {
-        return static_cast<T*>(AddChild(std::unique_ptr<Widget>(std::move(child)), row, column, rowSpan, columnSpan));
+        return static_cast<T*>(
+            AddChild(std::unique_ptr<Widget>(std::move(child)), row, column, rowSpan, columnSpan));
     }
     void AddRow(TrackDefinition row);
     void AddColumn(TrackDefinition column);

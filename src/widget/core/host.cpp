@@ -23,11 +23,13 @@ constexpr uint32_t VkDown = 0x28;
 void CollectLive(Widget& w, const std::function<bool(Widget&)>& wanted, std::vector<Widget*>& out) {
     if (!w.VisibleFlag() || !w.EnabledFlag()) return;
     if (wanted(w)) out.push_back(&w);
-    for (auto& child : w.Children()) CollectLive(*child, wanted, out);
+    for (auto& child : w.Children())
+        CollectLive(*child, wanted, out);
 }
 
 void CollectFocusable(Widget& from, std::vector<Widget*>& out) {
-    CollectLive(from, [](Widget& w) { return w.CanFocus(); }, out);
+    CollectLive(
+        from, [](Widget& w) { return w.CanFocus(); }, out);
 }
 
 ptrdiff_t IndexOf(const std::vector<Widget*>& list, const Widget* w) {
@@ -38,13 +40,15 @@ ptrdiff_t IndexOf(const std::vector<Widget*>& list, const Widget* w) {
 void ForEachPreOrder(Widget* w, const std::function<void(Widget&)>& f) {
     if (!w) return;
     f(*w);
-    for (auto& child : w->Children()) ForEachPreOrder(child.get(), f);
+    for (auto& child : w->Children())
+        ForEachPreOrder(child.get(), f);
 }
 
 // The chain from w up to the root, as links, so a notification that destroys part of it is seen.
 std::vector<std::shared_ptr<Detail::WidgetLink>> ChainOf(Widget* w) {
     std::vector<std::shared_ptr<Detail::WidgetLink>> chain;
-    for (; w; w = w->Parent()) chain.push_back(w->Link());
+    for (; w; w = w->Parent())
+        chain.push_back(w->Link());
     return chain;
 }
 
@@ -180,16 +184,21 @@ uint64_t Host::SetTimer(Widget* owner, double seconds, std::function<void()> cal
     return timers.SetTimer(owner, seconds, std::move(callback), repeat);
 }
 
-void Host::KillTimer(uint64_t id) { timers.KillTimer(id); }
+void Host::KillTimer(uint64_t id) {
+    timers.KillTimer(id);
+}
 
-void Host::RunTimers() { timers.RunTimers(); }
+void Host::RunTimers() {
+    timers.RunTimers();
+}
 
 // ---- Forgetting ----
 
 void Host::Forget(Widget* w) {
     if (dispatchDepth > 0) removedDuringDispatch.push_back(w);
     if (hovered == w) {
-        for (Widget* a = w; a; a = a->parent) a->hovered = 0;
+        for (Widget* a = w; a; a = a->parent)
+            a->hovered = 0;
         hovered = nullptr;
     }
     if (captured == w) {
@@ -261,8 +270,7 @@ Widget* Host::Bubble(Widget* first, const std::function<bool(Widget&)>& handler)
 }
 
 namespace {
-template <class Handler>
-std::function<bool(Widget&)> AtLocal(const PointerEvent& e, Handler call) {
+template <class Handler> std::function<bool(Widget&)> AtLocal(const PointerEvent& e, Handler call) {
     return [&e, call](Widget& w) {
         PointerEvent local = e;
         local.position = w.PointFromHost(e.position);
@@ -309,35 +317,32 @@ Widget* Host::BubbleIme(Widget* first, const ImeEvent& e) {
 
 // ---- Pointer input ----
 
+bool Host::SetHoverFlag(Detail::WidgetLink& link, bool on) {
+    std::weak_ptr<bool> life = alive;
+    Widget* w = link.widget;
+    w->hovered = on;
+    if (on)
+        w->OnPointerEnter();
+    else
+        w->OnPointerLeave();
+    if (life.expired()) return false;
+    if (link.widget) w->OnVisualStateChanged();
+    if (life.expired()) return false;
+    if (link.widget) w->Invalidate();
+    return true;
+}
+
 void Host::UpdateHover(Point p) {
     Widget* h = HitTest(p);
     if (h == hovered) return;
-    std::weak_ptr<bool> life = alive;
     auto oldChain = ChainOf(hovered);
     auto newChain = ChainOf(h);
     hovered = h;
-    for (auto& l : oldChain) {
-        Widget* w = l->widget;
-        if (!w || InChain(newChain, w) || !w->hovered) continue;
-        w->hovered = 0;
-        w->OnPointerLeave();
-        if (life.expired()) return;
-        if (!l->widget) continue;
-        w->OnVisualStateChanged();
-        if (life.expired()) return;
-        if (l->widget) w->Invalidate();
-    }
-    for (auto& l : newChain) {
-        Widget* w = l->widget;
-        if (!w || w->hovered || w->host != this) continue;
-        w->hovered = 1;
-        w->OnPointerEnter();
-        if (life.expired()) return;
-        if (!l->widget) continue;
-        w->OnVisualStateChanged();
-        if (life.expired()) return;
-        if (l->widget) w->Invalidate();
-    }
+    for (auto& l : oldChain)
+        if (l->widget && !InChain(newChain, l->widget) && l->widget->hovered && !SetHoverFlag(*l, false))
+            return;
+    for (auto& l : newChain)
+        if (l->widget && !l->widget->hovered && l->widget->host == this && !SetHoverFlag(*l, true)) return;
 }
 
 void Host::FocusForPointerPress(Widget* w) {
@@ -412,20 +417,10 @@ bool Host::PointerWheel(const WheelEvent& e) {
 
 void Host::PointerLeave() {
     if (captured) return;
-    std::weak_ptr<bool> life = alive;
     auto chain = ChainOf(hovered);
     hovered = nullptr;
-    for (auto& l : chain) {
-        Widget* w = l->widget;
-        if (!w || !w->hovered) continue;
-        w->hovered = 0;
-        w->OnPointerLeave();
-        if (life.expired()) return;
-        if (!l->widget) continue;
-        w->OnVisualStateChanged();
-        if (life.expired()) return;
-        if (l->widget) w->Invalidate();
-    }
+    for (auto& l : chain)
+        if (l->widget && l->widget->hovered && !SetHoverFlag(*l, false)) return;
 }
 
 void Host::CaptureLost() {
@@ -467,18 +462,24 @@ bool Host::KeyDown(const KeyEvent& e) {
     return OnUnhandledKeyDown(e);
 }
 
-bool Host::KeyUp(const KeyEvent& e) { return BubbleKeyUp(focused ? focused : root.get(), e) != nullptr; }
+bool Host::KeyUp(const KeyEvent& e) {
+    return BubbleKeyUp(focused ? focused : root.get(), e) != nullptr;
+}
 
 bool Host::Char(const CharEvent& e) {
     if (e.system) return HandleAccessKey(e.codePoint);
     return BubbleChar(focused ? focused : root.get(), e) != nullptr;
 }
 
-bool Host::Ime(const ImeEvent& e) { return BubbleIme(focused ? focused : root.get(), e) != nullptr; }
+bool Host::Ime(const ImeEvent& e) {
+    return BubbleIme(focused ? focused : root.get(), e) != nullptr;
+}
 
 // ---- Focus ----
 
-bool Host::BelongsHere(const Widget* w) const { return w && w->host == this; }
+bool Host::BelongsHere(const Widget* w) const {
+    return w && w->host == this;
+}
 
 bool Host::CanTakeFocus(Widget* w) const {
     return BelongsHere(w) && w->CanFocus() && w->IsEnabled() && w->IsVisible();
@@ -531,7 +532,8 @@ bool Host::SetFocus(Widget* w, FocusReason reason) {
     }
     OnFocusChanged();
     if (life.expired()) return false;
-    if (w && focused == w) RaiseAccessibilityEvent(w, static_cast<int32_t>(AccessibilityEvent::FocusChanged), nullptr);
+    if (w && focused == w)
+        RaiseAccessibilityEvent(w, static_cast<int32_t>(AccessibilityEvent::FocusChanged), nullptr);
     return true;
 }
 
@@ -555,7 +557,8 @@ bool Host::MoveFocus(bool forward) {
 
 bool Host::MoveFocusInGroup(uint32_t key) {
     Widget* group = focused;
-    while (group && !group->arrowGroup) group = group->parent;
+    while (group && !group->arrowGroup)
+        group = group->parent;
     if (!group) return false;
     std::vector<Widget*> candidates;
     CollectFocusable(*group, candidates);
@@ -572,7 +575,8 @@ bool Host::HandleAccessKey(uint32_t codePoint) {
     if (codePoint < 1 || codePoint > 0xFFFF || !root) return false;
     wchar_t key = UpperCase(static_cast<wchar_t>(codePoint));
     std::vector<Widget*> matches;
-    CollectLive(*root, [key](Widget& w) { return w.AccessKey() == key; }, matches);
+    CollectLive(
+        *root, [key](Widget& w) { return w.AccessKey() == key; }, matches);
     if (matches.empty()) return false;
     if (matches.size() == 1) {
         matches[0]->OnAccessKey();

@@ -41,8 +41,7 @@ public:
 
     // Destroys the old root (after detaching it) and attaches the new one.
     Widget* SetRoot(std::unique_ptr<Widget> root);
-    template <class T>
-    T* SetRoot(std::unique_ptr<T> root) {
+    template <class T> T* SetRoot(std::unique_ptr<T> root) {
         return static_cast<T*>(SetRoot(std::unique_ptr<Widget>(std::move(root))));
     }
     Widget* Root() const { return root.get(); }
@@ -125,6 +124,8 @@ private:
     Widget* Bubble(Widget* first, const std::function<bool(Widget&)>& handler);
     bool RemovedDuringDispatch(const Widget* w) const;
     void SetPressed(Widget* w);
+    // Sets or clears a widget's hovered flag with its notifications; false when the host died.
+    bool SetHoverFlag(Detail::WidgetLink& link, bool on);
 
     bool accessKeysShown = false;
     Zembra::Widget::Theme theme;

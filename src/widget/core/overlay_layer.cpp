@@ -2,7 +2,9 @@
 
 namespace Zembra::Widget {
 
-OverlayLayer::OverlayLayer() { SetHitTestVisible(false); }
+OverlayLayer::OverlayLayer() {
+    SetHitTestVisible(false);
+}
 
 Widget* OverlayLayer::AddChild(std::unique_ptr<Widget> child, Rect placement) {
     Widget* added = Widget::AddChild(std::move(child));
@@ -20,7 +22,9 @@ void OverlayLayer::ClearPlacement(Widget* child) {
     InvalidateLayout();
 }
 
-Size OverlayLayer::OnMeasure(Size) { return {0, 0}; }
+Size OverlayLayer::OnMeasure(Size) {
+    return {0, 0};
+}
 
 void OverlayLayer::OnArrange(Size) {
     for (const auto& child : Children()) {

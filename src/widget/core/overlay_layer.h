@@ -14,8 +14,7 @@ public:
     using Widget::AddChild;
     // Adds the child and places it at the rectangle, in the layer's coordinates.
     Widget* AddChild(std::unique_ptr<Widget> child, Rect placement);
-    template <class T>
-    T* AddChild(std::unique_ptr<T> child, Rect placement) {
+    template <class T> T* AddChild(std::unique_ptr<T> child, Rect placement) {
         return static_cast<T*>(AddChild(std::unique_ptr<Widget>(std::move(child)), placement));
     }
     // Children without a placement are neither measured nor arranged.

@@ -9,7 +9,9 @@
 namespace Zembra::Widget {
 
 namespace {
-float Finite(float v) { return std::isfinite(v) ? v : 0; }
+float Finite(float v) {
+    return std::isfinite(v) ? v : 0;
+}
 } // namespace
 
 Separator::Separator() {

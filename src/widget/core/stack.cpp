@@ -4,7 +4,9 @@
 
 namespace Zembra::Widget {
 
-Stack::Stack() { SetHitTestVisible(false); }
+Stack::Stack() {
+    SetHitTestVisible(false);
+}
 
 void Stack::SetVertical(bool v) {
     vertical = v;
@@ -21,7 +23,8 @@ Size Stack::OnMeasure(Size available) {
     int visibleCount = 0;
     for (const auto& child : Children()) {
         if (!child->VisibleFlag()) continue;
-        Size d = vertical ? child->Measure({available.width, Infinity}) : child->Measure({Infinity, available.height});
+        Size d = vertical ? child->Measure({available.width, Infinity})
+                          : child->Measure({Infinity, available.height});
         along += vertical ? d.height : d.width;
         across = std::max(across, vertical ? d.width : d.height);
         ++visibleCount;

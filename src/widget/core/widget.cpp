@@ -18,7 +18,9 @@ int32_t NextWidgetLinkSerial() {
 
 namespace {
 
-bool IsNumber(float v) { return !std::isnan(v); }
+bool IsNumber(float v) {
+    return !std::isnan(v);
+}
 
 // Where a length of w starts inside a space of length available.
 float AlignedOffset(Alignment a, float available, float w) {
@@ -36,13 +38,16 @@ Widget::~Widget() {
     if (host) host->Forget(this);
     link.reset();
     // Children go while this widget is still whole, so their own clean-up may look at it.
-    for (auto& child : children) child.reset();
+    for (auto& child : children)
+        child.reset();
     children.clear();
 }
 
 // ---- Tree ----
 
-Widget* Widget::AddChild(std::unique_ptr<Widget> child) { return InsertChild(children.size(), std::move(child)); }
+Widget* Widget::AddChild(std::unique_ptr<Widget> child) {
+    return InsertChild(children.size(), std::move(child));
+}
 
 Widget* Widget::InsertChild(size_t index, std::unique_ptr<Widget> child) {
     if (!child || child->parent || child.get() == this) return nullptr;
@@ -69,7 +74,8 @@ std::unique_ptr<Widget> Widget::RemoveChild(Widget* child) {
 }
 
 void Widget::ClearChildren() {
-    while (!children.empty()) RemoveChild(children.back().get());
+    while (!children.empty())
+        RemoveChild(children.back().get());
 }
 
 bool Widget::Contains(const Widget* w) const {
@@ -83,7 +89,8 @@ void Widget::AttachTo(Host* h) {
     focused = 0;
     hovered = 0;
     pressed = 0;
-    for (auto& child : children) child->AttachTo(h);
+    for (auto& child : children)
+        child->AttachTo(h);
     OnAttached();
 }
 
@@ -97,7 +104,8 @@ void Widget::DetachFromHost() {
 
 void Widget::ForEachPreOrder(const std::function<void(Widget&)>& f) {
     f(*this);
-    for (auto& child : children) child->ForEachPreOrder(f);
+    for (auto& child : children)
+        child->ForEachPreOrder(f);
 }
 
 // ---- Properties ----
@@ -319,7 +327,8 @@ Size Widget::OnMeasure(Size available) {
 }
 
 void Widget::OnArrange(Size finalSize) {
-    for (auto& child : children) child->Arrange({0, 0, finalSize.width, finalSize.height});
+    for (auto& child : children)
+        child->Arrange({0, 0, finalSize.width, finalSize.height});
 }
 
 void Widget::InvalidateLayout() {
@@ -341,7 +350,8 @@ void Widget::Render(Canvas& canvas) {
     if (layer) canvas.PushOpacity(opacity);
     if (clipToBounds) canvas.PushClip({0, 0, bounds.width, bounds.height});
     OnPaint(canvas);
-    for (auto& child : children) child->Render(canvas);
+    for (auto& child : children)
+        child->Render(canvas);
     OnPaintOver(canvas);
     if (clipToBounds) canvas.PopClip();
     if (layer) canvas.PopOpacity();
@@ -387,7 +397,9 @@ Rect Widget::RectToScreen(const Rect& local) const {
     return {a.x, a.y, b.x - a.x, b.y - a.y};
 }
 
-Rect Widget::ScreenBounds() const { return RectToScreen({0, 0, bounds.width, bounds.height}); }
+Rect Widget::ScreenBounds() const {
+    return RectToScreen({0, 0, bounds.width, bounds.height});
+}
 
 Rect Widget::VisibleRect() const {
     if (!IsVisible()) return {};
@@ -408,11 +420,17 @@ Rect Widget::VisibleRect() const {
 
 // ---- Focus, capture, timers ----
 
-bool Widget::Focus(FocusReason reason) { return host && host->SetFocus(this, reason); }
+bool Widget::Focus(FocusReason reason) {
+    return host && host->SetFocus(this, reason);
+}
 
-bool Widget::ShowsFocusVisual() const { return focused && host && host->FocusVisualsShown(); }
+bool Widget::ShowsFocusVisual() const {
+    return focused && host && host->FocusVisualsShown();
+}
 
-bool Widget::HasCapture() const { return host && host->Captured() == this; }
+bool Widget::HasCapture() const {
+    return host && host->Captured() == this;
+}
 
 uint64_t Widget::SetTimer(double seconds, std::function<void()> callback, bool repeat) {
     if (!host) return 0;
@@ -431,7 +449,8 @@ const Zembra::Widget::Theme& Widget::GetTheme() const {
 }
 
 std::shared_ptr<Detail::WidgetLink> Widget::Link() {
-    if (!link) link = std::make_shared<Detail::WidgetLink>(Detail::WidgetLink{this, Detail::NextWidgetLinkSerial()});
+    if (!link)
+        link = std::make_shared<Detail::WidgetLink>(Detail::WidgetLink{this, Detail::NextWidgetLinkSerial()});
     return link;
 }
 

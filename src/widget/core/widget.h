@@ -135,8 +135,7 @@ public:
     // null and changes nothing.
     Widget* AddChild(std::unique_ptr<Widget> child);
     Widget* InsertChild(size_t index, std::unique_ptr<Widget> child);
-    template <class T>
-    T* AddChild(std::unique_ptr<T> child) {
+    template <class T> T* AddChild(std::unique_ptr<T> child) {
         return static_cast<T*>(AddChild(std::unique_ptr<Widget>(std::move(child))));
     }
     // Null when child is not a child of this widget.

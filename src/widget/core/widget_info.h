@@ -12,9 +12,36 @@ namespace Zembra::Widget {
 
 // Mapped to UI Automation control types by the accessibility provider.
 enum class Role : int32_t {
-    Window = 1, Dialog, Pane, Group, Text, Image, Button, CheckBox, RadioButton, ToggleSwitch,
-    ProgressBar, Separator, Edit, ComboBox, List, ListItem, Tree, TreeItem, Menu, MenuItem, ToolBar,
-    StatusBar, ScrollBar, ToolTip, Header, HeaderItem, Slider, TabItem, Spinner, DataGrid
+    Window = 1,
+    Dialog,
+    Pane,
+    Group,
+    Text,
+    Image,
+    Button,
+    CheckBox,
+    RadioButton,
+    ToggleSwitch,
+    ProgressBar,
+    Separator,
+    Edit,
+    ComboBox,
+    List,
+    ListItem,
+    Tree,
+    TreeItem,
+    Menu,
+    MenuItem,
+    ToolBar,
+    StatusBar,
+    ScrollBar,
+    ToolTip,
+    Header,
+    HeaderItem,
+    Slider,
+    TabItem,
+    Spinner,
+    DataGrid
 };
 
 enum class FocusReason : int32_t {
@@ -24,7 +51,17 @@ enum class FocusReason : int32_t {
 };
 
 enum class CursorKind : int32_t {
-    Arrow = 0, Hand, IBeam, SizeWE, SizeNS, SizeAll, Wait, No, Cross, SizeNWSE, SizeNESW
+    Arrow = 0,
+    Hand,
+    IBeam,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    Wait,
+    No,
+    Cross,
+    SizeNWSE,
+    SizeNESW
 };
 
 enum class Alignment : int32_t { Stretch = 0, Start = 1, Center = 2, End = 3 };
@@ -34,10 +71,26 @@ using ItemId = uint64_t;
 
 // The int32 event of RaiseAccessibilityEvent.
 enum class AccessibilityEvent : int32_t {
-    FocusChanged = 0, NameChanged, HelpTextChanged, ValueChanged, ToggleChanged, ExpandChanged,
-    EnabledChanged, RangeValueChanged, ItemStatusChanged, OffscreenChanged, ElementSelected,
-    AddedToSelection, RemovedFromSelection, SelectionInvalidated, StructureChanged, ScrollChanged,
-    MenuOpened, MenuClosed, ToolTipOpened, ToolTipClosed
+    FocusChanged = 0,
+    NameChanged,
+    HelpTextChanged,
+    ValueChanged,
+    ToggleChanged,
+    ExpandChanged,
+    EnabledChanged,
+    RangeValueChanged,
+    ItemStatusChanged,
+    OffscreenChanged,
+    ElementSelected,
+    AddedToSelection,
+    RemovedFromSelection,
+    SelectionInvalidated,
+    StructureChanged,
+    ScrollChanged,
+    MenuOpened,
+    MenuClosed,
+    ToolTipOpened,
+    ToolTipClosed
 };
 
 struct RangeInfo {

@@ -44,10 +44,10 @@ using Path = std::vector<PathCommand>;
 
 struct Stroke {
     float width = 1;
-    int32_t dash = 0;   // 0 solid, 1 dash, 2 dot, 3 dash-dot
+    int32_t dash = 0; // 0 solid, 1 dash, 2 dot, 3 dash-dot
     float dashOffset = 0;
-    int32_t cap = 0;    // 0 flat, 1 round, 2 square
-    int32_t join = 0;   // 0 miter, 1 round, 2 bevel
+    int32_t cap = 0;  // 0 flat, 1 round, 2 square
+    int32_t join = 0; // 0 miter, 1 round, 2 bevel
 };
 
 class Canvas {

@@ -38,7 +38,8 @@ TEST(Containers, GridAndStackLayoutTable) {
              Probe* a = Add(g, 10.0f, 10.0f);
              Probe* b = Add(g, 30.0f, 5.0f);
              LaidOut(g, {200, 100}, {200, 100});
-             return std::vector<float>{a->Bounds().width, a->Bounds().height, b->Bounds().width, b->Bounds().height};
+             return std::vector<float>{a->Bounds().width, a->Bounds().height, b->Bounds().width,
+                                       b->Bounds().height};
          },
          {200, 100, 200, 100}},
         {"Pixel 100, Star 1, Star 2 in 400",
@@ -142,7 +143,8 @@ TEST(Containers, GridAndStackLayoutTable) {
              Probe* a = Add(s, 10.0f, 30.0f);
              Probe* b = Add(s, 20.0f, 40.0f);
              LaidOut(s, {100, 50}, {100, 50});
-             return std::vector<float>{a->Bounds().width, b->Bounds().y, b->Bounds().height, s.DesiredSize().height};
+             return std::vector<float>{a->Bounds().width, b->Bounds().y, b->Bounds().height,
+                                       s.DesiredSize().height};
          },
          {100, 30, 40, 70}},
         {"a border with padding 4 and no children",
@@ -249,7 +251,9 @@ TEST(Containers, SeparatorIsOneLineThick) {
         bool vertical;
         Size available;
         Size desired;
-    } cases[] = {{true, {50, Infinity}, {1, 0}}, {true, {50, 30}, {1, 30}}, {false, {Infinity, 9}, {0, 1}},
+    } cases[] = {{true, {50, Infinity}, {1, 0}},
+                 {true, {50, 30}, {1, 30}},
+                 {false, {Infinity, 9}, {0, 1}},
                  {false, {200, 9}, {200, 1}}};
     for (const auto& c : cases) {
         Separator s;

@@ -10,9 +10,13 @@ namespace {
 
 constexpr uint32_t VkTab = 0x09, VkLeft = 0x25, VkRight = 0x27, VkDown = 0x28;
 
-KeyEvent Key(uint32_t key, uint8_t modifiers = 0) { return KeyEvent{key, 0, modifiers}; }
+KeyEvent Key(uint32_t key, uint8_t modifiers = 0) {
+    return KeyEvent{key, 0, modifiers};
+}
 
-PointerEvent Press(float x, float y) { return PointerEvent{{x, y}, 1, 0, 1}; }
+PointerEvent Press(float x, float y) {
+    return PointerEvent{{x, y}, 1, 0, 1};
+}
 
 // A host whose root fills 100 x 100 after layout.
 struct Tree {
@@ -27,7 +31,8 @@ struct Tree {
 
 int FocusedFlags(Widget& w) {
     int n = w.IsFocused() ? 1 : 0;
-    for (auto& child : w.Children()) n += FocusedFlags(*child);
+    for (auto& child : w.Children())
+        n += FocusedFlags(*child);
     return n;
 }
 
@@ -58,12 +63,24 @@ TEST(HostDispatch, HandlerThatRemovesWidgetsOrTheHostEndsTheBubblingSafely) {
         parent->onPointerDown = [&] { return true; };
         leaf->onPointerDown = [&, damage = c.damage] {
             switch (damage) {
-            case RemoveSelf: parent->RemoveChild(leaf); return true;
-            case RemoveSelfUnhandled: parent->RemoveChild(leaf); return false;
-            case RemoveParent: grandparent->RemoveChild(parent); return true;
-            case ClearRoot: t.host->SetRoot(std::make_unique<Widget>()); return true;
-            case DestroyHost: t.host.reset(); return true;
-            case HideSelf: leaf->SetVisible(false); return true;
+            case RemoveSelf:
+                parent->RemoveChild(leaf);
+                return true;
+            case RemoveSelfUnhandled:
+                parent->RemoveChild(leaf);
+                return false;
+            case RemoveParent:
+                grandparent->RemoveChild(parent);
+                return true;
+            case ClearRoot:
+                t.host->SetRoot(std::make_unique<Widget>());
+                return true;
+            case DestroyHost:
+                t.host.reset();
+                return true;
+            case HideSelf:
+                leaf->SetVisible(false);
+                return true;
             }
             return false;
         };
@@ -83,9 +100,18 @@ TEST(HostDispatch, BubblesPastDisabledWidgetsToTheFirstThatHandles) {
     Probe* disabled = Add(*outer);
     Probe* leaf = Add(*disabled);
     int calls = 0;
-    outer->onPointerDown = [&] { ++calls; return true; };
-    disabled->onPointerDown = [&] { ++calls; return true; };
-    leaf->onPointerDown = [&] { ++calls; return false; };
+    outer->onPointerDown = [&] {
+        ++calls;
+        return true;
+    };
+    disabled->onPointerDown = [&] {
+        ++calls;
+        return true;
+    };
+    leaf->onPointerDown = [&] {
+        ++calls;
+        return false;
+    };
     disabled->SetEnabled(false);
     t.Layout();
     EXPECT_EQ(t.host->BubblePointerDown(leaf, Press(5, 5)), outer);
@@ -98,6 +124,34 @@ TEST(HostDispatch, BubblesPastDisabledWidgetsToTheFirstThatHandles) {
     t.host->PointerUp({{200, 200}});
     EXPECT_EQ(t.host->Captured(), nullptr);
     EXPECT_FALSE(outer->IsPressed());
+}
+
+TEST(HostHover, MovesAlongTheChainAndForgetsRemovedWidgets) {
+    Tree t;
+    Probe* row = Add(*t.root);
+    Probe* a = Add(*row);
+    Probe* b = Add(*row);
+    t.Layout();
+    a->Arrange({0, 0, 50, 100});
+    b->Arrange({50, 0, 50, 100});
+
+    t.host->PointerMove({{10, 10}});
+    EXPECT_EQ(t.host->Hovered(), a);
+    EXPECT_TRUE(row->IsHovered());
+    t.host->PointerMove({{60, 10}});
+    EXPECT_EQ(t.host->Hovered(), b);
+    EXPECT_EQ(a->leaves, 1);
+    EXPECT_EQ(b->enters, 1);
+    EXPECT_EQ(row->enters, 1); // the shared ancestor stays hovered
+    EXPECT_EQ(row->leaves, 0);
+    t.host->PointerLeave();
+    EXPECT_EQ(b->leaves, 1);
+    EXPECT_FALSE(row->IsHovered());
+
+    t.host->PointerMove({{10, 10}});
+    row->RemoveChild(a);
+    EXPECT_EQ(t.host->Hovered(), nullptr);
+    EXPECT_FALSE(row->IsHovered());
 }
 
 TEST(HostFocus, RefusesWidgetsThatCannotTakeFocus) {
@@ -205,7 +259,8 @@ TEST(HostFocus, TabWrapsAndSkipsHiddenDisabledAndNonTabStops) {
     const struct {
         uint8_t modifiers;
         Widget* expected;
-    } presses[] = {{0, a}, {0, b}, {0, a}, {Modifiers::Shift, b}, {Modifiers::Shift, a}, {Modifiers::Shift, b}};
+    } presses[] = {
+        {0, a}, {0, b}, {0, a}, {Modifiers::Shift, b}, {Modifiers::Shift, a}, {Modifiers::Shift, b}};
     for (const auto& p : presses) {
         EXPECT_TRUE(t.host->KeyDown(Key(VkTab, p.modifiers)));
         EXPECT_EQ(t.host->Focused(), p.expected);
@@ -285,7 +340,8 @@ TEST(HostLifetime, DestroyingTheHostClearsItsLinkAndTheWidgetLinks) {
     Tree t;
     Probe* field = Add(*t.root, 0.0f, 0.0f, true);
     field->Focus(FocusReason::Keyboard);
-    field->SetTimer(1, [] {}, true);
+    field->SetTimer(
+        1, [] {}, true);
     auto hostLink = t.host->Link();
     auto widgetLink = field->Link();
     t.host.reset();

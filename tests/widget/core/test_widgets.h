@@ -27,6 +27,8 @@ public:
     int measures = 0;
     int arranges = 0;
     int accessKeyPresses = 0;
+    int enters = 0;
+    int leaves = 0;
     std::vector<bool> focusChanges;
     std::function<bool()> onPointerDown;
     std::function<bool()> onKeyDown;
@@ -41,6 +43,8 @@ public:
         ++arranges;
         Widget::OnArrange(finalSize);
     }
+    void OnPointerEnter() override { ++enters; }
+    void OnPointerLeave() override { ++leaves; }
     bool CanFocus() const override { return focusable; }
     wchar_t AccessKey() const override { return accessKey; }
     void OnAccessKey() override { ++accessKeyPresses; }
@@ -52,8 +56,7 @@ public:
     }
 };
 
-template <class T = Probe, class... Args>
-T* Add(Widget& parent, Args&&... args) {
+template <class T = Probe, class... Args> T* Add(Widget& parent, Args&&... args) {
     return parent.AddChild(std::make_unique<T>(std::forward<Args>(args)...));
 }
 

@@ -12,11 +12,11 @@ constexpr float Auto = NAN;
 
 struct LayoutCase {
     const char* name;
-    float width, height;   // explicit size, NaN for automatic
+    float width, height; // explicit size, NaN for automatic
     float minW, maxW;
     Thickness margin;
     Alignment h, v;
-    Size content;          // what OnMeasure reports
+    Size content; // what OnMeasure reports
     Size available;
     Rect slot;
     Size desired;
@@ -28,26 +28,136 @@ struct LayoutCase {
 TEST(WidgetLayout, MeasureAndArrangeFollowSizesLimitsMarginsAndAlignment) {
     const Alignment S = Alignment::Stretch, St = Alignment::Start, C = Alignment::Center, E = Alignment::End;
     const LayoutCase cases[] = {
-        {"min wins over a smaller max, also for an explicit width", 100, Auto, 150, 120, {}, S, S, {10, 10},
-         {500, 500}, {0, 0, 500, 500}, {150, 10}, {0, 0, 150, 500}},
-        {"explicit width is capped by the maximum", 300, Auto, 0, 200, {}, S, S, {10, 10}, {500, 500},
-         {0, 0, 500, 500}, {200, 10}, {0, 0, 200, 500}},
-        {"explicit width is raised to the minimum", 20, 20, 50, Infinity, {}, St, St, {0, 0}, {500, 500},
-         {0, 0, 500, 500}, {50, 20}, {0, 0, 50, 20}},
-        {"centred between margins", Auto, Auto, 0, Infinity, {10, 0, 10, 0}, C, S, {40, 5}, {100, 100},
-         {7, 0, 100, 100}, {60, 5}, {37, 0, 40, 100}},
-        {"stretch with an explicit width sits at the left edge", 50, Auto, 0, Infinity, {}, S, S, {0, 0},
-         {100, 100}, {3, 0, 100, 100}, {50, 0}, {3, 0, 50, 100}},
-        {"end alignment on both axes", Auto, Auto, 0, Infinity, {1, 2, 3, 4}, E, E, {20, 10}, {100, 100},
-         {0, 0, 100, 50}, {24, 16}, {77, 36, 20, 10}},
-        {"content larger than the slot is cut to it", Auto, Auto, 0, Infinity, {}, St, St, {300, 300},
-         {100, 100}, {0, 0, 100, 100}, {300, 300}, {0, 0, 100, 100}},
-        {"margins wider than the slot leave nothing", Auto, Auto, 0, Infinity, {60, 0, 60, 0}, S, S, {0, 0},
-         {100, 100}, {0, 0, 100, 100}, {120, 0}, {60, 0, 0, 100}},
-        {"NaN content counts as the minimum", Auto, Auto, 5, Infinity, {}, St, St, {NAN, 3}, {100, 100},
-         {0, 0, 100, 100}, {5, 3}, {0, 0, 5, 3}},
-        {"NaN and infinite available sizes", Auto, Auto, 0, Infinity, {}, St, St, {30, 40}, {NAN, Infinity},
-         {0, 0, 100, 100}, {30, 40}, {0, 0, 30, 40}},
+        {"min wins over a smaller max, also for an explicit width",
+         100,
+         Auto,
+         150,
+         120,
+         {},
+         S,
+         S,
+         {10, 10},
+         {500, 500},
+         {0, 0, 500, 500},
+         {150, 10},
+         {0, 0, 150, 500}},
+        {"explicit width is capped by the maximum",
+         300,
+         Auto,
+         0,
+         200,
+         {},
+         S,
+         S,
+         {10, 10},
+         {500, 500},
+         {0, 0, 500, 500},
+         {200, 10},
+         {0, 0, 200, 500}},
+        {"explicit width is raised to the minimum",
+         20,
+         20,
+         50,
+         Infinity,
+         {},
+         St,
+         St,
+         {0, 0},
+         {500, 500},
+         {0, 0, 500, 500},
+         {50, 20},
+         {0, 0, 50, 20}},
+        {"centred between margins",
+         Auto,
+         Auto,
+         0,
+         Infinity,
+         {10, 0, 10, 0},
+         C,
+         S,
+         {40, 5},
+         {100, 100},
+         {7, 0, 100, 100},
+         {60, 5},
+         {37, 0, 40, 100}},
+        {"stretch with an explicit width sits at the left edge",
+         50,
+         Auto,
+         0,
+         Infinity,
+         {},
+         S,
+         S,
+         {0, 0},
+         {100, 100},
+         {3, 0, 100, 100},
+         {50, 0},
+         {3, 0, 50, 100}},
+        {"end alignment on both axes",
+         Auto,
+         Auto,
+         0,
+         Infinity,
+         {1, 2, 3, 4},
+         E,
+         E,
+         {20, 10},
+         {100, 100},
+         {0, 0, 100, 50},
+         {24, 16},
+         {77, 36, 20, 10}},
+        {"content larger than the slot is cut to it",
+         Auto,
+         Auto,
+         0,
+         Infinity,
+         {},
+         St,
+         St,
+         {300, 300},
+         {100, 100},
+         {0, 0, 100, 100},
+         {300, 300},
+         {0, 0, 100, 100}},
+        {"margins wider than the slot leave nothing",
+         Auto,
+         Auto,
+         0,
+         Infinity,
+         {60, 0, 60, 0},
+         S,
+         S,
+         {0, 0},
+         {100, 100},
+         {0, 0, 100, 100},
+         {120, 0},
+         {60, 0, 0, 100}},
+        {"NaN content counts as the minimum",
+         Auto,
+         Auto,
+         5,
+         Infinity,
+         {},
+         St,
+         St,
+         {NAN, 3},
+         {100, 100},
+         {0, 0, 100, 100},
+         {5, 3},
+         {0, 0, 5, 3}},
+        {"NaN and infinite available sizes",
+         Auto,
+         Auto,
+         0,
+         Infinity,
+         {},
+         St,
+         St,
+         {30, 40},
+         {NAN, Infinity},
+         {0, 0, 100, 100},
+         {30, 40},
+         {0, 0, 30, 40}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,11 +229,11 @@ TEST(WidgetHitTest, EdgesChildrenAndPassThrough) {
         Point p;
         Widget* expected;
     } cases[] = {
-        {{10, 10}, under},       {{30, 30}, over}, // the later child is on top
-        {{69.99f, 30}, over},    {{70, 30}, &root}, // the right edge itself misses
-        {{30, 69.5f}, over},     {{30, 70}, &root}, // so does the bottom edge
-        {{95, 95}, outside},     {{100, 50}, nullptr}, {{-0.01f, 5}, nullptr},
-        {{120, 120}, nullptr}, // outside the root, even though a child extends there
+        {{10, 10}, under},      {{30, 30}, over},  // the later child is on top
+        {{69.99f, 30}, over},   {{70, 30}, &root}, // the right edge itself misses
+        {{30, 69.5f}, over},    {{30, 70}, &root}, // so does the bottom edge
+        {{95, 95}, outside},    {{100, 50}, nullptr},
+        {{-0.01f, 5}, nullptr}, {{120, 120}, nullptr}, // outside the root, even though a child extends there
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
@@ -144,11 +254,10 @@ TEST(WidgetRender, PaintsInTreeOrderWithTranslationOpacityAndClip) {
 
     RecordingCanvas canvas;
     root.Render(canvas);
-    EXPECT_EQ(canvas.calls, (std::vector<std::string>{
-                                "PushTransform 0,0,0,0",
-                                "PushTransform 500,600,0,0", "PushOpacity 50", "PopOpacity", "PopTransform",
-                                "PushTransform 100,200,0,0", "PushClip 0,0,3000,4000", "PopClip", "PopTransform",
-                                "PopTransform"}));
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"PushTransform 0,0,0,0", "PushTransform 500,600,0,0",
+                                                      "PushOpacity 50", "PopOpacity", "PopTransform",
+                                                      "PushTransform 100,200,0,0", "PushClip 0,0,3000,4000",
+                                                      "PopClip", "PopTransform", "PopTransform"}));
 }
 
 TEST(WidgetTree, InsertAndRemoveKeepOneParentAndReportMisses) {
@@ -218,8 +327,13 @@ TEST(WidgetTimers, LeavingTheHostOrHidingCancelsTheWidgetsTimers) {
     Widget* destroyed = Add<Widget>(*root);
     Widget* kept = Add<Widget>(*root);
     int fired = 0;
-    for (Widget* w : {hidden, removed, destroyed, kept}) EXPECT_NE(w->SetTimer(0, [&] { ++fired; }, false), 0u);
-    EXPECT_EQ(Widget().SetTimer(0, [&] { ++fired; }, false), 0u); // no host, no timer
+    for (Widget* w : {hidden, removed, destroyed, kept})
+        EXPECT_NE(w->SetTimer(
+                      0, [&] { ++fired; }, false),
+                  0u);
+    EXPECT_EQ(Widget().SetTimer(
+                  0, [&] { ++fired; }, false),
+              0u); // no host, no timer
 
     hidden->SetVisible(false);
     auto out = root->RemoveChild(removed);
