@@ -1,0 +1,154 @@
+// The root of one widget tree: owns the root widget, the theme copy, the DPI, the size, the timers
+// and the interaction state (hovered, captured, pressed and focused widget), and routes input into
+// the tree. It knows no platform window: a window binds to it through the virtual operations.
+#pragma once
+
+#include "widget/core/events.h"
+#include "widget/core/geometry.h"
+#include "widget/core/theme.h"
+#include "widget/core/timer_table.h"
+#include "widget/core/widget_info.h"
+#include "widget/core/widget_link.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Zembra::Widget {
+
+class Canvas;
+class Widget;
+
+class Host {
+public:
+    Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Platform hooks, in slot order; a window overrides most of them.
+    virtual ~Host();
+    virtual void SetTheme(const Zembra::Widget::Theme& theme);
+    virtual Point ClientToScreen(Point p) { return p; }
+    virtual void RequestRender() {}
+    virtual void SetPointerCapture(bool) {}
+    // Asks the window to call RunTimers after that long; negative: no timer is pending.
+    virtual void ScheduleTimerWakeup(double) {}
+    virtual void OnFocusChanged() {}
+    virtual bool OnUnhandledKeyDown(const KeyEvent&) { return false; }
+    virtual void EndModal(int32_t) {}
+    virtual void RaiseAccessibilityEvent(Widget*, int32_t, void*) {}
+
+    // Destroys the old root (after detaching it) and attaches the new one.
+    Widget* SetRoot(std::unique_ptr<Widget> root);
+    template <class T> T* SetRoot(std::unique_ptr<T> root) {
+        return static_cast<T*>(SetRoot(std::unique_ptr<Widget>(std::move(root))));
+    }
+    Widget* Root() const { return root.get(); }
+    const Zembra::Widget::Theme& Theme() const { return theme; }
+    float Dpi() const { return dpi; }
+    void SetDpi(float d);
+    Size ClientSize() const { return size; }
+    void Resize(Size s);
+    bool IsActive() const { return active; }
+    void SetActive(bool a);
+    std::shared_ptr<Detail::HostLink> Link() const { return link; }
+
+    // Input, in host coordinates. True when some widget handled the event.
+    bool PointerDown(const PointerEvent& e);
+    bool PointerUp(const PointerEvent& e);
+    bool PointerMove(const PointerEvent& e);
+    bool PointerWheel(const WheelEvent& e);
+    void PointerLeave();
+    void CaptureLost();
+    bool KeyDown(const KeyEvent& e);
+    bool KeyUp(const KeyEvent& e);
+    bool Char(const CharEvent& e);
+    bool Ime(const ImeEvent& e);
+
+    // Bubbles an event from first up to the root, skipping disabled widgets, until a handler
+    // returns true; that widget is the result. A handler may remove or destroy any widget, the tree
+    // or the host: the walk then stops with no result. Pointer positions are in host coordinates.
+    Widget* BubblePointerDown(Widget* first, const PointerEvent& e);
+    Widget* BubblePointerUp(Widget* first, const PointerEvent& e);
+    Widget* BubblePointerMove(Widget* first, const PointerEvent& e);
+    Widget* BubbleWheel(Widget* first, const WheelEvent& e);
+    Widget* BubbleKeyDown(Widget* first, const KeyEvent& e);
+    Widget* BubbleKeyUp(Widget* first, const KeyEvent& e);
+    Widget* BubbleChar(Widget* first, const CharEvent& e);
+    Widget* BubbleIme(Widget* first, const ImeEvent& e);
+
+    // Focus. w may be null (no widget focused).
+    bool SetFocus(Widget* w, FocusReason reason);
+    // Tab and Shift+Tab: the next (or previous) tab stop, wrapping; false when there is none.
+    bool MoveFocus(bool forward);
+    // Left, Up, Right or Down inside the nearest arrow group around the focused widget.
+    bool MoveFocusInGroup(uint32_t key);
+    // A character typed with Alt; true when it was consumed.
+    bool HandleAccessKey(uint32_t codePoint);
+    // The first focusable widget from w upward takes focus for a pointer press.
+    void FocusForPointerPress(Widget* w);
+    Widget* Focused() const { return focused; }
+    bool FocusVisualsShown() const { return focusVisualsShown; }
+    bool AccessKeysShown() const { return accessKeysShown; }
+
+    Widget* Hovered() const { return hovered; }
+    Widget* Captured() const { return captured; }
+    Widget* Pressed() const { return pressed; }
+    // Sets the hovered widget to the one under the point, with enter and leave notifications.
+    void UpdateHover(Point p);
+
+    Widget* HitTest(Point p);
+    void Invalidate();
+    void RequestLayout();
+    // The layout pass run at the start of every paint.
+    void UpdateLayout();
+    void Render(Canvas& canvas);
+    bool LayoutDirty() const { return layoutDirty; }
+    bool RenderRequested() const { return renderRequested; }
+
+    uint64_t SetTimer(Widget* owner, double seconds, std::function<void()> callback, bool repeat);
+    void KillTimer(uint64_t id);
+    void RunTimers();
+    const TimerTable& Timers() const { return timers; }
+
+private:
+    friend class Widget;
+
+    // Drops every reference the host keeps to w: hover, capture, pressed, focus and timers.
+    void Forget(Widget* w);
+    // Moves focus off a subtree that is being hidden or disabled.
+    void FocusLeaves(Widget* subtree);
+    bool CanTakeFocus(Widget* w) const;
+    bool BelongsHere(const Widget* w) const;
+    Widget* Bubble(Widget* first, const std::function<bool(Widget&)>& handler);
+    bool RemovedDuringDispatch(const Widget* w) const;
+    void SetPressed(Widget* w);
+    // Sets or clears a widget's hovered flag with its notifications; false when the host died.
+    bool SetHoverFlag(Detail::WidgetLink& link, bool on);
+
+    bool accessKeysShown = false;
+    Zembra::Widget::Theme theme;
+    float dpi = 96;
+    Size size{800, 600};
+    bool layoutDirty = true;
+    bool renderRequested = true;
+    bool active = true;
+    // Observed only: each is cleared when its widget leaves the tree (Forget).
+    Widget* hovered = nullptr;
+    Widget* captured = nullptr;
+    Widget* pressed = nullptr;
+    Widget* focused = nullptr;
+    bool focusVisualsShown = false;
+    bool keyboardCues = false;
+    Point lastPointer;
+    TimerTable timers;
+    int32_t dispatchDepth = 0;
+    std::vector<const Widget*> removedDuringDispatch; // compared, never dereferenced
+    bool destroying = false;
+    std::shared_ptr<Detail::HostLink> link;
+    std::shared_ptr<bool> alive;
+    std::unique_ptr<Widget> root;
+};
+
+} // namespace Zembra::Widget

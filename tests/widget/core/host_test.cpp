@@ -1,0 +1,350 @@
+#include "test_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace TestWidgets;
+
+namespace {
+
+constexpr uint32_t VkTab = 0x09, VkLeft = 0x25, VkRight = 0x27, VkDown = 0x28;
+
+KeyEvent Key(uint32_t key, uint8_t modifiers = 0) {
+    return KeyEvent{key, 0, modifiers};
+}
+
+PointerEvent Press(float x, float y) {
+    return PointerEvent{{x, y}, 1, 0, 1};
+}
+
+// A host whose root fills 100 x 100 after layout.
+struct Tree {
+    std::unique_ptr<Host> host = std::make_unique<Host>();
+    Widget* root = host->SetRoot(std::make_unique<Widget>());
+
+    void Layout() {
+        host->Resize({100, 100});
+        host->UpdateLayout();
+    }
+};
+
+int FocusedFlags(Widget& w) {
+    int n = w.IsFocused() ? 1 : 0;
+    for (auto& child : w.Children())
+        n += FocusedFlags(*child);
+    return n;
+}
+
+} // namespace
+
+// grandparent > parent > leaf, all filling the host; the leaf's press handler does the damage.
+TEST(HostDispatch, HandlerThatRemovesWidgetsOrTheHostEndsTheBubblingSafely) {
+    enum Damage { RemoveSelf, RemoveSelfUnhandled, RemoveParent, ClearRoot, DestroyHost, HideSelf };
+    const struct {
+        const char* name;
+        Damage damage;
+    } cases[] = {
+        {"deletes itself and reports handled", RemoveSelf},
+        {"deletes itself and reports unhandled", RemoveSelfUnhandled},
+        {"deletes its parent", RemoveParent},
+        {"replaces the whole tree", ClearRoot},
+        {"destroys the host", DestroyHost},
+        {"hides itself and reports handled", HideSelf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        Probe* grandparent = Add(*t.root);
+        Probe* parent = Add(*grandparent);
+        Probe* leaf = Add(*parent);
+        bool grandparentCalled = false;
+        grandparent->onPointerDown = [&] { return grandparentCalled = true; };
+        parent->onPointerDown = [&] { return true; };
+        leaf->onPointerDown = [&, damage = c.damage] {
+            switch (damage) {
+            case RemoveSelf:
+                parent->RemoveChild(leaf);
+                return true;
+            case RemoveSelfUnhandled:
+                parent->RemoveChild(leaf);
+                return false;
+            case RemoveParent:
+                grandparent->RemoveChild(parent);
+                return true;
+            case ClearRoot:
+                t.host->SetRoot(std::make_unique<Widget>());
+                return true;
+            case DestroyHost:
+                t.host.reset();
+                return true;
+            case HideSelf:
+                leaf->SetVisible(false);
+                return true;
+            }
+            return false;
+        };
+        t.Layout();
+        EXPECT_FALSE(t.host->PointerDown(Press(10, 10)));
+        EXPECT_FALSE(grandparentCalled);
+        if (t.host) {
+            EXPECT_EQ(t.host->Captured(), nullptr);
+            EXPECT_EQ(t.host->Pressed(), nullptr);
+        }
+    }
+}
+
+TEST(HostDispatch, BubblesPastDisabledWidgetsToTheFirstThatHandles) {
+    Tree t;
+    Probe* outer = Add(*t.root);
+    Probe* disabled = Add(*outer);
+    Probe* leaf = Add(*disabled);
+    int calls = 0;
+    outer->onPointerDown = [&] {
+        ++calls;
+        return true;
+    };
+    disabled->onPointerDown = [&] {
+        ++calls;
+        return true;
+    };
+    leaf->onPointerDown = [&] {
+        ++calls;
+        return false;
+    };
+    disabled->SetEnabled(false);
+    t.Layout();
+    EXPECT_EQ(t.host->BubblePointerDown(leaf, Press(5, 5)), outer);
+    EXPECT_EQ(calls, 1); // neither the disabled widget nor its descendant was called
+
+    // A handled press captures the handler and marks it pressed; the release clears both.
+    EXPECT_TRUE(t.host->PointerDown(Press(5, 5)));
+    EXPECT_EQ(t.host->Captured(), outer);
+    EXPECT_TRUE(outer->IsPressed());
+    t.host->PointerUp({{200, 200}});
+    EXPECT_EQ(t.host->Captured(), nullptr);
+    EXPECT_FALSE(outer->IsPressed());
+}
+
+TEST(HostHover, MovesAlongTheChainAndForgetsRemovedWidgets) {
+    Tree t;
+    Probe* row = Add(*t.root);
+    Probe* a = Add(*row);
+    Probe* b = Add(*row);
+    t.Layout();
+    a->Arrange({0, 0, 50, 100});
+    b->Arrange({50, 0, 50, 100});
+
+    t.host->PointerMove({{10, 10}});
+    EXPECT_EQ(t.host->Hovered(), a);
+    EXPECT_TRUE(row->IsHovered());
+    t.host->PointerMove({{60, 10}});
+    EXPECT_EQ(t.host->Hovered(), b);
+    EXPECT_EQ(a->leaves, 1);
+    EXPECT_EQ(b->enters, 1);
+    EXPECT_EQ(row->enters, 1); // the shared ancestor stays hovered
+    EXPECT_EQ(row->leaves, 0);
+    t.host->PointerLeave();
+    EXPECT_EQ(b->leaves, 1);
+    EXPECT_FALSE(row->IsHovered());
+
+    t.host->PointerMove({{10, 10}});
+    row->RemoveChild(a);
+    EXPECT_EQ(t.host->Hovered(), nullptr);
+    EXPECT_FALSE(row->IsHovered());
+}
+
+TEST(HostFocus, RefusesWidgetsThatCannotTakeFocus) {
+    Tree t, other;
+    Probe* plain = Add(*t.root);
+    Probe* disabled = Add(*t.root, 0.0f, 0.0f, true);
+    Probe* insideHidden = Add(*Add(*t.root), 0.0f, 0.0f, true);
+    Probe* foreign = Add(*other.root, 0.0f, 0.0f, true);
+    disabled->SetEnabled(false);
+    insideHidden->Parent()->SetVisible(false);
+    Probe loose(0, 0, true);
+    for (Widget* w : std::initializer_list<Widget*>{plain, disabled, insideHidden, &loose}) {
+        EXPECT_FALSE(t.host->SetFocus(w, FocusReason::Programmatic)) << w->TypeName();
+        EXPECT_FALSE(w->Focus(FocusReason::Programmatic)) << w->TypeName();
+    }
+    EXPECT_FALSE(t.host->SetFocus(foreign, FocusReason::Programmatic)); // belongs to another host
+    EXPECT_EQ(t.host->Focused(), nullptr);
+    EXPECT_EQ(other.host->Focused(), nullptr);
+}
+
+TEST(HostFocus, FocusVisualsFollowTheReason) {
+    Tree t;
+    Probe* a = Add(*t.root, 0.0f, 0.0f, true);
+    Probe* b = Add(*t.root, 0.0f, 0.0f, true);
+    EXPECT_TRUE(a->Focus(FocusReason::Keyboard));
+    EXPECT_TRUE(a->ShowsFocusVisual());
+    EXPECT_TRUE(b->Focus(FocusReason::Programmatic));
+    EXPECT_TRUE(b->ShowsFocusVisual());
+    EXPECT_TRUE(a->Focus(FocusReason::Pointer));
+    EXPECT_FALSE(a->ShowsFocusVisual());
+    EXPECT_TRUE(a->Focus(FocusReason::Keyboard)); // already focused: only the visuals appear
+    EXPECT_TRUE(a->ShowsFocusVisual());
+    EXPECT_EQ(a->focusChanges, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(b->focusChanges, (std::vector<bool>{true, false}));
+}
+
+TEST(HostFocus, HooksThatMoveFocusLeaveExactlyOneWidgetFocused) {
+    const struct {
+        const char* name;
+        bool fromOld; // the hook runs on the widget losing focus, else on the one gaining it
+    } cases[] = {{"losing widget moves focus", true}, {"gaining widget moves focus", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree t;
+        Probe* old = Add(*t.root, 0.0f, 0.0f, true);
+        Probe* target = Add(*t.root, 0.0f, 0.0f, true);
+        Probe* third = Add(*t.root, 0.0f, 0.0f, true);
+        old->Focus(FocusReason::Programmatic);
+        Probe* hooked = c.fromOld ? old : target;
+        bool moved = false;
+        hooked->onFocusChanged = [&](bool) {
+            if (moved) return;
+            moved = true;
+            third->Focus(FocusReason::Programmatic);
+        };
+        target->Focus(FocusReason::Programmatic);
+        EXPECT_EQ(FocusedFlags(*t.root), 1);
+        EXPECT_EQ(t.host->Focused(), third);
+        EXPECT_TRUE(third->IsFocused());
+    }
+}
+
+TEST(HostFocus, PressFocusesTheNearestFocusableAncestorWithoutVisuals) {
+    Tree t;
+    Probe* field = Add(*t.root, 0.0f, 0.0f, true);
+    Probe* inner = Add(*field);
+    t.Layout();
+    t.host->SetFocus(nullptr, FocusReason::Keyboard);
+    t.host->PointerDown(Press(50, 50));
+    EXPECT_EQ(t.host->Hovered(), inner);
+    EXPECT_EQ(t.host->Focused(), field);
+    EXPECT_FALSE(field->ShowsFocusVisual());
+}
+
+TEST(HostFocus, HidingOrDisablingASubtreeMovesFocusOutOfIt) {
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hide" : "disable");
+        Tree t;
+        Widget* pane = Add<Widget>(*t.root);
+        Probe* field = Add(*pane, 0.0f, 0.0f, true);
+        int keys = 0;
+        field->onKeyDown = [&] { return ++keys > 0; };
+        field->Focus(FocusReason::Keyboard);
+        if (hide)
+            pane->SetVisible(false);
+        else
+            pane->SetEnabled(false);
+        EXPECT_EQ(t.host->Focused(), nullptr);
+        EXPECT_FALSE(field->IsFocused());
+        EXPECT_EQ(field->focusChanges, (std::vector<bool>{true, false}));
+        t.host->KeyDown(Key(0x2E)); // Delete
+        EXPECT_EQ(keys, 0);
+    }
+}
+
+// root: a, hidden{h}, disabled{d}, notTabStop, b
+TEST(HostFocus, TabWrapsAndSkipsHiddenDisabledAndNonTabStops) {
+    Tree t;
+    Probe* a = Add(*t.root, 0.0f, 0.0f, true);
+    Add(*Add(*t.root), 0.0f, 0.0f, true)->Parent()->SetVisible(false);
+    Add(*Add(*t.root), 0.0f, 0.0f, true)->Parent()->SetEnabled(false);
+    Add(*t.root, 0.0f, 0.0f, true)->SetTabStop(false);
+    Probe* b = Add(*t.root, 0.0f, 0.0f, true);
+
+    const struct {
+        uint8_t modifiers;
+        Widget* expected;
+    } presses[] = {
+        {0, a}, {0, b}, {0, a}, {Modifiers::Shift, b}, {Modifiers::Shift, a}, {Modifiers::Shift, b}};
+    for (const auto& p : presses) {
+        EXPECT_TRUE(t.host->KeyDown(Key(VkTab, p.modifiers)));
+        EXPECT_EQ(t.host->Focused(), p.expected);
+    }
+    EXPECT_TRUE(t.host->FocusVisualsShown());
+
+    Tree empty;
+    EXPECT_FALSE(empty.host->MoveFocus(true));
+    t.host->SetFocus(nullptr, FocusReason::Programmatic);
+    EXPECT_TRUE(t.host->MoveFocus(false));
+    EXPECT_EQ(t.host->Focused(), b); // Shift+Tab from nothing takes the last
+}
+
+TEST(HostFocus, ArrowKeysMoveWithinTheNearestGroupOnly) {
+    Tree t;
+    Widget* group = Add<Widget>(*t.root);
+    group->SetArrowGroup(true);
+    Probe* one = Add(*group, 0.0f, 0.0f, true);
+    Probe* two = Add(*Add<Widget>(*group), 0.0f, 0.0f, true);
+    Probe* three = Add(*group, 0.0f, 0.0f, true);
+    Probe* outside = Add(*t.root, 0.0f, 0.0f, true);
+
+    one->Focus(FocusReason::Pointer);
+    EXPECT_TRUE(t.host->KeyDown(Key(VkRight)));
+    EXPECT_EQ(t.host->Focused(), two);
+    EXPECT_TRUE(t.host->KeyDown(Key(VkDown)));
+    EXPECT_TRUE(t.host->KeyDown(Key(VkDown)));
+    EXPECT_EQ(t.host->Focused(), one); // wrapped
+    EXPECT_TRUE(t.host->KeyDown(Key(VkLeft)));
+    EXPECT_EQ(t.host->Focused(), three);
+    EXPECT_TRUE(three->ShowsFocusVisual());
+    EXPECT_FALSE(t.host->KeyDown(Key(VkRight, Modifiers::Shift)));
+
+    outside->Focus(FocusReason::Programmatic);
+    EXPECT_FALSE(t.host->KeyDown(Key(VkRight)));
+    EXPECT_EQ(t.host->Focused(), outside);
+}
+
+TEST(HostAccessKeys, UniqueKeyActivatesDuplicatesCycleFocusWithoutActivating) {
+    Tree t;
+    Probe* save = Add(*t.root, 0.0f, 0.0f, true);
+    Probe* search = Add(*t.root, 0.0f, 0.0f, true);
+    Probe* hiddenS = Add(*t.root, 0.0f, 0.0f, true);
+    Probe* open = Add(*t.root, 0.0f, 0.0f, true);
+    save->accessKey = search->accessKey = hiddenS->accessKey = L'S';
+    open->accessKey = L'O';
+    hiddenS->SetVisible(false);
+
+    EXPECT_TRUE(t.host->Char({L'o', 0, true}));
+    EXPECT_EQ(open->accessKeyPresses, 1);
+
+    const Widget* expected[] = {save, search, save};
+    for (const Widget* w : expected) {
+        EXPECT_TRUE(t.host->Char({L's', 0, true}));
+        EXPECT_EQ(t.host->Focused(), w);
+    }
+    EXPECT_EQ(save->accessKeyPresses + search->accessKeyPresses + hiddenS->accessKeyPresses, 0);
+    EXPECT_FALSE(t.host->Char({L'z', 0, true}));
+    EXPECT_FALSE(t.host->Char({0x1F600, 0, true}));
+}
+
+TEST(HostAccessKeys, AltShowsUnderlinesUntilEscapeOrAClick) {
+    Tree t;
+    t.Layout();
+    EXPECT_FALSE(t.host->KeyDown(Key(0x12)));
+    EXPECT_TRUE(t.host->AccessKeysShown());
+    EXPECT_FALSE(t.host->KeyDown(Key(0x12)));
+    EXPECT_TRUE(t.host->AccessKeysShown()); // a second Alt does not toggle them off
+    t.host->KeyDown(Key(0x1B));
+    EXPECT_FALSE(t.host->AccessKeysShown());
+    t.host->KeyDown(Key(0x12));
+    t.host->PointerDown(Press(1, 1));
+    EXPECT_FALSE(t.host->AccessKeysShown());
+}
+
+TEST(HostLifetime, DestroyingTheHostClearsItsLinkAndTheWidgetLinks) {
+    Tree t;
+    Probe* field = Add(*t.root, 0.0f, 0.0f, true);
+    field->Focus(FocusReason::Keyboard);
+    field->SetTimer(
+        1, [] {}, true);
+    auto hostLink = t.host->Link();
+    auto widgetLink = field->Link();
+    t.host.reset();
+    EXPECT_EQ(hostLink->host, nullptr);
+    EXPECT_EQ(widgetLink->widget, nullptr);
+}
