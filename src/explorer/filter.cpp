@@ -30,26 +30,32 @@ uint16_t* BuildFoldTable() {
 
 bool IsConsonant(wchar_t c) { return c >= FirstConsonant && c <= LastConsonant; }
 
-// Whether name unit c matches pattern unit p (already folded).
-inline bool UnitsEqual(const uint16_t* fold, wchar_t p, wchar_t c, bool initials) {
+// Pattern unit p (folded) against name unit c. With initials, a consonant also matches every
+// syllable that begins with it.
+template <bool Initials>
+inline bool UnitsEqual(const uint16_t* fold, wchar_t p, wchar_t c) {
     if (p == static_cast<wchar_t>(fold[static_cast<uint16_t>(c)])) return true;
-    return initials && IsConsonant(p) && c >= FirstSyllable && c <= LastSyllable &&
-           p == InitialConsonants[(c - FirstSyllable) / SyllablesPerInitial];
+    if constexpr (Initials)
+        return IsConsonant(p) && c >= FirstSyllable && c <= LastSyllable &&
+               p == InitialConsonants[(c - FirstSyllable) / SyllablesPerInitial];
+    return false;
 }
 
-bool EqualAt(const uint16_t* fold, std::wstring_view pattern, std::wstring_view name, size_t at, bool initials) {
+template <bool Initials>
+bool EqualAt(const uint16_t* fold, std::wstring_view pattern, const wchar_t* name) {
     for (size_t k = 0; k < pattern.size(); ++k)
-        if (!UnitsEqual(fold, pattern[k], name[at + k], initials)) return false;
+        if (!UnitsEqual<Initials>(fold, pattern[k], name[k])) return false;
     return true;
 }
 
-bool WildcardMatch(const uint16_t* fold, std::wstring_view p, std::wstring_view name, bool initials) {
+template <bool Initials>
+bool WildcardMatch(const uint16_t* fold, std::wstring_view p, std::wstring_view name) {
     size_t i = 0, j = 0, star = std::wstring_view::npos, mark = 0;
     while (i < name.size()) {
         if (j < p.size() && p[j] == L'*') {
             star = j++;
             mark = i;
-        } else if (j < p.size() && (p[j] == L'?' || UnitsEqual(fold, p[j], name[i], initials))) {
+        } else if (j < p.size() && (p[j] == L'?' || UnitsEqual<Initials>(fold, p[j], name[i]))) {
             ++i;
             ++j;
         } else if (star != std::wstring_view::npos) {
@@ -64,21 +70,34 @@ bool WildcardMatch(const uint16_t* fold, std::wstring_view p, std::wstring_view 
     return j == p.size();
 }
 
-bool TermMatches(const uint16_t* fold, const FilterTerm& term, std::wstring_view name) {
+template <bool Initials>
+bool Contains(const uint16_t* fold, std::wstring_view p, std::wstring_view name) {
+    if (p.empty()) return true;
+    if (name.size() < p.size()) return false;
+    const wchar_t first = p[0];
+    const std::wstring_view rest = p.substr(1);
+    const size_t last = name.size() - p.size();
+    for (size_t i = 0; i <= last; ++i)
+        if (UnitsEqual<Initials>(fold, first, name[i]) && EqualAt<Initials>(fold, rest, name.data() + i + 1))
+            return true;
+    return false;
+}
+
+template <bool Initials>
+bool TermMatchesAs(const uint16_t* fold, const FilterTerm& term, std::wstring_view name) {
     std::wstring_view p = term.pattern;
     switch (term.kind) {
-    case MatchKind::Contains:
-        if (p.empty()) return true;
-        if (name.size() < p.size()) return false;
-        for (size_t i = 0; i + p.size() <= name.size(); ++i)
-            if (EqualAt(fold, p, name, i, term.initials)) return true;
-        return false;
-    case MatchKind::StartsWith: return name.size() >= p.size() && EqualAt(fold, p, name, 0, term.initials);
+    case MatchKind::Contains: return Contains<Initials>(fold, p, name);
+    case MatchKind::StartsWith: return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data());
     case MatchKind::EndsWith:
-        return name.size() >= p.size() && EqualAt(fold, p, name, name.size() - p.size(), term.initials);
-    case MatchKind::Wildcard: return WildcardMatch(fold, p, name, term.initials);
+        return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data() + name.size() - p.size());
+    case MatchKind::Wildcard: return WildcardMatch<Initials>(fold, p, name);
     }
     return false;
+}
+
+bool TermMatches(const uint16_t* fold, const FilterTerm& term, std::wstring_view name) {
+    return term.initials ? TermMatchesAs<true>(fold, term, name) : TermMatchesAs<false>(fold, term, name);
 }
 
 FilterTerm MakeTerm(const std::wstring& raw, bool negate) {

@@ -1,0 +1,34 @@
+# The subfolder search index over a million items, against the walkers and finders users compare
+# us with, on the same tree. Sourced by tools/bench.
+tree=$ZV_BUILD/bench-data/tree1m
+if [[ ! -f $tree.complete ]]; then
+  rm -rf "$tree"
+  python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$tree" 1000000 50000 --loops >/dev/null
+  touch "$tree.complete"
+fi
+saved_packages=("${ZV_PACKAGES[@]}")
+ZV_PACKAGES=(fd-find plocate fzf)
+zv_install
+ZV_PACKAGES=("${saved_packages[@]}")
+
+# Median seconds of five runs of a shell command line.
+median_s() {
+  local times=() i start end
+  for i in 1 2 3 4 5; do
+    start=$(date +%s%N); bash -c "$1" >/dev/null; end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000 ))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000000}'
+}
+
+wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" | tr -d '\r'
+db=$ZV_BUILD/bench-data/tree1m.plocate.db
+list=$ZV_BUILD/bench-data/tree1m.list
+find "$tree" > "$list"
+echo "fd_1m_s: $(median_s "fdfind -u . '$tree' | wc -l") s"
+echo "find_1m_s: $(median_s "find '$tree' | wc -l") s"
+echo "plocate_updatedb_1m_s: $(median_s "updatedb -l 0 -U '$tree' -o '$db'") s"
+photo=$(median_s "plocate -d '$db' -i photo | wc -l")
+echo "plocate_photo_1m_ms: $(awk -v s="$photo" 'BEGIN { printf "%.1f", s * 1000 }') ms"
+fzf=$(median_s "fzf --filter photo < '$list' | wc -l")
+echo "fzf_photo_1m_ms: $(awk -v s="$fzf" 'BEGIN { printf "%.1f", s * 1000 }') ms"

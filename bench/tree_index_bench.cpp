@@ -1,0 +1,168 @@
+// The subfolder search index over a tree of a million items. Usage: bench_tree_index ROOT.
+// Prints "name: value unit" lines; medians of several runs. The peers that run outside Wine are
+// measured by tree_index.sh on the same tree.
+#include "explorer/filter.h"
+#include "explorer/tree_index.h"
+#include "explorer/tree_search.h"
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zembra::Explorer;
+
+namespace {
+
+constexpr int Runs = 5;
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+// The platform's limit: the same depth-first walk with the same threads, keeping nothing.
+uint64_t BareWalk(const std::wstring& root, int threads) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::wstring> queue{root};
+    int active = 0;
+    std::atomic<uint64_t> items{0};
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            while (queue.empty() && active > 0) changed.wait(lock);
+            if (queue.empty()) break;
+            std::wstring folder = std::move(queue.back());
+            queue.pop_back();
+            ++active;
+            lock.unlock();
+            std::vector<std::wstring> found;
+            WIN32_FIND_DATAW data;
+            std::wstring pattern = L"\\\\?\\" + folder + L"\\*";
+            HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
+            uint64_t count = 0;
+            if (find != INVALID_HANDLE_VALUE) {
+                do {
+                    const wchar_t* n = data.cFileName;
+                    if (n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0))) continue;
+                    ++count;
+                    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                        found.push_back(folder + L"\\" + n);
+                } while (FindNextFileW(find, &data));
+                FindClose(find);
+            }
+            items += count;
+            lock.lock();
+            for (auto& f : found) queue.push_back(std::move(f));
+            --active;
+            changed.notify_all();
+        }
+        changed.notify_all();
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+    return items;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_tree_index ROOT\n");
+        return 2;
+    }
+    std::wstring root = argv[1];
+    const int threads = IndexBuildThreads();
+
+    std::vector<double> walkTimes, buildTimes;
+    uint64_t walked = 0, indexed = 0;
+    size_t keptBytes = 0, peakBytes = 0, accounted = 0;
+    std::shared_ptr<TreeIndex> index;
+    for (int run = 0; run < Runs; ++run) {
+        double start = Now();
+        walked = BareWalk(root, threads);
+        walkTimes.push_back(Now() - start);
+
+        index.reset();
+        size_t before = PrivateBytes();
+        std::atomic<bool> building{true};
+        std::atomic<size_t> peak{before};
+        std::thread monitor([&] {
+            while (building) {
+                peak = std::max(peak.load(), PrivateBytes());
+                Sleep(5);
+            }
+        });
+        start = Now();
+        index = TreeIndex::Start(root);
+        while (!index->Complete()) index->WaitForMore(index->Segments().total, 1000);
+        buildTimes.push_back(Now() - start);
+        building = false;
+        monitor.join();
+        indexed = index->Segments().total;
+        keptBytes = PrivateBytes() - before;
+        peakBytes = std::max(peak.load(), PrivateBytes()) - before;
+        accounted = index->MemoryBytes();
+    }
+    double build = Median(buildTimes), walk = Median(walkTimes);
+    std::printf("index_threads: %d count\n", threads);
+    std::printf("index_items: %llu count\n", static_cast<unsigned long long>(indexed));
+    std::printf("bare_walk_items: %llu count\n", static_cast<unsigned long long>(walked));
+    std::printf("index_build_1m_s: %.2f s\n", build);
+    std::printf("index_items_per_s: %.0f items/s\n", double(indexed) / build);
+    std::printf("bare_walk_1m_s: %.2f s\n", walk);
+    std::printf("ratio_bare_walk_over_index_build: %.2f x\n", walk / build);
+    std::printf("index_bytes_per_item: %.1f bytes\n", double(keptBytes) / double(indexed));
+    std::printf("index_accounted_bytes_per_item: %.1f bytes\n", double(accounted) / double(indexed));
+    std::printf("index_peak_bytes_per_item: %.1f bytes\n", double(peakBytes) / double(indexed));
+
+    struct Pattern {
+        const char* label;
+        const wchar_t* text;
+    };
+    const Pattern patterns[] = {{"photo", L"photo"},       {"rare", L"Ωmega1234"},
+                                {"extension", L"*.jpg"},   {"wildcard", L"a*b*c"},
+                                {"alternatives", L"photo | scan !.jpg"}, {"initials", L"ㅅㅈ"}};
+    for (int searchThreads : {1, 2}) {
+        SetSearchThreads(searchThreads);
+        for (const Pattern& p : patterns) {
+            Filter filter = CompileFilter(p.text);
+            std::vector<double> times;
+            uint64_t found = 0;
+            for (int run = 0; run < 7; ++run) {
+                double start = Now();
+                TreeSearchResult result = SearchTree(*index, filter, {}, false, 100000);
+                times.push_back(Now() - start);
+                found = result.found;
+            }
+            std::printf("search_1m_%s_%dt_ms: %.1f ms\n", p.label, searchThreads, Median(times) * 1000.0);
+            std::printf("search_1m_%s_found: %llu count\n", p.label, static_cast<unsigned long long>(found));
+        }
+    }
+    return 0;
+}
