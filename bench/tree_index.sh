@@ -22,6 +22,7 @@ median_s() {
 }
 
 wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" | tr -d '\r'
+[[ -n ${ZV_BENCH_RUNS:-} ]] && return 0 # a shortened run leaves the peers out
 db=$ZV_BUILD/bench-data/tree1m.plocate.db
 list=$ZV_BUILD/bench-data/tree1m.list
 find "$tree" > "$list"

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,7 +24,12 @@ using namespace Zembra::Explorer;
 
 namespace {
 
-constexpr int Runs = 5;
+// ZV_BENCH_RUNS shortens a run while the benchmark itself is being worked on.
+int Runs() {
+    wchar_t value[16] = {};
+    int runs = GetEnvironmentVariableW(L"ZV_BENCH_RUNS", value, 16) ? _wtoi(value) : 0;
+    return runs > 0 ? runs : 5;
+}
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -33,12 +40,13 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
+// The process's resident bytes. The compatibility layer reports no private-memory figure, but its
+// working set is the host kernel's resident size of this process.
+size_t ResidentBytes() {
+    PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof(counters));
-    return counters.PrivateUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.WorkingSetSize;
 }
 
 // The platform's limit: the same depth-first walk with the same threads, keeping nothing.
@@ -103,19 +111,21 @@ int wmain(int argc, wchar_t** argv) {
     uint64_t walked = 0, indexed = 0;
     size_t keptBytes = 0, peakBytes = 0, accounted = 0;
     std::shared_ptr<TreeIndex> index;
-    for (int run = 0; run < Runs; ++run) {
+    const int runs = Runs();
+    for (int run = 0; run < runs; ++run) {
         double start = Now();
         walked = BareWalk(root, threads);
         walkTimes.push_back(Now() - start);
 
+        // Memory is measured on the first build only: later ones reuse what the earlier index freed.
         index.reset();
-        size_t before = PrivateBytes();
-        std::atomic<bool> building{true};
+        size_t before = ResidentBytes();
+        std::atomic<bool> building{run == 0};
         std::atomic<size_t> peak{before};
         std::thread monitor([&] {
             while (building) {
-                peak = std::max(peak.load(), PrivateBytes());
-                Sleep(5);
+                peak = std::max(peak.load(), ResidentBytes());
+                Sleep(2);
             }
         });
         start = Now();
@@ -125,9 +135,11 @@ int wmain(int argc, wchar_t** argv) {
         building = false;
         monitor.join();
         indexed = index->Segments().total;
-        keptBytes = PrivateBytes() - before;
-        peakBytes = std::max(peak.load(), PrivateBytes()) - before;
-        accounted = index->MemoryBytes();
+        if (run == 0) {
+            keptBytes = ResidentBytes() - before;
+            peakBytes = std::max(peak.load(), ResidentBytes()) - before;
+            accounted = index->MemoryBytes();
+        }
     }
     double build = Median(buildTimes), walk = Median(walkTimes);
     std::printf("index_threads: %d count\n", threads);
@@ -161,6 +173,14 @@ int wmain(int argc, wchar_t** argv) {
                 found = result.found;
             }
             std::printf("search_1m_%s_%dt_ms: %.1f ms\n", p.label, searchThreads, Median(times) * 1000.0);
+            // The same search without building any rows: what scanning the index costs.
+            times.clear();
+            for (int run = 0; run < 7; ++run) {
+                double start = Now();
+                SearchTree(*index, filter, {}, false, 0);
+                times.push_back(Now() - start);
+            }
+            std::printf("search_1m_%s_%dt_scan_ms: %.1f ms\n", p.label, searchThreads, Median(times) * 1000.0);
             std::printf("search_1m_%s_found: %llu count\n", p.label, static_cast<unsigned long long>(found));
         }
     }
