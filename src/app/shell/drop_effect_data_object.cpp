@@ -1,10 +1,10 @@
 #include "app/shell/drop_effect_data_object.h"
 
 #include "app/shell/clipboard.h"
+#include "app/shell/com_object.h"
 
 #include <shlobj.h>
 
-#include <atomic>
 #include <new>
 #include <vector>
 
@@ -19,26 +19,9 @@ bool IsDropEffect(const FORMATETC* format) {
            format->dwAspect == DVASPECT_CONTENT;
 }
 
-class DropEffectDataObject : public IDataObject {
+class DropEffectDataObject : public ComObject<IDataObject> {
 public:
     DropEffectDataObject(IDataObject* inner, DWORD effect) : inner_(inner), effect_(effect) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *out = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = --refs_;
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
 
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
         if (!IsDropEffect(format)) return inner_->GetData(format, medium);
@@ -84,9 +67,8 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA** out) override { return inner_->EnumDAdvise(out); }
 
 private:
-    virtual ~DropEffectDataObject() = default;
+    ~DropEffectDataObject() override = default;
 
-    std::atomic<LONG> refs_{1};
     ComPtr<IDataObject> inner_;
     DWORD effect_;
 };

@@ -1,12 +1,12 @@
 #include "app/shell/window_drop_target.h"
 
+#include "app/shell/com_object.h"
 #include "explorer/paths.h"
 #include "platform/shell_items.h"
 
 #include <ole2.h>
 #include <shlobj.h>
 
-#include <atomic>
 
 namespace App::Shell {
 
@@ -24,26 +24,9 @@ ComPtr<IDropTarget> ShellFolderDropTarget(const std::wstring& folder) {
 
 } // namespace
 
-class WindowDropTarget::Impl : public IDropTarget {
+class WindowDropTarget::Impl : public ComObject<IDropTarget> {
 public:
     explicit Impl(DropHost& host) : host_(&host) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
-            *out = static_cast<IDropTarget*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs_); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = --refs_;
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* object, DWORD keyState, POINTL point, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
@@ -83,7 +66,7 @@ public:
     void SetFolderTargetSource(FolderTargetSource source) { folderTargetSource_ = std::move(source); }
 
 private:
-    virtual ~Impl() = default;
+    ~Impl() override = default;
 
     void UpdateTarget(DWORD keyState, POINTL point, DWORD* effect) {
         std::wstring folder = host_ ? host_->DropTargetAt(POINT{point.x, point.y}) : std::wstring();
@@ -126,7 +109,6 @@ private:
         if (host_) host_->DropLeave();
     }
 
-    std::atomic<LONG> refs_{1};
     DropHost* host_; // not owned; cleared when the registration ends
     ComPtr<IDataObject> dataObject_;
     ComPtr<IDropTarget> folderTarget_;

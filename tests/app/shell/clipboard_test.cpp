@@ -10,11 +10,10 @@ using namespace App::Shell;
 using ShellTest::Await;
 using ShellTest::Content;
 using ShellTest::Exists;
+using ShellTest::Failed;
+using ShellTest::Succeeded;
 
 namespace {
-
-const std::optional<bool> Succeeded(true);
-const std::optional<bool> Failed(false);
 
 class ClipboardFilesTest : public ShellTest::ShellFixture {
 protected:

@@ -7,13 +7,12 @@ using namespace App::Shell;
 using ShellTest::Await;
 using ShellTest::Content;
 using ShellTest::Exists;
+using ShellTest::Failed;
+using ShellTest::Succeeded;
 using ShellTest::FakeBackend;
 using ShellTest::UseBackend;
 
 namespace {
-
-const std::optional<bool> Succeeded(true);
-const std::optional<bool> Failed(false);
 
 class FileOperationsTest : public ShellTest::ShellFixture {
 protected:

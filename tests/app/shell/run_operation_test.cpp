@@ -39,7 +39,7 @@ TEST_F(RunOperationTest, WorkRunsOnItsOwnThreadWithOleAndDoneOnTheUiThread) {
             });
         EXPECT_EQ(RunningOperations(), 1);
     });
-    EXPECT_EQ(outcome, std::optional<bool>(true));
+    EXPECT_EQ(outcome, ShellTest::Succeeded);
     EXPECT_NE(workThread, uiThread);
     EXPECT_EQ(oleOnWorker, S_FALSE);
     EXPECT_EQ(doneThread, uiThread);
@@ -47,9 +47,9 @@ TEST_F(RunOperationTest, WorkRunsOnItsOwnThreadWithOleAndDoneOnTheUiThread) {
 }
 
 TEST_F(RunOperationTest, FailedWorkAndThrowingWorkReportFalse) {
-    EXPECT_EQ(Await([](auto done) { RunOperation([] { return false; }, done); }), std::optional<bool>(false));
+    EXPECT_EQ(Await([](auto done) { RunOperation([] { return false; }, done); }), ShellTest::Failed);
     EXPECT_EQ(Await([](auto done) { RunOperation([]() -> bool { throw std::bad_alloc(); }, done); }),
-              std::optional<bool>(false));
+              ShellTest::Failed);
     EXPECT_EQ(RunningOperations(), 0);
 }
 
@@ -70,6 +70,6 @@ TEST_F(RunOperationTest, ThreadThatCannotStartReportsFalseAndLowersTheCounter) {
         EXPECT_FALSE(*reported);
         EXPECT_EQ(RunningOperations(), 0);
     });
-    EXPECT_EQ(outcome, std::optional<bool>(false));
+    EXPECT_EQ(outcome, ShellTest::Failed);
     EXPECT_FALSE(workRan);
 }

@@ -118,3 +118,55 @@ TEST_F(ShellMenuTest, ItemsFromDifferentFoldersGetNoShellPart) {
     EXPECT_FALSE(state_.menu);
     ExpectAppItems(Entries(menu_), 0, state_);
 }
+
+namespace {
+
+// Plays the user while a menu of the test window is open: once the menu waits for input, the keys
+// are posted to it.
+std::vector<UINT> menuKeys;
+WNDPROC staticProc = nullptr;
+
+LRESULT CALLBACK MenuUserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ENTERIDLE && wParam == MSGF_MENU && !menuKeys.empty()) {
+        for (UINT key : menuKeys) {
+            PostMessageW(HWND(lParam), WM_KEYDOWN, key, 0);
+            PostMessageW(HWND(lParam), WM_KEYUP, key, 0xC0000000);
+        }
+        menuKeys.clear();
+    }
+    return CallWindowProcW(staticProc, window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(ShellMenuTest, ShownMenuReturnsTheChosenCommandOrNothing) {
+    staticProc = WNDPROC(SetWindowLongPtrW(Owner(), GWLP_WNDPROC, LONG_PTR(MenuUserProc)));
+    ShowWindow(Owner(), SW_SHOWNOACTIVATE);
+    std::vector<ShellMenuItem> items = {ShellMenuItem{7, L"Seven", true, false, false, {}},
+                                        ShellMenuItem{8, L"Eight", true, false, false, {}}};
+    struct Case {
+        std::vector<UINT> keys;
+        int32_t command;
+    };
+    for (const Case& c : {Case{{VK_DOWN, VK_DOWN, VK_RETURN}, 8}, Case{{VK_ESCAPE}, 0}}) {
+        menuKeys = c.keys;
+        ShellMenuResult result = ShowShellContextMenu(state_, Owner(), POINT{20, 20}, L"::pc", {}, items);
+        EXPECT_EQ(result.command, c.command);
+        EXPECT_EQ(result.verb, L"");
+        EXPECT_FALSE(state_.menu);
+        EXPECT_TRUE(state_.appSubmenus.empty());
+    }
+    SetWindowLongPtrW(Owner(), GWLP_WNDPROC, LONG_PTR(staticProc));
+}
+
+TEST_F(ShellMenuTest, OnlyTheShellsOwnMenuMessagesAreForwarded) {
+    std::wstring file = temp_.MakeFile(L"a.txt");
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {file}, AppItems(), false);
+    ASSERT_TRUE(state_.menu2 || state_.menu3);
+    ASSERT_EQ(state_.appSubmenus.size(), 1u);
+    LRESULT result = 0;
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_INITMENUPOPUP, WPARAM(state_.appSubmenus[0]), 0, result));
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_COMMAND, 1, 0, result));
+    ReleaseShellMenu(state_);
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_INITMENUPOPUP, WPARAM(menu_), 0, result));
+}

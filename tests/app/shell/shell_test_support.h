@@ -34,6 +34,9 @@ private:
 // answer set (IDYES or IDNO), every confirmation the shell asks meanwhile gets that answer.
 std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start, int answer = 0);
 
+inline const std::optional<bool> Succeeded(true);
+inline const std::optional<bool> Failed(false);
+
 bool Exists(const std::wstring& path);
 std::string Content(const std::wstring& path);
 // Puts only text on the clipboard, as another program's copy would.
