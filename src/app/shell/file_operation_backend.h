@@ -1,0 +1,53 @@
+// The one narrow door through which file operations reach the shell, so tests can put a fake in its
+// place.
+#pragma once
+
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace App::Shell {
+
+// Flags of the shell's file-operation engine (FOF_ and FOFX_ values).
+inline constexpr uint32_t CopyMoveFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR | FOFX_ADDUNDORECORD;
+inline constexpr uint32_t CopyIntoOwnFolderFlags = CopyMoveFlags | FOF_RENAMEONCOLLISION;
+inline constexpr uint32_t RenameFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR | FOFX_ADDUNDORECORD;
+inline constexpr uint32_t RecycleFlags = FOF_ALLOWUNDO | FOFX_RECYCLEONDELETE | FOFX_ADDUNDORECORD;
+inline constexpr uint32_t DeletePermanentlyFlags = 0; // the shell asks for confirmation itself
+
+enum class FileOperationKind { Copy, Move, Delete, Rename };
+
+struct FileOperation {
+    FileOperationKind kind = FileOperationKind::Copy;
+    HWND owner = nullptr; // owns the shell's progress and confirmation windows
+    uint32_t flags = 0;
+    std::vector<std::wstring> items; // full paths; rename: exactly one
+    std::wstring destination;        // copy and move: the target folder; rename: the new leaf name
+};
+
+class FileOperationBackend {
+public:
+    virtual ~FileOperationBackend() = default;
+    // Performs the whole operation on the calling worker thread; true only when all of it was done
+    // and nothing was aborted.
+    virtual bool Perform(const FileOperation& operation) = 0;
+};
+
+// The shell's file-operation engine, or the older file-operation call where the engine queues
+// nothing.
+FileOperationBackend& ShellFileOperations();
+
+// The backend the operations use: the shell's unless a test set another. Null restores the shell's.
+FileOperationBackend& CurrentFileOperationBackend();
+void SetFileOperationBackend(FileOperationBackend* backend);
+
+// Creates the shell's file-operation engine, lets queue add the work and performs it. queue's
+// HRESULT is returned through queued (E_FAIL when queue was never called).
+bool RunFileOperation(HWND owner, uint32_t flags, const std::function<HRESULT(IFileOperation*)>& queue,
+                      HRESULT* queued = nullptr);
+
+} // namespace App::Shell

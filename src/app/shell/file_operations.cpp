@@ -1,0 +1,149 @@
+#include "app/shell/file_operations.h"
+
+#include "app/shell/clipboard.h"
+#include "app/shell/run_operation.h"
+#include "app/shell/shell_item_set.h"
+#include "explorer/paths.h"
+#include "platform/com.h"
+#include "platform/shell_items.h"
+
+#include <shlobj.h>
+
+namespace App::Shell {
+
+using Zembra::ComPtr;
+
+namespace {
+
+bool InFolder(const std::wstring& path, const std::wstring& folder) {
+    return Zembra::Explorer::SameLocation(Zembra::Explorer::ParentLocation(path), folder);
+}
+
+// Lets the folder's own context menu paste: that covers clipboard content that is not plain files.
+bool PasteThroughShell(HWND owner, const std::wstring& targetFolder) {
+    Zembra::ItemIdList folder = Zembra::ParseDisplayName(targetFolder);
+    if (!folder) return false;
+    ComPtr<IShellFolder> parent;
+    PCUITEMID_CHILD child = nullptr;
+    if (FAILED(SHBindToParent(folder.get(), IID_IShellFolder, parent.PutVoid(), &child))) return false;
+    ComPtr<IContextMenu> menu;
+    if (FAILED(parent->GetUIObjectOf(owner, 1, &child, IID_IContextMenu, nullptr, menu.PutVoid()))) return false;
+    HMENU scratch = CreatePopupMenu();
+    if (!scratch) return false;
+    bool ok = false;
+    if (SUCCEEDED(menu->QueryContextMenu(scratch, 0, 1, 0x7FFF, 0))) {
+        CMINVOKECOMMANDINFO invoke = {};
+        invoke.cbSize = sizeof(invoke);
+        invoke.hwnd = owner;
+        invoke.lpVerb = "paste";
+        invoke.nShow = SW_SHOWNORMAL;
+        ok = SUCCEEDED(menu->InvokeCommand(&invoke));
+    }
+    DestroyMenu(scratch);
+    return ok;
+}
+
+} // namespace
+
+bool IsValidLeafName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
+}
+
+bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& sources,
+                    const std::wstring& targetFolder, bool move, bool* performedMove) {
+    if (performedMove) *performedMove = false;
+    if (!Zembra::ShellItemFromPath(targetFolder)) return false;
+    if (!ShellItemSet(sources).Complete()) return false;
+
+    // Decided per item: sources may come from several folders, only some of them the target.
+    std::vector<std::wstring> elsewhere;
+    for (const std::wstring& source : sources)
+        if (!InFolder(source, targetFolder)) elsewhere.push_back(source);
+    bool anyInTarget = elsewhere.size() != sources.size();
+
+    FileOperation operation;
+    operation.owner = owner;
+    operation.destination = targetFolder;
+    if (move) {
+        // Items already in the target have nowhere to go.
+        if (elsewhere.empty()) return true;
+        operation.kind = FileOperationKind::Move;
+        operation.flags = CopyMoveFlags;
+        operation.items = std::move(elsewhere);
+    } else {
+        operation.kind = FileOperationKind::Copy;
+        operation.flags = anyInTarget ? CopyIntoOwnFolderFlags : CopyMoveFlags;
+        operation.items = sources;
+    }
+    bool ok = backend.Perform(operation);
+    if (performedMove) *performedMove = move && ok;
+    return ok;
+}
+
+bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths, bool permanently) {
+    if (!ShellItemSet(paths).Complete()) return false;
+    FileOperation operation;
+    operation.kind = FileOperationKind::Delete;
+    operation.owner = owner;
+    operation.flags = permanently ? DeletePermanentlyFlags : RecycleFlags;
+    operation.items = paths;
+    return backend.Perform(operation);
+}
+
+bool RenameWork(FileOperationBackend& backend, HWND owner, const std::wstring& from, const std::wstring& to) {
+    if (!IsValidLeafName(to) || !Zembra::ShellItemFromPath(from)) return false;
+    FileOperation operation;
+    operation.kind = FileOperationKind::Rename;
+    operation.owner = owner;
+    operation.flags = RenameFlags;
+    operation.items = {from};
+    operation.destination = to;
+    return backend.Perform(operation);
+}
+
+void CopyOrMove(HWND owner, std::vector<std::wstring> sources, const std::wstring& targetFolder, bool move,
+                std::function<void(bool)> done) {
+    RunOperation(
+        [owner, sources = std::move(sources), targetFolder, move] {
+            return CopyOrMoveWork(CurrentFileOperationBackend(), owner, sources, targetFolder, move);
+        },
+        std::move(done));
+}
+
+void Delete(HWND owner, std::vector<std::wstring> paths, bool permanently, std::function<void(bool)> done) {
+    RunOperation(
+        [owner, paths = std::move(paths), permanently] {
+            return DeleteWork(CurrentFileOperationBackend(), owner, paths, permanently);
+        },
+        std::move(done));
+}
+
+void Rename(HWND owner, const std::wstring& from, const std::wstring& to, std::function<void(bool)> done) {
+    RunOperation([owner, from, to] { return RenameWork(CurrentFileOperationBackend(), owner, from, to); },
+                 std::move(done));
+}
+
+void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool)> done) {
+    // The clipboard is read here, on the UI thread; the sequence number tells the worker later
+    // whether the clipboard still holds what was pasted.
+    ClipboardFiles files = ReadClipboardFileList();
+    std::function<bool()> work;
+    if (!files.paths.empty()) {
+        work = [owner, targetFolder, files] {
+            bool performedMove = false;
+            bool ok = CopyOrMoveWork(CurrentFileOperationBackend(), owner, files.paths, targetFolder, files.move,
+                                     &performedMove);
+            // A cut is pasted only once; content copied meanwhile is not ours to empty.
+            if (ok && performedMove) EmptyClipboardIfUnchanged(files.sequence);
+            return ok;
+        };
+    } else if (CanPaste()) {
+        work = [owner, targetFolder] { return PasteThroughShell(owner, targetFolder); };
+    } else {
+        // Nothing to paste must not come back as a success.
+        work = [] { return false; };
+    }
+    RunOperation(std::move(work), std::move(done));
+}
+
+} // namespace App::Shell

@@ -1,0 +1,37 @@
+// Copy, move, delete, rename and paste through the shell, each on a worker thread of its own.
+#pragma once
+
+#include "app/shell/file_operation_backend.h"
+#include "app/shell/running_operations.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace App::Shell {
+
+// Each returns at once; done(true) runs later on the UI thread, exactly once, only when the whole
+// operation was performed and nothing was aborted. A path the shell cannot parse fails the whole
+// operation before anything is touched.
+void CopyOrMove(HWND owner, std::vector<std::wstring> sources, const std::wstring& targetFolder, bool move,
+                std::function<void(bool)> done);
+void Delete(HWND owner, std::vector<std::wstring> paths, bool permanently, std::function<void(bool)> done);
+// from is the item's full path, to its new leaf name.
+void Rename(HWND owner, const std::wstring& from, const std::wstring& to, std::function<void(bool)> done);
+// Pastes the clipboard's files into targetFolder (moving them after a cut), or lets the shell paste
+// what is not plain files.
+void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool)> done);
+
+// The work of the operations above, on the calling thread.
+// performedMove tells whether a move was really carried out (items already in the target stay).
+bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& sources,
+                    const std::wstring& targetFolder, bool move, bool* performedMove = nullptr);
+bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths, bool permanently);
+bool RenameWork(FileOperationBackend& backend, HWND owner, const std::wstring& from, const std::wstring& to);
+
+// A name that stays inside its folder: not empty, no path separator, not "." or "..".
+bool IsValidLeafName(const std::wstring& name);
+
+} // namespace App::Shell

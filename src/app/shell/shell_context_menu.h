@@ -1,0 +1,70 @@
+// The shell's context menu of items or of a folder's background, with the program's own commands
+// merged in.
+#pragma once
+
+#include "platform/com.h"
+
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace App::Shell {
+
+// Command ids below this are the program's; from it to LastShellCommandId the shell's.
+inline constexpr UINT FirstShellCommandId = 0x4000;
+inline constexpr UINT LastShellCommandId = 0x7FFF;
+
+// One of the program's own items. An item without id and text is a separator; one with children a
+// submenu.
+struct ShellMenuItem {
+    int32_t command = 0; // below FirstShellCommandId
+    std::wstring text;
+    bool enabled = true;
+    bool placeAtEnd = false;
+    bool ticked = false; // drawn as a radio mark
+    std::vector<ShellMenuItem> children;
+};
+
+struct ShellMenuResult {
+    int32_t command = 0; // the program's chosen command; 0 when none
+    std::wstring verb;   // a shell verb the program performs itself ("open", "rename", "delete",
+                         // "cut", "copy", "paste"); empty when none
+};
+
+// What the owner window needs while a shell menu is open, to forward the menu messages that draw
+// the shell's own items and fill its submenus.
+struct ShellMenuState {
+    Zembra::ComPtr<IContextMenu> menu;
+    Zembra::ComPtr<IContextMenu2> menu2;
+    Zembra::ComPtr<IContextMenu3> menu3;
+    HMENU rootMenu = nullptr; // a background menu's root
+    std::vector<HMENU> appSubmenus;
+    bool itemMenu = false;
+    bool extended = false; // opened with Shift held
+};
+
+// Shows the menu at a screen point (device pixels) and returns the choice. An empty items list asks
+// for the background menu of folder ("::pc" has none of the shell's).
+ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, POINT screen, const std::wstring& folder,
+                                     const std::vector<std::wstring>& items,
+                                     const std::vector<ShellMenuItem>& appItems);
+
+// Called by the owner's window procedure for every message while a shell menu may be open; true when
+// the shell consumed the message (result set).
+bool HandleShellMenuMessage(ShellMenuState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// The steps of ShowShellContextMenu around its modal tracking.
+// Fills menu with the shell's part and the program's items; the shell's menu stays in state.
+void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::wstring& folder,
+                    const std::vector<std::wstring>& items, const std::vector<ShellMenuItem>& appItems,
+                    bool extended);
+// What a chosen id means. Shell commands the program does not perform itself are invoked here.
+ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id, POINT screen,
+                                        const std::wstring& folder);
+// Drops the shell's menu and the remembered handles.
+void ReleaseShellMenu(ShellMenuState& state);
+
+} // namespace App::Shell

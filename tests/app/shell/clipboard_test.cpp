@@ -1,0 +1,148 @@
+#include "app/shell/clipboard.h"
+
+#include "app/shell/file_operations.h"
+#include "fake_backend.h"
+#include "shell_test_support.h"
+
+#include <shlobj.h>
+
+using namespace App::Shell;
+using ShellTest::Await;
+using ShellTest::Content;
+using ShellTest::Exists;
+using ShellTest::Failed;
+using ShellTest::Succeeded;
+
+namespace {
+
+class ClipboardFilesTest : public ShellTest::ShellFixture {
+protected:
+    std::optional<bool> PasteInto(const std::wstring& folder) {
+        return Await([&](auto done) { Paste(Owner(), folder, done); });
+    }
+};
+
+HGLOBAL DropFiles(const std::vector<std::wstring>& paths) {
+    std::wstring names;
+    for (const std::wstring& path : paths) names += path + L'\0';
+    names += L'\0';
+    size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+HGLOBAL Bytes(std::initializer_list<unsigned char> bytes) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
+    memcpy(GlobalLock(memory), bytes.begin(), bytes.size());
+    GlobalUnlock(memory);
+    return memory;
+}
+
+// Another program's cut or copy: a file drop and, maybe, a drop effect of its own making.
+bool PutForeignFiles(const std::vector<std::wstring>& paths, HGLOBAL effect) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    bool ok = SetClipboardData(CF_HDROP, DropFiles(paths)) != nullptr;
+    if (effect) ok = ok && SetClipboardData(PreferredDropEffectFormat(), effect) != nullptr;
+    CloseClipboard();
+    return ok;
+}
+
+} // namespace
+
+TEST_F(ClipboardFilesTest, CutThenPasteMovesTheFilesAndEmptiesTheClipboard) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    std::wstring b = temp_.MakeFile(L"b.txt", "beta");
+    std::wstring target = temp_.MakeFolder(L"dst");
+    ASSERT_TRUE(CopyToClipboard(Owner(), {a, b}, true));
+    bool move = false;
+    EXPECT_EQ(ReadClipboardFiles(move), (std::vector<std::wstring>{a, b}));
+    EXPECT_TRUE(move);
+    EXPECT_TRUE(CanPaste());
+
+    EXPECT_EQ(PasteInto(target), Succeeded);
+    EXPECT_EQ(Content(target + L"\\a.txt"), "alpha");
+    EXPECT_EQ(Content(target + L"\\b.txt"), "beta");
+    EXPECT_FALSE(Exists(a));
+    EXPECT_FALSE(Exists(b));
+    EXPECT_FALSE(CanPaste());
+}
+
+TEST_F(ClipboardFilesTest, CopyThenPasteTwiceCopiesTwiceAndKeepsTheClipboard) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    ASSERT_TRUE(CopyToClipboard(Owner(), {a}, false));
+    bool move = true;
+    EXPECT_EQ(ReadClipboardFiles(move), std::vector<std::wstring>{a});
+    EXPECT_FALSE(move);
+    for (const wchar_t* folder : {L"one", L"two"}) {
+        std::wstring target = temp_.MakeFolder(folder);
+        EXPECT_EQ(PasteInto(target), Succeeded);
+        EXPECT_EQ(Content(target + L"\\a.txt"), "alpha");
+    }
+    EXPECT_EQ(Content(a), "alpha");
+    EXPECT_EQ(ReadClipboardFiles(move), std::vector<std::wstring>{a});
+}
+
+TEST_F(ClipboardFilesTest, CutPastedIntoItsOwnFolderLeavesTheClipboard) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    ASSERT_TRUE(CopyToClipboard(Owner(), {a}, true));
+    EXPECT_EQ(PasteInto(temp_.Path()), Succeeded);
+    bool move = false;
+    EXPECT_EQ(ReadClipboardFiles(move), std::vector<std::wstring>{a});
+    EXPECT_TRUE(move);
+}
+
+TEST_F(ClipboardFilesTest, MovePasteKeepsWhatWasCopiedWhileItRan) {
+    ShellTest::FakeBackend backend;
+    backend.onPerform = [] { ShellTest::PutTextOnClipboard(L"copied meanwhile"); };
+    ShellTest::UseBackend use(backend);
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    ASSERT_TRUE(CopyToClipboard(Owner(), {a}, true));
+    EXPECT_EQ(PasteInto(temp_.MakeFolder(L"dst")), Succeeded);
+    ASSERT_EQ(backend.operations.size(), 1u);
+    EXPECT_EQ(ShellTest::ClipboardText(), L"copied meanwhile");
+}
+
+TEST_F(ClipboardFilesTest, PasteWithoutFilesOnTheClipboardFails) {
+    ASSERT_TRUE(ShellTest::PutTextOnClipboard(L"just text"));
+    EXPECT_FALSE(CanPaste());
+    EXPECT_EQ(PasteInto(temp_.Path()), Failed);
+    EXPECT_EQ(ShellTest::ClipboardText(), L"just text");
+}
+
+TEST_F(ClipboardFilesTest, CopyWithAnUnparseablePathLeavesTheClipboard) {
+    std::wstring a = temp_.MakeFile(L"a.txt");
+    ASSERT_TRUE(ShellTest::PutTextOnClipboard(L"before"));
+    EXPECT_FALSE(CopyToClipboard(Owner(), {a, temp_.PathOf(L"missing.txt")}, false));
+    EXPECT_FALSE(CopyToClipboard(Owner(), {}, false));
+    EXPECT_EQ(ShellTest::ClipboardText(), L"before");
+}
+
+TEST_F(ClipboardFilesTest, AnotherProgramsFilesAndDropEffectAreReadSafely) {
+    std::vector<std::wstring> paths = {L"C:\\one.txt", L"C:\\folder\\two"};
+    struct Case {
+        const char* name;
+        std::function<HGLOBAL()> effect;
+        bool move;
+    };
+    Case cases[] = {
+        {"cut", [] { return Bytes({2, 0, 0, 0}); }, true},
+        {"copy", [] { return Bytes({1, 0, 0, 0}); }, false},
+        {"copy or move", [] { return Bytes({3, 0, 0, 0}); }, true},
+        {"too short to be an effect", [] { return Bytes({2, 0}); }, false},
+        {"no effect", [] { return HGLOBAL(nullptr); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PutForeignFiles(paths, c.effect()));
+        bool move = !c.move;
+        EXPECT_EQ(ReadClipboardFiles(move), paths);
+        EXPECT_EQ(move, c.move);
+        EXPECT_TRUE(CanPaste());
+    }
+}

@@ -1,0 +1,171 @@
+#include "app/shell/file_operations.h"
+
+#include "fake_backend.h"
+#include "shell_test_support.h"
+
+using namespace App::Shell;
+using ShellTest::Await;
+using ShellTest::Content;
+using ShellTest::Exists;
+using ShellTest::Failed;
+using ShellTest::Succeeded;
+using ShellTest::FakeBackend;
+using ShellTest::UseBackend;
+
+namespace {
+
+class FileOperationsTest : public ShellTest::ShellFixture {
+protected:
+    std::optional<bool> RunCopyOrMove(std::vector<std::wstring> sources, const std::wstring& target, bool move) {
+        return Await([&](auto done) { CopyOrMove(Owner(), sources, target, move, done); });
+    }
+};
+
+int FileCount(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+}
+
+} // namespace
+
+TEST_F(FileOperationsTest, CopyAndMoveChangeTheFilesOnDisk) {
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        TestSupport::TempDir temp;
+        std::wstring a = temp.MakeFile(L"src\\a.txt", "alpha");
+        std::wstring c = temp.MakeFile(L"src\\c.txt", "gamma");
+        std::wstring tree = temp.MakeFile(L"src\\sub\\b.txt", "beta");
+        std::wstring target = temp.MakeFolder(L"dst");
+        EXPECT_EQ(RunCopyOrMove({a, c, temp.PathOf(L"src\\sub")}, target, move), Succeeded);
+        EXPECT_EQ(Content(target + L"\\a.txt"), "alpha");
+        EXPECT_EQ(Content(target + L"\\c.txt"), "gamma");
+        EXPECT_EQ(Exists(c), !move);
+        EXPECT_EQ(Content(target + L"\\sub\\b.txt"), "beta");
+        EXPECT_EQ(Exists(a), !move);
+        EXPECT_EQ(Exists(tree), !move);
+    }
+}
+
+TEST_F(FileOperationsTest, CopyIntoItsOwnFolderMakesNewFilesUnderNewNames) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    std::wstring b = temp_.MakeFile(L"b", "beta");
+    EXPECT_EQ(RunCopyOrMove({a, b}, temp_.Path(), false), Succeeded);
+    EXPECT_EQ(RunCopyOrMove({a}, temp_.Path(), false), Succeeded);
+    EXPECT_EQ(Content(a), "alpha");
+    EXPECT_EQ(Content(b), "beta");
+    EXPECT_EQ(FileCount(temp_.Path()), 5);
+}
+
+TEST_F(FileOperationsTest, MoveIntoItsOwnFolderDoesNothingAndSucceeds) {
+    FakeBackend backend;
+    UseBackend use(backend);
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    EXPECT_EQ(RunCopyOrMove({a}, temp_.Path(), true), Succeeded);
+    EXPECT_TRUE(backend.operations.empty());
+    EXPECT_EQ(Content(a), "alpha");
+}
+
+TEST_F(FileOperationsTest, MoveFromSeveralFoldersMovesThoseNotYetInTheTarget) {
+    std::wstring inTarget = temp_.MakeFile(L"dst\\a.txt", "alpha");
+    std::wstring elsewhere = temp_.MakeFile(L"other\\b.txt", "beta");
+    EXPECT_EQ(RunCopyOrMove({inTarget, elsewhere}, temp_.PathOf(L"dst"), true), Succeeded);
+    EXPECT_EQ(Content(inTarget), "alpha");
+    EXPECT_EQ(Content(temp_.PathOf(L"dst\\b.txt")), "beta");
+    EXPECT_FALSE(Exists(elsewhere));
+}
+
+TEST_F(FileOperationsTest, AnyUnparseablePathFailsTheOperationBeforeAnythingHappens) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    std::wstring b = temp_.MakeFile(L"b.txt", "beta");
+    std::wstring missing = temp_.PathOf(L"missing.txt");
+    std::wstring target = temp_.MakeFolder(L"dst");
+    EXPECT_EQ(RunCopyOrMove({a, missing, b}, target, false), Failed);
+    EXPECT_EQ(RunCopyOrMove({a, missing, b}, target, true), Failed);
+    EXPECT_EQ(FileCount(target), 0);
+    EXPECT_EQ(Await([&](auto done) { Delete(Owner(), {a, missing}, true, done); }, IDYES), Failed);
+    EXPECT_TRUE(Exists(a));
+    EXPECT_TRUE(Exists(b));
+    EXPECT_EQ(RunCopyOrMove({a}, temp_.PathOf(L"no such folder"), false), Failed);
+}
+
+TEST_F(FileOperationsTest, DeleteRemovesTheFilesToTheRecycleBinOrForGood) {
+    for (bool permanently : {false, true}) {
+        SCOPED_TRACE(permanently ? "permanently" : "recycle");
+        std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+        std::wstring folder = temp_.MakeFile(L"tree\\b.txt", "beta");
+        EXPECT_EQ(Await([&](auto done) { Delete(Owner(), {a, temp_.PathOf(L"tree")}, permanently, done); }, IDYES),
+                  Succeeded);
+        EXPECT_FALSE(Exists(a));
+        EXPECT_FALSE(Exists(folder));
+    }
+}
+
+TEST_F(FileOperationsTest, DeleteTheUserRefusesKeepsTheFileAndFails) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    EXPECT_EQ(Await([&](auto done) { Delete(Owner(), {a}, true, done); }, IDNO), Failed);
+    EXPECT_EQ(Content(a), "alpha");
+}
+
+TEST_F(FileOperationsTest, RenameGivesTheItemItsNewName) {
+    std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
+    EXPECT_EQ(Await([&](auto done) { Rename(Owner(), a, L"renamed.txt", done); }), Succeeded);
+    EXPECT_FALSE(Exists(a));
+    EXPECT_EQ(Content(temp_.PathOf(L"renamed.txt")), "alpha");
+}
+
+TEST_F(FileOperationsTest, RenameRefusesNamesThatLeaveTheFolder) {
+    FakeBackend backend;
+    UseBackend use(backend);
+    std::wstring a = temp_.MakeFile(L"sub\\a.txt", "alpha");
+    for (const wchar_t* name : {L"", L".", L"..", L"..\\a.txt", L"x\\y.txt", L"x/y.txt", L"\\a.txt"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        EXPECT_EQ(Await([&](auto done) { Rename(Owner(), a, name, done); }), Failed);
+    }
+    EXPECT_TRUE(backend.operations.empty());
+    EXPECT_TRUE(Exists(a));
+    EXPECT_EQ(Await([&](auto done) { Rename(Owner(), a, L"..a.txt", done); }), Succeeded);
+    EXPECT_EQ(backend.operations.size(), 1u);
+}
+
+TEST_F(FileOperationsTest, EachOperationAsksTheShellWithItsFlags) {
+    std::wstring a = temp_.MakeFile(L"a.txt");
+    std::wstring target = temp_.MakeFolder(L"dst");
+    struct Case {
+        const char* name;
+        std::function<void(std::function<void(bool)>)> start;
+        FileOperationKind kind;
+        uint32_t flags;
+    };
+    HWND owner = Owner();
+    std::wstring folder = temp_.Path();
+    Case cases[] = {
+        {"copy", [&](auto done) { CopyOrMove(owner, {a}, target, false, done); }, FileOperationKind::Copy, 0x20000240},
+        {"copy into own folder", [&](auto done) { CopyOrMove(owner, {a}, folder, false, done); },
+         FileOperationKind::Copy, 0x20000248},
+        {"move", [&](auto done) { CopyOrMove(owner, {a}, target, true, done); }, FileOperationKind::Move, 0x20000240},
+        {"recycle", [&](auto done) { Delete(owner, {a}, false, done); }, FileOperationKind::Delete, 0x20080040},
+        {"delete", [&](auto done) { Delete(owner, {a}, true, done); }, FileOperationKind::Delete, 0},
+        {"rename", [&](auto done) { Rename(owner, a, L"b.txt", done); }, FileOperationKind::Rename, 0x20000240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool answer : {true, false}) {
+            FakeBackend backend;
+            backend.answer = answer;
+            UseBackend use(backend);
+            EXPECT_EQ(Await(c.start), std::optional<bool>(answer));
+            ASSERT_EQ(backend.operations.size(), 1u);
+            EXPECT_EQ(backend.operations[0].kind, c.kind);
+            EXPECT_EQ(backend.operations[0].flags, c.flags);
+            EXPECT_EQ(backend.operations[0].owner, owner);
+            EXPECT_EQ(backend.operations[0].items, std::vector<std::wstring>{a});
+        }
+    }
+}

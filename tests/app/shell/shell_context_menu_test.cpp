@@ -1,0 +1,172 @@
+#include "app/shell/shell_context_menu.h"
+
+#include "shell_test_support.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace App::Shell;
+
+namespace {
+
+struct MenuEntry {
+    UINT id = 0;
+    UINT type = 0;
+    UINT state = 0;
+    HMENU sub = nullptr;
+};
+
+std::vector<MenuEntry> Entries(HMENU menu) {
+    std::vector<MenuEntry> entries;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
+        GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+        entries.push_back({info.wID, info.fType, info.fState, info.hSubMenu});
+    }
+    return entries;
+}
+
+std::vector<ShellMenuItem> AppItems() {
+    ShellMenuItem ticked{2, L"Ticked", true, false, true, {}};
+    ShellMenuItem disabled{3, L"Disabled", false, false, false, {}};
+    ShellMenuItem sub{0, L"Sub", true, false, false, {ShellMenuItem{4, L"Child", true, false, false, {}}}};
+    ShellMenuItem atEnd{9, L"At end", true, true, false, {}};
+    return {ShellMenuItem{1, L"First", true, false, false, {}}, atEnd, ticked, disabled, ShellMenuItem{}, sub};
+}
+
+// The program's items, in the order they must stand, from a position on.
+void ExpectAppItems(const std::vector<MenuEntry>& entries, size_t from, const ShellMenuState& state) {
+    ASSERT_GE(entries.size(), from + 5);
+    EXPECT_EQ(entries[from].id, 1u);
+    EXPECT_EQ(entries[from + 1].id, 2u);
+    EXPECT_TRUE(entries[from + 1].type & MFT_RADIOCHECK);
+    EXPECT_TRUE(entries[from + 1].state & MFS_CHECKED);
+    EXPECT_EQ(entries[from + 2].id, 3u);
+    EXPECT_TRUE(entries[from + 2].state & MFS_DISABLED);
+    EXPECT_TRUE(entries[from + 3].type & MFT_SEPARATOR);
+    ASSERT_NE(entries[from + 4].sub, nullptr);
+    EXPECT_EQ(GetMenuItemID(entries[from + 4].sub, 0), 4u);
+    EXPECT_EQ(state.appSubmenus, std::vector<HMENU>{entries[from + 4].sub});
+    EXPECT_EQ(entries.back().id, 9u);
+}
+
+class ShellMenuTest : public ShellTest::ShellFixture {
+protected:
+    void TearDown() override {
+        ReleaseShellMenu(state_);
+        if (menu_) DestroyMenu(menu_);
+        ShellTest::ShellFixture::TearDown();
+    }
+    ShellMenuState state_;
+    HMENU menu_ = CreatePopupMenu();
+};
+
+} // namespace
+
+TEST_F(ShellMenuTest, ItemMenuKeepsTheShellsDefaultFirstThenTheProgramsItems) {
+    std::wstring file = temp_.MakeFile(L"a.txt");
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {file}, AppItems(), false);
+    ASSERT_TRUE(state_.menu);
+    std::vector<MenuEntry> entries = Entries(menu_);
+    ASSERT_GT(entries.size(), 7u);
+    EXPECT_GE(entries[0].id, FirstShellCommandId);
+    ExpectAppItems(entries, 1, state_);
+    EXPECT_EQ(state_.rootMenu, nullptr);
+}
+
+TEST_F(ShellMenuTest, ShellVerbsTheProgramPerformsComeBackAsVerbs) {
+    std::wstring file = temp_.MakeFile(L"a.txt");
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {file}, AppItems(), false);
+    std::set<std::wstring> verbs;
+    for (const MenuEntry& entry : Entries(menu_)) {
+        if (entry.id < FirstShellCommandId || entry.id > LastShellCommandId) continue;
+        ShellMenuResult result = ResolveShellMenuCommand(state_, Owner(), entry.id, POINT{}, temp_.Path());
+        EXPECT_EQ(result.command, 0);
+        if (!result.verb.empty()) verbs.insert(result.verb);
+    }
+    EXPECT_TRUE(verbs.count(L"rename"));
+    EXPECT_TRUE(verbs.count(L"delete"));
+    EXPECT_TRUE(std::all_of(verbs.begin(), verbs.end(), [](const std::wstring& verb) {
+        return verb == L"open" || verb == L"rename" || verb == L"delete" || verb == L"cut" || verb == L"copy" ||
+               verb == L"paste";
+    }));
+    EXPECT_TRUE(ShellTest::Exists(file));
+
+    ShellMenuResult own = ResolveShellMenuCommand(state_, Owner(), 3, POINT{}, temp_.Path());
+    EXPECT_EQ(own.command, 3);
+    EXPECT_EQ(own.verb, L"");
+    EXPECT_EQ(ResolveShellMenuCommand(state_, Owner(), 0, POINT{}, temp_.Path()).command, 0);
+}
+
+TEST_F(ShellMenuTest, BackgroundOfThisPcHasOnlyTheProgramsItems) {
+    BuildShellMenu(state_, menu_, Owner(), L"::pc", {}, AppItems(), false);
+    EXPECT_FALSE(state_.menu);
+    std::vector<MenuEntry> entries = Entries(menu_);
+    EXPECT_EQ(entries.size(), 6u);
+    ExpectAppItems(entries, 0, state_);
+    EXPECT_EQ(state_.rootMenu, menu_);
+    LRESULT result = 0;
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_INITMENUPOPUP, WPARAM(menu_), 0, result));
+}
+
+TEST_F(ShellMenuTest, ItemsFromDifferentFoldersGetNoShellPart) {
+    std::wstring a = temp_.MakeFile(L"one\\a.txt");
+    std::wstring b = temp_.MakeFile(L"two\\b.txt");
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {a, b}, AppItems(), false);
+    EXPECT_FALSE(state_.menu);
+    ExpectAppItems(Entries(menu_), 0, state_);
+}
+
+namespace {
+
+// Plays the user while a menu of the test window is open: once the menu waits for input, the keys
+// are posted to it.
+std::vector<UINT> menuKeys;
+WNDPROC staticProc = nullptr;
+
+LRESULT CALLBACK MenuUserProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ENTERIDLE && wParam == MSGF_MENU && !menuKeys.empty()) {
+        for (UINT key : menuKeys) {
+            PostMessageW(HWND(lParam), WM_KEYDOWN, key, 0);
+            PostMessageW(HWND(lParam), WM_KEYUP, key, 0xC0000000);
+        }
+        menuKeys.clear();
+    }
+    return CallWindowProcW(staticProc, window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(ShellMenuTest, ShownMenuReturnsTheChosenCommandOrNothing) {
+    staticProc = WNDPROC(SetWindowLongPtrW(Owner(), GWLP_WNDPROC, LONG_PTR(MenuUserProc)));
+    ShowWindow(Owner(), SW_SHOWNOACTIVATE);
+    std::vector<ShellMenuItem> items = {ShellMenuItem{7, L"Seven", true, false, false, {}},
+                                        ShellMenuItem{8, L"Eight", true, false, false, {}}};
+    struct Case {
+        std::vector<UINT> keys;
+        int32_t command;
+    };
+    for (const Case& c : {Case{{VK_DOWN, VK_DOWN, VK_RETURN}, 8}, Case{{VK_ESCAPE}, 0}}) {
+        menuKeys = c.keys;
+        ShellMenuResult result = ShowShellContextMenu(state_, Owner(), POINT{20, 20}, L"::pc", {}, items);
+        EXPECT_EQ(result.command, c.command);
+        EXPECT_EQ(result.verb, L"");
+        EXPECT_FALSE(state_.menu);
+        EXPECT_TRUE(state_.appSubmenus.empty());
+    }
+    SetWindowLongPtrW(Owner(), GWLP_WNDPROC, LONG_PTR(staticProc));
+}
+
+TEST_F(ShellMenuTest, OnlyTheShellsOwnMenuMessagesAreForwarded) {
+    std::wstring file = temp_.MakeFile(L"a.txt");
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {file}, AppItems(), false);
+    ASSERT_TRUE(state_.menu2 || state_.menu3);
+    ASSERT_EQ(state_.appSubmenus.size(), 1u);
+    LRESULT result = 0;
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_INITMENUPOPUP, WPARAM(state_.appSubmenus[0]), 0, result));
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_COMMAND, 1, 0, result));
+    ReleaseShellMenu(state_);
+    EXPECT_FALSE(HandleShellMenuMessage(state_, WM_INITMENUPOPUP, WPARAM(menu_), 0, result));
+}

@@ -1,0 +1,57 @@
+// What the shell tests share: OLE and the application on the test thread, a hidden owner window,
+// scratch folders, and waiting for an operation's completion.
+#pragma once
+
+#include "platform/com.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace ShellTest {
+
+// A plain hidden top-level window, standing in for the explorer window that owns the shell's
+// dialogs and menus.
+class HiddenWindow {
+public:
+    HiddenWindow();
+    ~HiddenWindow();
+    HiddenWindow(const HiddenWindow&) = delete;
+    HiddenWindow& operator=(const HiddenWindow&) = delete;
+    HWND Handle() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// Starts an asynchronous operation with a completion of the test's and pumps until it has come back
+// and no operation is running any more. Empty when done never came, or came more than once. With
+// answer set (IDYES or IDNO), every confirmation the shell asks meanwhile gets that answer.
+std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start, int answer = 0);
+
+inline const std::optional<bool> Succeeded(true);
+inline const std::optional<bool> Failed(false);
+
+bool Exists(const std::wstring& path);
+std::string Content(const std::wstring& path);
+// Puts only text on the clipboard, as another program's copy would.
+bool PutTextOnClipboard(const std::wstring& text);
+std::wstring ClipboardText();
+
+class ShellFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Zembra::OleScope ole_;
+    TestSupport::TempDir temp_;
+    std::optional<HiddenWindow> window_;
+    HWND Owner() const { return window_ ? window_->Handle() : nullptr; }
+};
+
+} // namespace ShellTest
