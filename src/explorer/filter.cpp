@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <emmintrin.h>
+
 namespace Zembra::Explorer {
 
 namespace {
@@ -83,11 +85,43 @@ bool Contains(const uint16_t* fold, std::wstring_view p, std::wstring_view name)
     return false;
 }
 
+// Contains for a pattern whose first unit has few spellings: eight name units are compared with
+// every spelling at once, and only the places where one fits are checked further.
+bool ContainsByFirstUnits(const uint16_t* fold, const FilterTerm& term, std::wstring_view name) {
+    std::wstring_view p = term.pattern;
+    if (name.size() < p.size()) return false;
+    const std::wstring_view rest = p.substr(1);
+    const size_t last = name.size() - p.size(); // the last place a match can start
+    __m128i spellings[4];
+    for (int k = 0; k < term.firstUnitCount; ++k) spellings[k] = _mm_set1_epi16(static_cast<short>(term.firstUnits[k]));
+    size_t i = 0;
+    for (; i + 8 <= last + 1; i += 8) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + i));
+        __m128i hits = _mm_cmpeq_epi16(units, spellings[0]);
+        for (int k = 1; k < term.firstUnitCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, spellings[k]));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        while (mask) {
+            unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (EqualAt<false>(fold, rest, name.data() + i + bit / 2 + 1)) return true;
+            mask &= ~(3u << bit);
+        }
+    }
+    for (; i <= last; ++i) {
+        wchar_t c = name[i];
+        bool spelled = false;
+        for (int k = 0; k < term.firstUnitCount; ++k) spelled |= c == term.firstUnits[k];
+        if (spelled && EqualAt<false>(fold, rest, name.data() + i + 1)) return true;
+    }
+    return false;
+}
+
 template <bool Initials>
 bool TermMatchesAs(const uint16_t* fold, const FilterTerm& term, std::wstring_view name) {
     std::wstring_view p = term.pattern;
     switch (term.kind) {
-    case MatchKind::Contains: return Contains<Initials>(fold, p, name);
+    case MatchKind::Contains:
+        if (!Initials && term.firstUnitCount > 0) return ContainsByFirstUnits(fold, term, name);
+        return Contains<Initials>(fold, p, name);
     case MatchKind::StartsWith: return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data());
     case MatchKind::EndsWith:
         return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data() + name.size() - p.size());
@@ -135,6 +169,15 @@ FilterTerm MakeTerm(const std::wstring& raw, bool negate) {
         p = p.substr(1, p.size() - 2);
     } else {
         term.kind = MatchKind::Wildcard;
+    }
+    if (term.kind == MatchKind::Contains && !p.empty() && !term.initials) {
+        size_t count = 0;
+        for (uint32_t u = 1; u < 65536 && count <= 4; ++u)
+            if (fold[u] == static_cast<uint16_t>(p[0])) {
+                if (count < 4) term.firstUnits[count] = static_cast<wchar_t>(u);
+                ++count;
+            }
+        term.firstUnitCount = count <= 4 ? static_cast<uint8_t>(count) : 0;
     }
     return term;
 }

@@ -23,6 +23,10 @@ struct FilterTerm {
     MatchKind kind = MatchKind::Contains;
     bool negate = false;
     bool initials = false; // the pattern holds a consonant
+    // Every name unit that folds to the pattern's first unit (at most 4; none when there are more),
+    // so a search can skip ahead to where a match may start without folding each unit.
+    wchar_t firstUnits[4] = {};
+    uint8_t firstUnitCount = 0;
 };
 
 struct Filter {

@@ -130,20 +130,21 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     keepBest(folders, limit);
     keepBest(files, limit - folders.size());
 
-    result.entries.reserve(folders.size() + files.size());
-    for (const auto* group : {&folders, &files}) {
-        for (const SearchHit& h : *group) {
-            const Segment& segment = *segments[h.segment];
-            const ItemRecord& item = segment.records[h.record];
-            FileEntry& e = result.entries.emplace_back();
-            e.name = segment.Name(item);
-            e.folder = index.Folder(item.folder).relativePath;
-            e.size = item.size;
-            e.modified = item.modified;
-            e.attributes = item.attributes;
-            e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-            e.key = EntryKey(e.folder, e.name);
-        }
+    // One thread makes the rows: each of their strings is an allocation, and allocations from
+    // several threads at once only wait for each other on the process heap.
+    result.entries.resize(folders.size() + files.size());
+    for (size_t k = 0; k < result.entries.size(); ++k) {
+        const SearchHit& h = k < folders.size() ? folders[k] : files[k - folders.size()];
+        const Segment& segment = *segments[h.segment];
+        const ItemRecord& item = segment.records[h.record];
+        FileEntry& e = result.entries[k];
+        e.name = segment.Name(item);
+        e.folder = index.Folder(item.folder).relativePath;
+        e.size = item.size;
+        e.modified = item.modified;
+        e.attributes = item.attributes;
+        e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+        e.key = EntryKey(e.folder, e.name);
     }
     return result;
 }

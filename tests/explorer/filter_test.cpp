@@ -52,6 +52,13 @@ TEST(Filter, MatchTable) {
         {L"setup*", L"mysetup.exe", false},
         {L"*set*", L"mysetup.exe", true},
         {L"longer than name", L"short", false},
+        // Long names are searched eight units at a time; matches may start in any of them.
+        {L"photo", L"my summer holiday PHOTO album.jpg", true},
+        {L"photo", L"my summer holiday PHOT album.jpg", false},
+        {L"kelvin", L"the temperature in KELVIN.txt", true},
+        {L"album", L"0123456album", true},
+        {L"album", L"01234567album", true},
+        {L"mn", L"0123456789abcdefmn", true},
         // Wildcards cover the whole name and backtrack.
         {L"s?t*", L"set.txt", true},
         {L"s?t*", L"sat", true},
@@ -83,6 +90,17 @@ TEST(Filter, MatchTable) {
     };
     for (const Row& r : rows)
         EXPECT_EQ(CompileFilter(r.filter).Matches(r.name), r.matches) << "filter «" << r.filter << "» name " << r.name;
+}
+
+TEST(Filter, EveryUnitThatFoldsToTheFirstUnitCanStartAMatch) {
+    // Whatever units the system folds to 'k' (the Kelvin sign, on some systems) start a match too.
+    const uint16_t* fold = FoldTable();
+    const wchar_t kelvin = 0x212A;
+    std::wstring name = std::wstring(L"the temperature in ") + kelvin + L"elvin.txt";
+    EXPECT_EQ(CompileFilter(L"kelvin").Matches(name), fold[kelvin] == L'k');
+    FilterTerm term = CompileFilter(L"kelvin").alternatives[0][0];
+    for (int k = 0; k < term.firstUnitCount; ++k) EXPECT_EQ(fold[uint16_t(term.firstUnits[k])], L'k');
+    EXPECT_GE(term.firstUnitCount, 2);
 }
 
 TEST(Filter, CompiledShape) {
