@@ -6,16 +6,12 @@
 
 namespace Zembra::Widget {
 
-namespace {
-
-wchar_t UpperCase(wchar_t c) {
+wchar_t AccessKeyUpperCase(wchar_t c) {
     wchar_t out = c;
     if (LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE, &c, 1, &out, 1, nullptr, nullptr, 0) != 1)
         return c;
     return out;
 }
-
-} // namespace
 
 AccessKeyText ParseAccessKeyText(const std::wstring& source) {
     AccessKeyText result;
@@ -29,7 +25,7 @@ AccessKeyText ParseAccessKeyText(const std::wstring& source) {
         if (i + 1 == source.size()) break; // a trailing ampersand is dropped
         wchar_t next = source[++i];
         if (next != L'&' && result.accessKeyIndex < 0 && !std::iswspace(next)) {
-            result.accessKey = UpperCase(next);
+            result.accessKey = AccessKeyUpperCase(next);
             result.accessKeyIndex = int32_t(result.text.size());
         }
         result.text.push_back(next);

@@ -14,4 +14,7 @@ struct AccessKeyText {
 
 AccessKeyText ParseAccessKeyText(const std::wstring& source);
 
+// One UTF-16 unit upper-cased by the user's locale, the form in which access keys are compared.
+wchar_t AccessKeyUpperCase(wchar_t c);
+
 } // namespace Zembra::Widget
