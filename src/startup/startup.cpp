@@ -9,6 +9,7 @@
 #include "startup/test_mode.h"
 #include "startup/theme_choice.h"
 #include "widget/core/application.h"
+#include "widget/core/kit.h"
 
 #include <ole2.h>
 
@@ -21,6 +22,8 @@ namespace {
 constexpr wchar_t ProductName[] = L"ZuviroVodazezu";
 
 constexpr DWORD ScriptBufferChars = 32768;
+
+constexpr int32_t ApplicationIconId = 100;
 
 // The buffer holds the longest value an environment variable can have.
 std::wstring ScriptFromEnvironment() {
@@ -40,7 +43,22 @@ void Shutdown(const StartupSteps& steps) {
 
 void WaitForFileOperations(const StartupSteps& steps) {
     if (!steps.runningOperations) return;
-    for (int sleeps = 0; sleeps < 30 && steps.runningOperations() > 0; ++sleeps) steps.sleep(100);
+    for (int sleeps = 0; sleeps < 30 && steps.runningOperations() > 0; ++sleeps)
+        steps.sleep(100);
+}
+
+Zembra::Widget::KitSettings ApplicationDefaults(bool testMode) {
+    Zembra::Widget::KitSettings settings;
+    settings.windowIcon = ApplicationIconId;
+    // Test windows live off-screen and never take the activation from whoever runs the tests.
+    if (testMode)
+        settings.adjustWindowOptions = [](Zembra::Widget::WindowOptions& options) {
+            options.hasPosition = true;
+            options.x = -30000;
+            options.y = 100;
+            options.activateOnShow = false;
+        };
+    return settings;
 }
 
 StartupSteps StartupSteps::Program() {
@@ -54,15 +72,13 @@ StartupSteps StartupSteps::Program() {
         options.appName = ProductName;
         return Zembra::Widget::Application::Instance().Init(options);
     };
-    s.setApplicationDefaults = [](bool) {
-        // The toolkit creates no windows of its own yet, so there is no icon or window option to set.
+    s.setApplicationDefaults = [](bool testMode) {
+        Zembra::Widget::Kit::Configure(ApplicationDefaults(testMode));
     };
     s.startUsageStatistics = [] {
         // No usage client yet: nothing is collected or sent.
     };
-    s.applyThemeChoice = [](DWORD) {
-        // No themed window exists yet; the choice is read and validated all the same.
-    };
+    s.applyThemeChoice = [](DWORD theme) { Zembra::Widget::Kit::SetThemeChoice(int32_t(theme)); };
     s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return nullptr; };
     s.runLoop = [] {
         auto& app = Zembra::Widget::Application::Instance();

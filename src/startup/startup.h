@@ -1,6 +1,8 @@
 // The program's start-up and shutdown order.
 #pragma once
 
+#include "widget/core/kit.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -40,6 +42,10 @@ struct StartupSteps {
 };
 
 inline constexpr int GraphicsUnavailableExitCode = 3;
+
+// The toolkit's defaults for this program: the application icon and, in test mode, windows that
+// stay off-screen and inactive.
+Zembra::Widget::KitSettings ApplicationDefaults(bool testMode);
 
 // Runs the whole process: start-up, the loop, shutdown. Returns the exit code.
 int RunStartup(int nCmdShow, const StartupSteps& steps);

@@ -163,3 +163,23 @@ TEST(Startup, ShutdownWaitsAtMostThreeSecondsForFileOperations) {
     App::WaitForFileOperations(ending.Steps());
     EXPECT_EQ(ending.sleeps, std::vector<DWORD>(3, 100));
 }
+
+namespace {
+
+TEST(Startup, ApplicationDefaultsKeepTestWindowsOffScreen) {
+    Zembra::Widget::KitSettings program = App::ApplicationDefaults(false);
+    EXPECT_EQ(program.windowIcon, 100);
+    EXPECT_FALSE(program.adjustWindowOptions);
+    Zembra::Widget::KitSettings test = App::ApplicationDefaults(true);
+    EXPECT_EQ(test.windowIcon, 100);
+    ASSERT_TRUE(test.adjustWindowOptions);
+    Zembra::Widget::WindowOptions options;
+    test.adjustWindowOptions(options);
+    EXPECT_TRUE(options.hasPosition);
+    EXPECT_EQ(options.x, -30000);
+    EXPECT_EQ(options.y, 100);
+    EXPECT_FALSE(options.activateOnShow);
+    EXPECT_TRUE(options.resizable); // the rest stays as it was
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "widget/core/application.h"
 
 #include "platform/com.h"
+#include "widget/graphics/graphics_hub.h"
 
 #include <shellscalingapi.h>
 
@@ -58,6 +59,7 @@ bool Application::Init(const ApplicationOptions& options) {
     uiThread_ = GetCurrentThreadId();
     if (options_.perMonitorDpiAware) DeclareDpiAwareness();
     EnsureThreadCom();
+    if (options_.prewarmGraphics) Detail::GraphicsHub::Instance().StartPrewarm();
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     std::wstring className = options_.className + L".Message";

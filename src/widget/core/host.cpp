@@ -1,6 +1,7 @@
 #include "widget/core/host.h"
 
 #include "widget/core/widget.h"
+#include "widget/graphics/access_key_text.h"
 
 #include <windows.h>
 
@@ -67,13 +68,6 @@ Widget* DeepestVisibleAt(Widget* w, Point local) {
         if (Widget* hit = DeepestVisibleAt(it->get(), {local.x - b.x, local.y - b.y})) return hit;
     }
     return w;
-}
-
-wchar_t UpperCase(wchar_t c) {
-    wchar_t out = c;
-    if (LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_UPPERCASE, &c, 1, &out, 1, nullptr, nullptr, 0) != 1)
-        return c;
-    return out;
 }
 
 } // namespace
@@ -573,7 +567,7 @@ bool Host::MoveFocusInGroup(uint32_t key) {
 bool Host::HandleAccessKey(uint32_t codePoint) {
     if (focused && focused->WantsAltKeys()) return true;
     if (codePoint < 1 || codePoint > 0xFFFF || !root) return false;
-    wchar_t key = UpperCase(static_cast<wchar_t>(codePoint));
+    wchar_t key = AccessKeyUpperCase(static_cast<wchar_t>(codePoint));
     std::vector<Widget*> matches;
     CollectLive(
         *root, [key](Widget& w) { return w.AccessKey() == key; }, matches);

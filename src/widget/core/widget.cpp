@@ -444,8 +444,7 @@ void Widget::KillTimer(uint64_t id) {
 // ---- Other ----
 
 const Zembra::Widget::Theme& Widget::GetTheme() const {
-    static const Zembra::Widget::Theme fallback;
-    return host ? host->Theme() : fallback;
+    return host ? host->Theme() : DefaultTheme();
 }
 
 std::shared_ptr<Detail::WidgetLink> Widget::Link() {

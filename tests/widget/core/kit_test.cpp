@@ -1,0 +1,119 @@
+#include "widget/core/kit.h"
+
+#include "support/ui_loop.h"
+#include "widget/core/application.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Zembra::Widget;
+
+namespace {
+
+constexpr int32_t TestIconId = 100; // the test executable carries the application icon
+
+// Top-level windows of a given class that record the theme refreshes they are sent.
+class RecordingWindow {
+public:
+    explicit RecordingWindow(const std::wstring& className) {
+        WNDCLASSEXW wc = {};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = className.c_str();
+        RegisterClassExW(&wc);
+        hwnd = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), this);
+    }
+    ~RecordingWindow() { DestroyWindow(hwnd); }
+
+    HWND hwnd = nullptr;
+    int refreshes = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && message == Kit::RefreshThemeMessage()) {
+            ++self->refreshes;
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+};
+
+// What a window needs of the theme choice: somewhere to keep its provider.
+struct ThemedWindow {
+    std::function<Theme()> provider;
+    void SetThemeProvider(std::function<Theme()> p) { provider = std::move(p); }
+};
+
+TEST(Kit, AdjustWindowOptionsRunsTheConfiguredHook) {
+    WindowOptions options;
+    Kit::Configure({});
+    Kit::AdjustWindowOptions(options);
+    EXPECT_FALSE(options.hasPosition);
+    KitSettings settings;
+    settings.adjustWindowOptions = [](WindowOptions& o) {
+        o.hasPosition = true;
+        o.x = -30000;
+    };
+    Kit::Configure(std::move(settings));
+    Kit::AdjustWindowOptions(options);
+    EXPECT_TRUE(options.hasPosition);
+    EXPECT_EQ(options.x, -30000);
+    Kit::Configure({});
+}
+
+TEST(Kit, ApplyWindowIconSetsBigAndSmallIcons) {
+    RecordingWindow window(L"ZvKitIconWindow");
+    Kit::Configure({});
+    Kit::ApplyWindowIcon(window.hwnd); // no icon configured: nothing
+    EXPECT_EQ(SendMessageW(window.hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    Kit::Configure({TestIconId, {}});
+    Kit::ApplyWindowIcon(window.hwnd);
+    EXPECT_NE(SendMessageW(window.hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(window.hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+    RecordingWindow other(L"ZvKitIconWindow");
+    Kit::Configure({4242, {}}); // no such resource: skipped
+    Kit::ApplyWindowIcon(other.hwnd);
+    EXPECT_EQ(SendMessageW(other.hwnd, WM_GETICON, ICON_BIG, 0), 0);
+    Kit::Configure({});
+}
+
+TEST(Kit, SetThemeChoiceRefreshesTheToolkitsWindows) {
+    ASSERT_TRUE(TestSupport::InitTestApplication());
+    const std::wstring prefix = Application::Instance().Options().className;
+    RecordingWindow main(prefix + L".Window"), shadow(prefix + L".ShadowWindow"), popup(prefix + L".Popup"),
+        foreign(L"SomeoneElse.Window");
+    Kit::SetThemeChoice(2);
+    EXPECT_EQ(Kit::ThemeChoice(), 2);
+    EXPECT_EQ(main.refreshes, 1);
+    EXPECT_EQ(shadow.refreshes, 1);
+    EXPECT_EQ(popup.refreshes, 0); // popups take their owner's theme when they open
+    EXPECT_EQ(foreign.refreshes, 0);
+    Kit::SetThemeChoice(0);
+    EXPECT_EQ(main.refreshes, 2);
+}
+
+TEST(Kit, FollowThemeChoiceBuildsTheChosenThemeAndAdjustsIt) {
+    ThemedWindow window;
+    Kit::FollowThemeChoice(window, [](Theme& t) { t.controlHeight = 40; });
+    ASSERT_TRUE(window.provider);
+    bool highContrast = IsHighContrast();
+    Kit::SetThemeChoice(2);
+    Theme dark = window.provider();
+    EXPECT_EQ(dark.mode, highContrast ? 2 : 1);
+    EXPECT_EQ(dark.controlHeight, 40);
+    Kit::SetThemeChoice(1);
+    EXPECT_EQ(window.provider().mode, highContrast ? 2 : 0);
+    Kit::FollowThemeChoice(window, nullptr);
+    EXPECT_EQ(window.provider().controlHeight, 32);
+    Kit::SetThemeChoice(0);
+}
+
+} // namespace
