@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <utility>
 #include <thread>
 
 namespace Zembra::Explorer {
@@ -80,10 +82,19 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     for (auto& w : workers) w.join();
     if (cancelled) return result;
 
-    std::vector<SearchHit> folders, files;
+    // Each thread's hits come in segment order; merged in that order, the hits kept from an
+    // incomplete index are the first ones of the index, whichever thread found them.
+    auto byPosition = [](const SearchHit& a, const SearchHit& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
+    };
+    std::vector<SearchHit> folders, files, merged;
     for (ThreadHits& h : hits) {
-        folders.insert(folders.end(), h.folders.begin(), h.folders.end());
-        files.insert(files.end(), h.files.begin(), h.files.end());
+        for (auto [all, mine] : {std::pair{&folders, &h.folders}, std::pair{&files, &h.files}}) {
+            merged.clear();
+            merged.reserve(all->size() + mine->size());
+            std::merge(all->begin(), all->end(), mine->begin(), mine->end(), std::back_inserter(merged), byPosition);
+            all->swap(merged);
+        }
         result.considered += h.considered;
     }
     result.found = folders.size() + files.size();

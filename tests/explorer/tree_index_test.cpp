@@ -139,7 +139,9 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     EXPECT_EQ(result.entries[11].name, L"file1.dat"); // numbers compare by value
     EXPECT_TRUE(result.complete);
 
-    // While an index is still being built, at most 5,000 folders and 5,000 files are ordered.
+    // While an index is still being built, at most 5,000 folders and 5,000 files are ordered: the
+    // first ones of the index, however many threads searched it.
+    SetSearchThreads(4);
     auto partial = TreeIndex::FromItemsForTesting(L"C:\\big", {{L"", false}}, items, false);
     TreeSearchResult early = SearchTree(*partial, CompileFilter(L"*"), {SortKey::Name, false}, false, 100000);
     EXPECT_FALSE(early.complete);
@@ -147,6 +149,7 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     EXPECT_EQ(early.entries.size(), 5010u);
     EXPECT_EQ(early.entries[0].name, L"folder9"); // descending names even without ranks
     EXPECT_EQ(early.entries[10].name, L"file4999.dat");
+    SetSearchThreads(0);
 
     // A cancelled search returns nothing.
     TreeSearchResult cancelled = SearchTree(*complete, CompileFilter(L"*"), {}, false, 10, [] { return true; });
