@@ -205,12 +205,18 @@ uint64_t NameKey(std::wstring_view text) {
     return h == 0 ? 1 : h;
 }
 
-uint64_t EntryKey(std::wstring_view relativeFolder, std::wstring_view name) {
-    if (relativeFolder.empty()) return NameKey(name);
-    uint64_t h = HashUnits(FnvOffset, relativeFolder);
-    h = HashUnits(h, L"\\");
-    h = HashUnits(h, name);
+uint64_t EntryKeyFolderPart(std::wstring_view relativeFolder) {
+    if (relativeFolder.empty()) return FnvOffset;
+    return HashUnits(HashUnits(FnvOffset, relativeFolder), L"\\");
+}
+
+uint64_t EntryKeyFromFolder(uint64_t folderPart, std::wstring_view name) {
+    uint64_t h = HashUnits(folderPart, name);
     return h == 0 ? 1 : h;
+}
+
+uint64_t EntryKey(std::wstring_view relativeFolder, std::wstring_view name) {
+    return EntryKeyFromFolder(EntryKeyFolderPart(relativeFolder), name);
 }
 
 std::wstring KnownPlaceLocation(KnownPlace place) {

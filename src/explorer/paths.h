@@ -43,6 +43,10 @@ int PathKind(std::wstring_view path);
 uint64_t NameKey(std::wstring_view text);
 // Identity of a subfolder-search result row.
 uint64_t EntryKey(std::wstring_view relativeFolder, std::wstring_view name);
+// EntryKey in two steps, for many names in one folder: the folder's part is hashed once.
+// EntryKeyFromFolder(EntryKeyFolderPart(f), n) == EntryKey(f, n).
+uint64_t EntryKeyFolderPart(std::wstring_view relativeFolder);
+uint64_t EntryKeyFromFolder(uint64_t folderPart, std::wstring_view name);
 
 // The place's folder, or empty when the system has none.
 std::wstring KnownPlaceLocation(KnownPlace place);

@@ -144,6 +144,9 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     // One thread makes the rows: each of their strings is an allocation, and allocations from
     // several threads at once only wait for each other on the process heap.
     result.entries.resize(folders.size() + files.size());
+    // Row keys hash the folder's path once per folder, not once per row.
+    std::vector<uint64_t> folderParts;
+    std::vector<bool> folderPartKnown;
     for (size_t k = 0; k < result.entries.size(); ++k) {
         const SearchHit& h = k < folders.size() ? folders[k] : files[k - folders.size()];
         const Segment& segment = *segments[h.segment];
@@ -155,7 +158,15 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         e.modified = item.modified;
         e.attributes = item.attributes;
         e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-        e.key = EntryKey(e.folder, e.name);
+        if (item.folder >= folderParts.size()) {
+            folderParts.resize(item.folder + 1);
+            folderPartKnown.resize(item.folder + 1);
+        }
+        if (!folderPartKnown[item.folder]) {
+            folderParts[item.folder] = EntryKeyFolderPart(e.folder);
+            folderPartKnown[item.folder] = true;
+        }
+        e.key = EntryKeyFromFolder(folderParts[item.folder], e.name);
     }
     return result;
 }

@@ -202,6 +202,8 @@ TEST(Paths, NameKeysFoldAsciiCaseAndAreNeverZero) {
     EXPECT_EQ(EntryKey(L"", L"Name.txt"), NameKey(L"name.TXT"));
     EXPECT_EQ(EntryKey(L"Sub\\Dir", L"Name.txt"), NameKey(L"sub\\dir\\name.txt"));
     EXPECT_NE(EntryKey(L"a", L"b"), EntryKey(L"", L"b"));
+    for (const wchar_t* folder : {L"", L"Sub", L"a\\b\\c"})
+        EXPECT_EQ(EntryKeyFromFolder(EntryKeyFolderPart(folder), L"Name.txt"), EntryKey(folder, L"Name.txt"));
 
     std::set<uint64_t> keys;
     for (int i = 0; i < 20000; ++i) keys.insert(NameKey(L"file" + std::to_wstring(i)));
