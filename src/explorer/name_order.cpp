@@ -104,27 +104,31 @@ bool MakeSortKeys(const std::vector<FileEntry>& entries, std::vector<SortRow>& r
         for (size_t k = 0; k < offsets[t].size(); ++k) {
             SortRow& row = rows[begin + k];
             row.key = buffers[t].data() + offsets[t][k];
-            uint64_t prefix = 0;
-            bool ended = false;
-            for (int b = 0; b < 8; ++b) {
-                uint8_t byte = ended ? 0 : row.key[b];
-                ended = ended || byte == 0;
-                prefix = (prefix << 8) | byte;
-            }
-            row.prefix = prefix;
+            row.prefix = SortKeyPrefix(row.key);
         }
     }
     return true;
 }
 
-int CompareKeys(const SortRow& a, const SortRow& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    // Keys hold no 0 byte before their end: a 0 in the last prefix byte means both ended there.
-    if ((a.prefix & 0xff) == 0) return 0;
-    return std::strcmp(reinterpret_cast<const char*>(a.key + 8), reinterpret_cast<const char*>(b.key + 8));
+} // namespace
+
+uint64_t SortKeyPrefix(const uint8_t* key) {
+    uint64_t prefix = 0;
+    bool ended = false;
+    for (int b = 0; b < 8; ++b) {
+        uint8_t byte = ended ? 0 : key[b];
+        ended = ended || byte == 0;
+        prefix = (prefix << 8) | byte;
+    }
+    return prefix;
 }
 
-} // namespace
+int CompareSortKeys(uint64_t prefixA, const uint8_t* keyA, uint64_t prefixB, const uint8_t* keyB) {
+    if (prefixA != prefixB) return prefixA < prefixB ? -1 : 1;
+    // Keys hold no 0 byte before their end: a 0 in the last prefix byte means both ended there.
+    if ((prefixA & 0xff) == 0) return 0;
+    return std::strcmp(reinterpret_cast<const char*>(keyA + 8), reinterpret_cast<const char*>(keyB + 8));
+}
 
 std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
                                   std::wstring_view filterText) {
@@ -169,7 +173,8 @@ std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrd
     std::sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
         if (a.file != b.file) return b.file; // folders and drives lead in both directions
         if (a.primary != b.primary) return order.ascending ? a.primary < b.primary : a.primary > b.primary;
-        int name = useKeys ? CompareKeys(a, b) : CompareNames(entries[a.index].name, entries[b.index].name);
+        int name = useKeys ? CompareSortKeys(a.prefix, a.key, b.prefix, b.key)
+                           : CompareNames(entries[a.index].name, entries[b.index].name);
         if (name == 0) return a.index < b.index;
         return nameDescending ? name > 0 : name < 0;
     });

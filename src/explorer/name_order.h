@@ -23,6 +23,12 @@ struct SortOrder {
 std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
                                   std::wstring_view filterText);
 
+// The first 8 bytes of a sort key as one big-endian number (0 bytes after the key's end): most
+// keys differ there, so comparing these settles most comparisons without touching the keys.
+uint64_t SortKeyPrefix(const uint8_t* key);
+// Compares two sort keys given with their prefixes, like comparing the whole keys byte by byte.
+int CompareSortKeys(uint64_t prefixA, const uint8_t* keyA, uint64_t prefixB, const uint8_t* keyB);
+
 // From this many rows on, names are compared through precomputed sort keys.
 inline constexpr size_t SortKeyThreshold = 64;
 

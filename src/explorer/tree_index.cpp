@@ -282,13 +282,8 @@ void Finalize(State& s) {
     auto less = [&](const RankItem& a, const RankItem& b) {
         int c = 0;
         if (useKeys) {
-            if (a.prefix != b.prefix) {
-                c = a.prefix < b.prefix ? -1 : 1;
-            } else if ((a.prefix & 0xFF) != 0) {
-                // Keys hold no 0 byte before their end, so equal prefixes without one go on.
-                c = std::strcmp(reinterpret_cast<const char*>(buffers[a.buffer].data() + a.offset + 8),
-                                reinterpret_cast<const char*>(buffers[b.buffer].data() + b.offset + 8));
-            }
+            c = CompareSortKeys(a.prefix, buffers[a.buffer].data() + a.offset, b.prefix,
+                                buffers[b.buffer].data() + b.offset);
         } else {
             c = CompareNames(name(a), name(b));
         }
@@ -307,17 +302,8 @@ void Finalize(State& s) {
                 items[i].offset = static_cast<uint32_t>(buffer.size());
                 if (!NameSortKey(name(items[i]), buffer)) buffer.push_back(0); // the empty key
             }
-            for (size_t i = begin; i < end && !s.cancelled; ++i) {
-                const uint8_t* key = buffer.data() + items[i].offset;
-                uint64_t prefix = 0;
-                bool ended = false;
-                for (int b = 0; b < 8; ++b) {
-                    uint8_t byte = ended ? 0 : key[b];
-                    ended = ended || byte == 0;
-                    prefix = (prefix << 8) | byte;
-                }
-                items[i].prefix = prefix;
-            }
+            for (size_t i = begin; i < end && !s.cancelled; ++i)
+                items[i].prefix = SortKeyPrefix(buffer.data() + items[i].offset);
         }
         if (!s.cancelled) std::sort(items.begin() + begin, items.begin() + end, less);
     };
