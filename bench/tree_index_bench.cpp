@@ -2,6 +2,7 @@
 // Prints "name: value unit" lines; medians of several runs. The peers that run outside Wine are
 // measured by tree_index.sh on the same tree.
 #include "explorer/filter.h"
+#include "explorer/name_order.h"
 #include "explorer/tree_index.h"
 #include "explorer/tree_search.h"
 
@@ -118,7 +119,10 @@ int wmain(int argc, wchar_t** argv) {
         walkTimes.push_back(Now() - start);
 
         // Memory is measured on the first build only: later ones reuse what the earlier index freed.
+        // The system's sorting tables are loaded first, so that they do not count as the index's.
         index.reset();
+        std::vector<uint8_t> warm;
+        NameSortKey(L"warm up", warm);
         size_t before = ResidentBytes();
         std::atomic<bool> building{run == 0};
         std::atomic<size_t> peak{before};

@@ -14,6 +14,8 @@
 
 namespace Zembra::Explorer {
 
+// Packed: a million of them are kept, and three bytes of padding each add up.
+#pragma pack(push, 1)
 struct ItemRecord {
     uint64_t size;        // bytes; 0 for folders
     int64_t modified;     // last-write FILETIME
@@ -23,6 +25,8 @@ struct ItemRecord {
     uint16_t attributes;  // low 16 bits of the Win32 attributes
     uint8_t inHiddenFolder;
 };
+#pragma pack(pop)
+static_assert(sizeof(ItemRecord) == 29);
 
 struct FolderRecord {
     std::wstring relativePath; // "" for the root; components joined with '\'
