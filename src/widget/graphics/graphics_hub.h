@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/com.h"
-#include "widget/graphics/font_spec.h"
+#include "widget/graphics/font.h"
 
 #include <d2d1_1.h>
 #include <d3d11.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "widget/core/geometry.h"
-#include "widget/graphics/font_spec.h"
+#include "widget/graphics/font.h"
 
 #include <cstdint>
 #include <memory>
