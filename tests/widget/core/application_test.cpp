@@ -1,5 +1,6 @@
 #include "widget/core/application.h"
 
+#include "support/test_window.h"
 #include "support/ui_loop.h"
 #include "widget/core/timer_table.h"
 
@@ -14,45 +15,24 @@ using Zembra::Widget::TimerTable;
 
 namespace {
 
-// A hidden top-level window of the test's own, recording what it receives.
-class TestWindow {
+// A hidden window of the test's own: messages from WM_USER on go to onUser, and its widget timer
+// runs a timer table, as a toolkit window's does.
+class TestWindow : public TestSupport::TestWindow {
 public:
     TestWindow() {
-        static bool registered = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ZvTestWindow";
-            return RegisterClassExW(&wc) != 0;
-        }();
-        (void)registered;
-        hwnd = CreateWindowExW(0, L"ZvTestWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), this);
-    }
-    ~TestWindow() {
-        if (IsWindow(hwnd)) DestroyWindow(hwnd);
+        onMessage = [this](UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
+            if (msg == WM_TIMER && wParam == Zembra::Widget::WidgetTimerId && timers) {
+                KillTimer(hwnd, wParam);
+                timers->RunTimers();
+                return true;
+            }
+            if (msg >= WM_USER && msg < WM_APP && onUser) onUser(msg, wParam);
+            return false;
+        };
     }
 
-    HWND hwnd = nullptr;
-    std::function<void(UINT, WPARAM)> onMessage;
+    std::function<void(UINT, WPARAM)> onUser;
     TimerTable* timers = nullptr;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_NCCREATE) {
-            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        }
-        auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && msg == WM_TIMER && wParam == Zembra::Widget::WidgetTimerId && self->timers) {
-            KillTimer(hwnd, wParam);
-            self->timers->RunTimers();
-            return 0;
-        }
-        if (self && msg >= WM_USER && msg < WM_APP && self->onMessage) self->onMessage(msg, wParam);
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
 };
 
 void DropPendingQuit() {
@@ -138,7 +118,7 @@ TEST_F(ApplicationLoop, PostsFromManyThreadsRunOnceEachInOrderOnTheUiThread) {
 TEST_F(ApplicationLoop, WorkPostedByWorkRunsInALaterDrainBehindWaitingMessages) {
     TestWindow window;
     std::vector<std::string> order;
-    window.onMessage = [&](UINT, WPARAM) { order.push_back("message"); };
+    window.onUser = [&](UINT, WPARAM) { order.push_back("message"); };
     Application::Post([&] {
         order.push_back("first");
         PostMessageW(window.hwnd, WM_USER, 0, 0);
@@ -156,7 +136,7 @@ TEST_F(ApplicationLoop, WorkThatRepostsItselfDoesNotStarveInput) {
         ++runs;
         if (!stop) Application::Post(spin);
     };
-    window.onMessage = [&](UINT, WPARAM) { messageSeen = true; };
+    window.onUser = [&](UINT, WPARAM) { messageSeen = true; };
     Application::Post(spin);
     PostMessageW(window.hwnd, WM_USER, 0, 0);
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return messageSeen; }, 5));

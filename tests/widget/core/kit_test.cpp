@@ -1,5 +1,6 @@
 #include "widget/core/kit.h"
 
+#include "support/test_window.h"
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
 
@@ -14,36 +15,17 @@ namespace {
 constexpr int32_t TestIconId = 100; // the test executable carries the application icon
 
 // Top-level windows of a given class that record the theme refreshes they are sent.
-class RecordingWindow {
+class RecordingWindow : public TestSupport::TestWindow {
 public:
-    explicit RecordingWindow(const std::wstring& className) {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = className.c_str();
-        RegisterClassExW(&wc);
-        hwnd = CreateWindowExW(0, className.c_str(), L"", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), this);
+    explicit RecordingWindow(const std::wstring& className) : TestWindow(className, 50, 50) {
+        onMessage = [this](UINT message, WPARAM, LPARAM, LRESULT&) {
+            if (message != Kit::RefreshThemeMessage()) return false;
+            ++refreshes;
+            return true;
+        };
     }
-    ~RecordingWindow() { DestroyWindow(hwnd); }
 
-    HWND hwnd = nullptr;
     int refreshes = 0;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && message == Kit::RefreshThemeMessage()) {
-            ++self->refreshes;
-            return 0;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
 };
 
 // What a window needs of the theme choice: somewhere to keep its provider.

@@ -4,6 +4,8 @@
 #include "widget/graphics/bitmap_impl.h"
 #include "widget/graphics/graphics_hub.h"
 
+#include "support/test_window.h"
+
 #include <gtest/gtest.h>
 
 using namespace Zembra::Widget;
@@ -15,33 +17,16 @@ using GraphicsTest::Near;
 
 namespace {
 
-// A plain top-level window of the test's own that counts the paints it is asked for.
-class PlainWindow {
+// A window of the test's own with the render resources of one toolkit window.
+class PlainWindow : public TestSupport::TestWindow {
 public:
-    PlainWindow(int width = 160, int height = 120) {
-        static bool registered = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = DefWindowProcW;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ZvPlainPaintWindow";
-            return RegisterClassExW(&wc) != 0;
-        }();
-        (void)registered;
-        RECT r = {0, 0, width, height};
-        AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-        hwnd = CreateWindowExW(0, L"ZvPlainPaintWindow", L"", WS_OVERLAPPEDWINDOW, 0, 0, r.right - r.left,
-                               r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    PlainWindow(int width = 160, int height = 120) : TestWindow(L"ZvPlainPaintWindow", width, height) {
         // Only a visible window collects the paint requests the recovery makes.
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     }
-    ~PlainWindow() {
-        resources.Release();
-        if (IsWindow(hwnd)) DestroyWindow(hwnd);
-    }
+    ~PlainWindow() { resources.Release(); }
     bool NeedsPaint() const { return GetUpdateRect(hwnd, nullptr, FALSE) != FALSE; }
 
-    HWND hwnd = nullptr;
     RenderResources resources;
 };
 
