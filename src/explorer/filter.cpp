@@ -4,6 +4,8 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+
 namespace Zembra::Explorer {
 
 namespace {
@@ -230,6 +232,175 @@ Filter CompileFilter(std::wstring_view text) {
     }
     finishAlternative();
     return filter;
+}
+
+namespace {
+
+// Words whose first two units are compared together, at most.
+constexpr size_t MaxPairWords = 4;
+
+// Wide comparisons: which of eight units belong to a set.
+struct WideSet {
+    __m128i units[8];
+    __m128i lows[2], widths[2];
+    size_t unitCount = 0, rangeCount = 0;
+
+    // A set too large to compare this way holds nothing here; callers check Fits first.
+    template <class Set>
+    static bool Fits(const Set& set) {
+        return set.units.size() <= 8 && set.ranges.size() <= 2;
+    }
+    template <class Set>
+    explicit WideSet(const Set& set) {
+        if (!Fits(set)) return;
+        unitCount = set.units.size();
+        rangeCount = set.ranges.size();
+        // Unused places repeat a unit of the set (or one no name has), so that four comparisons
+        // are always made without counting.
+        wchar_t pad = unitCount ? set.units[0] : L'\xFFFF';
+        for (size_t k = 0; k < 8; ++k)
+            units[k] = _mm_set1_epi16(static_cast<short>(k < unitCount ? set.units[k] : pad));
+        for (size_t k = 0; k < rangeCount; ++k) {
+            lows[k] = _mm_set1_epi16(static_cast<short>(set.ranges[k].first));
+            widths[k] = _mm_set1_epi16(static_cast<short>(set.ranges[k].second - set.ranges[k].first));
+        }
+    }
+    __m128i Test(__m128i block) const {
+        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, units[0]), _mm_cmpeq_epi16(block, units[1])),
+                                    _mm_or_si128(_mm_cmpeq_epi16(block, units[2]), _mm_cmpeq_epi16(block, units[3])));
+        if (unitCount > 4) {
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(block, units[4]), _mm_cmpeq_epi16(block, units[5])));
+            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(block, units[6]), _mm_cmpeq_epi16(block, units[7])));
+        }
+        for (size_t k = 0; k < rangeCount; ++k) {
+            // unit - low <= width, unsigned: the saturating difference from the width is zero.
+            __m128i offset = _mm_sub_epi16(block, lows[k]);
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, widths[k]), _mm_setzero_si128()));
+        }
+        return hits;
+    }
+    size_t Cost() const { return std::max<size_t>(unitCount, 4) + 3 * rangeCount; }
+};
+
+} // namespace
+
+struct FilterLocator::Wide {
+    std::vector<std::pair<WideSet, WideSet>> pairs; // each word's first and second units
+    WideSet starts;
+    explicit Wide(const FilterLocator& locator) : starts(locator.starts_) {
+        for (const Word& word : locator.words_)
+            if (!word.second.units.empty() || !word.second.ranges.empty())
+                pairs.emplace_back(WideSet(word.first), WideSet(word.second));
+    }
+};
+
+bool FilterLocator::UnitSet::Holds(wchar_t c) const {
+    if (std::find(units.begin(), units.end(), c) != units.end()) return true;
+    for (const auto& [low, high] : ranges)
+        if (c >= low && c <= high) return true;
+    return false;
+}
+
+FilterLocator::FilterLocator(const Filter& filter) {
+    if (filter.alternatives.empty()) return;
+    const uint16_t* fold = FoldTable();
+    auto spell = [fold](wchar_t unit, bool initials, UnitSet& set) {
+        if (initials && IsConsonant(unit)) {
+            int initial = 0;
+            while (InitialConsonants[initial] != unit) ++initial;
+            wchar_t from = static_cast<wchar_t>(FirstSyllable + initial * SyllablesPerInitial);
+            std::pair range{from, static_cast<wchar_t>(from + SyllablesPerInitial - 1)};
+            if (std::find(set.ranges.begin(), set.ranges.end(), range) == set.ranges.end()) set.ranges.push_back(range);
+        }
+        for (uint32_t u = 1; u < 65536; ++u)
+            if (fold[u] == static_cast<uint16_t>(unit) &&
+                std::find(set.units.begin(), set.units.end(), static_cast<wchar_t>(u)) == set.units.end())
+                set.units.push_back(static_cast<wchar_t>(u));
+    };
+    for (const auto& alternative : filter.alternatives) {
+        // The longest word the alternative cannot match without: the fewest places to check. A
+        // name that ends with a word holds it too.
+        const FilterTerm* pick = nullptr;
+        for (const FilterTerm& term : alternative) {
+            bool literal = term.kind != MatchKind::Wildcard;
+            if (!term.negate && literal && !term.pattern.empty() &&
+                (!pick || term.pattern.size() > pick->pattern.size()))
+                pick = &term;
+        }
+        if (!pick) return;
+        Word word{pick->pattern, pick->initials, {}, {}};
+        spell(word.pattern[0], word.initials, word.first);
+        spell(word.pattern[0], word.initials, starts_);
+        if (word.pattern.size() > 1) spell(word.pattern[1], word.initials, word.second);
+        words_.push_back(std::move(word));
+    }
+    // Past this many comparisons per eight units, testing them costs more than it saves.
+    constexpr size_t Budget = 16;
+    size_t pairCost = 0;
+    pairs_ = true;
+    for (const Word& word : words_) {
+        pairs_ = pairs_ && word.pattern.size() > 1 && WideSet::Fits(word.first) && WideSet::Fits(word.second);
+        pairCost += word.first.units.size() + word.second.units.size() +
+                    3 * (word.first.ranges.size() + word.second.ranges.size());
+    }
+    pairs_ = pairs_ && pairCost <= Budget && words_.size() <= MaxPairWords;
+    usable_ = pairs_ || (WideSet::Fits(starts_) && WideSet(starts_).Cost() <= Budget);
+    if (usable_) wide_ = std::make_shared<Wide>(*this);
+}
+
+bool FilterLocator::WordAt(std::wstring_view units, size_t at) const {
+    const uint16_t* fold = FoldTable();
+    for (const Word& word : words_) {
+        if (at + word.pattern.size() > units.size()) continue;
+        if (word.initials ? EqualAt<true>(fold, word.pattern, units.data() + at)
+                          : EqualAt<false>(fold, word.pattern, units.data() + at))
+            return true;
+    }
+    return false;
+}
+
+size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
+    const size_t n = units.size();
+    const wchar_t* data = units.data();
+    size_t i = from;
+    auto check = [&](unsigned mask, size_t& found) {
+        while (mask) {
+            unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (WordAt(units, i + bit / 2)) {
+                found = i + bit / 2;
+                return true;
+            }
+            mask &= ~(3u << bit);
+        }
+        return false;
+    };
+    size_t found = n;
+    if (pairs_) {
+        // A word's second unit is compared only in the blocks where its first one appears: few
+        // places are left to check, and blocks without any first unit cost no more than before.
+        const auto& sets = wide_->pairs;
+        const size_t count = sets.size();
+        __m128i firsts[MaxPairWords];
+        for (; i + 9 <= n; i += 8) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            __m128i any = _mm_setzero_si128();
+            for (size_t w = 0; w < count; ++w) any = _mm_or_si128(any, firsts[w] = sets[w].first.Test(block));
+            if (!_mm_movemask_epi8(any)) continue;
+            __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            __m128i hits = _mm_setzero_si128();
+            for (size_t w = 0; w < count; ++w) hits = _mm_or_si128(hits, _mm_and_si128(firsts[w], sets[w].second.Test(next)));
+            if (check(static_cast<unsigned>(_mm_movemask_epi8(hits)), found)) return found;
+        }
+    } else if (wide_) {
+        const WideSet& starts = wide_->starts;
+        for (; i + 8 <= n; i += 8) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            if (check(static_cast<unsigned>(_mm_movemask_epi8(starts.Test(block))), found)) return found;
+        }
+    }
+    for (; i < n; ++i)
+        if (starts_.Holds(data[i]) && WordAt(units, i)) return i;
+    return n;
 }
 
 bool FilterIsActive(std::wstring_view text) { return !CompileFilter(text).alternatives.empty(); }

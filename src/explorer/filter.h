@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Zembra::Explorer {
@@ -35,6 +37,41 @@ struct Filter {
 
     // Allocates nothing; safe to call from many threads at once.
     bool Matches(std::wstring_view name) const;
+};
+
+// Finds, in many names stored back to back, the places where a name may match, without looking at
+// each name: every alternative of the filter needs one of its words somewhere in a matching name,
+// so only the names that hold such a word need matching in full. Some filters have no such word
+// for every alternative (only negations, wildcards, endings); Usable() is false for them.
+class FilterLocator {
+public:
+    explicit FilterLocator(const Filter& filter);
+    bool Usable() const { return usable_; }
+    // The first position at or after from where one of the words starts, or units.size() when
+    // none does. A word found may run across the end of one name into the next.
+    size_t Next(std::wstring_view units, size_t from) const;
+
+private:
+    // The name units one pattern unit matches: its spellings, and for an initial consonant the
+    // syllables it begins.
+    struct UnitSet {
+        std::vector<wchar_t> units;
+        std::vector<std::pair<wchar_t, wchar_t>> ranges;
+        bool Holds(wchar_t c) const;
+    };
+    struct Word {
+        std::wstring pattern; // folded
+        bool initials = false;
+        UnitSet first, second; // second: empty for a word of one unit
+    };
+    std::vector<Word> words_;
+    UnitSet starts_;    // every word's first units together
+    bool pairs_ = false; // every word has two units, few enough spellings to test both at once
+    bool usable_ = false;
+    struct Wide; // the sets above as wide comparisons, made once
+    std::shared_ptr<const Wide> wide_;
+
+    bool WordAt(std::wstring_view units, size_t at) const;
 };
 
 Filter CompileFilter(std::wstring_view text);

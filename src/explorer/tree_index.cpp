@@ -110,6 +110,7 @@ struct TreeIndex::State {
 
     // A new folder number with its record, or MaxFolders when the table is full.
     uint32_t AddFolder(FolderRecord record) {
+        record.keyPart = EntryKeyFolderPart(record.relativePath);
         uint32_t n = folderCount.fetch_add(1);
         if (n >= MaxFolders) return MaxFolders;
         std::atomic<FolderRecord*>& chunk = chunks[n / FolderChunkSize];
@@ -139,18 +140,22 @@ struct PrivateSegment {
     std::vector<wchar_t> names;
     PrivateSegment() {
         records.reserve(SegmentReserve);
-        names.reserve(SegmentReserve * 24);
+        names.reserve(SegmentReserve * 32);
     }
 };
 
 void Publish(State& s, PrivateSegment& mine) {
     if (mine.records.empty()) return;
+    // The segment gets buffers of exactly its size; the thread keeps its own, grown once, for the
+    // next segment. Growing and dropping buffers for every segment would leave the freed ones
+    // scattered through the heap for as long as the index lives.
     auto segment = std::make_shared<Segment>();
-    segment->records = std::move(mine.records);
-    segment->names = std::move(mine.names);
-    segment->records.shrink_to_fit();
-    segment->names.shrink_to_fit();
-    mine = PrivateSegment();
+    segment->records.assign(mine.records.begin(), mine.records.end());
+    segment->names.assign(mine.names.begin(), mine.names.end());
+    mine.records.clear();
+    mine.names.clear();
+    for (const ItemRecord& r : segment->records)
+        segment->hiddenCount += (r.attributes & FILE_ATTRIBUTE_HIDDEN) || r.inHiddenFolder;
     size_t count = segment->records.size();
     {
         std::lock_guard lock(s.segmentsMutex);

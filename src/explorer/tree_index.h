@@ -31,6 +31,7 @@ static_assert(sizeof(ItemRecord) == 29);
 struct FolderRecord {
     std::wstring relativePath; // "" for the root; components joined with '\'
     bool hidden = false;       // the folder or one of its ancestors below the root is hidden
+    uint64_t keyPart = 0;      // the row keys' hash of the path (set when the folder is added)
 };
 
 // A batch of items published together; never changed once published, except that the build fills
@@ -39,6 +40,7 @@ struct Segment {
     std::vector<ItemRecord> records;
     std::vector<wchar_t> names; // every record's name, back to back
     std::vector<uint32_t> ranks; // each record's position in the global name order
+    uint32_t hiddenCount = 0;    // records that are hidden or lie in a hidden folder
 
     std::wstring_view Name(const ItemRecord& r) const { return {names.data() + r.nameOffset, r.nameLength}; }
 };

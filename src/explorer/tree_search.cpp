@@ -1,14 +1,15 @@
 #include "explorer/tree_search.h"
 
+#include "explorer/parallel_work.h"
 #include "explorer/paths.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <iterator>
 #include <utility>
-#include <thread>
 
 namespace Zembra::Explorer {
 
@@ -21,10 +22,56 @@ struct SearchHit {
     uint32_t record;
 };
 
+// Orders hits by value, then rank: a least-significant-digit radix sort over the twelve bytes of
+// the two, skipping the bytes that are the same in every hit (most of them, for names).
+void SortByValueAndRank(std::vector<SearchHit>& hits) {
+    constexpr int Digits = 12;
+    auto digit = [](const SearchHit& h, int d) {
+        return d < 4 ? (h.rank >> (8 * d)) & 0xFF : static_cast<uint32_t>(h.value >> (8 * (d - 4))) & 0xFF;
+    };
+    if (hits.size() < 2) return;
+    std::vector<std::array<uint32_t, 256>> counts(Digits);
+    for (auto& c : counts) c.fill(0);
+    for (const SearchHit& h : hits)
+        for (int d = 0; d < Digits; ++d) ++counts[d][digit(h, d)];
+    std::vector<SearchHit> other(hits.size());
+    for (int d = 0; d < Digits; ++d) {
+        std::array<uint32_t, 256>& c = counts[d];
+        if (c[digit(hits[0], d)] == hits.size()) continue;
+        uint32_t sum = 0;
+        for (uint32_t& n : c) sum += std::exchange(n, sum);
+        for (const SearchHit& h : hits) other[c[digit(h, d)]++] = h;
+        hits.swap(other);
+    }
+}
+
 struct ThreadHits {
     std::vector<SearchHit> folders, files;
     uint64_t considered = 0;
 };
+
+// The record whose name holds position at of the segment's names, searching forward from record
+// from (whose name starts at or before at): a few steps, then halving.
+uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t at) {
+    const uint32_t count = static_cast<uint32_t>(records.size());
+    uint32_t low = from, step = 1;
+    while (low + step < count && records[low + step].nameOffset <= at) {
+        low += step;
+        step *= 2;
+    }
+    uint32_t high = std::min(low + step, count); // records[high] starts after at, or is the end
+    while (high - low > 1) {
+        uint32_t middle = low + (high - low) / 2;
+        if (records[middle].nameOffset <= at)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// Rows of this many or more are made on several threads.
+constexpr size_t ParallelRows = 4096;
 
 } // namespace
 
@@ -40,11 +87,28 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     const bool descending = !order.ascending;
     const bool byName = order.key == SortKey::Name;
     const size_t threads = static_cast<size_t>(std::max(1, SearchThreadsFor(result.indexed)));
+    const FilterLocator locator(filter);
     std::vector<ThreadHits> hits(threads);
     std::atomic<size_t> nextSegment{0};
     std::atomic<bool> cancelled{false};
 
-    auto work = [&](size_t t) {
+    auto visible = [&](const ItemRecord& item) {
+        return showHidden || !((item.attributes & FILE_ATTRIBUTE_HIDDEN) || item.inHiddenFolder);
+    };
+    auto addHit = [&](ThreadHits& mine, const Segment& segment, uint32_t g, uint32_t r) {
+        const ItemRecord& item = segment.records[r];
+        SearchHit hit{0, complete ? segment.ranks[r] : 0, g, r};
+        if (order.key == SortKey::Modified) hit.value = static_cast<uint64_t>(item.modified);
+        if (order.key == SortKey::Size) hit.value = item.size;
+        if (descending) {
+            if (byName)
+                hit.rank = ~hit.rank;
+            else
+                hit.value = ~hit.value;
+        }
+        (item.attributes & FILE_ATTRIBUTE_DIRECTORY ? mine.folders : mine.files).push_back(hit);
+    };
+    auto scan = [&](size_t t) {
         ThreadHits& mine = hits[t];
         for (;;) {
             size_t g = nextSegment++;
@@ -54,32 +118,31 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                 return;
             }
             const Segment& segment = *segments[g];
-            for (uint32_t r = 0; r < segment.records.size(); ++r) {
-                const ItemRecord& item = segment.records[r];
-                if (!showHidden && ((item.attributes & FILE_ATTRIBUTE_HIDDEN) || item.inHiddenFolder)) continue;
-                ++mine.considered;
-                if (!filter.Matches(segment.Name(item))) continue;
-                SearchHit hit{0, complete ? segment.ranks[r] : 0, static_cast<uint32_t>(g), r};
-                if (order.key == SortKey::Modified) hit.value = static_cast<uint64_t>(item.modified);
-                if (order.key == SortKey::Size) hit.value = item.size;
-                if (descending) {
-                    if (byName)
-                        hit.rank = ~hit.rank;
-                    else
-                        hit.value = ~hit.value;
+            const auto& records = segment.records;
+            const uint32_t segmentNumber = static_cast<uint32_t>(g);
+            if (!locator.Usable()) {
+                for (uint32_t r = 0; r < records.size(); ++r) {
+                    if (!visible(records[r])) continue;
+                    ++mine.considered;
+                    if (filter.Matches(segment.Name(records[r]))) addHit(mine, segment, segmentNumber, r);
                 }
-                (item.attributes & FILE_ATTRIBUTE_DIRECTORY ? mine.folders : mine.files).push_back(hit);
+                continue;
+            }
+            // Only the names that hold one of the filter's words are matched; the others are
+            // passed over in the names' storage without looking at their records.
+            mine.considered += showHidden ? records.size() : records.size() - segment.hiddenCount;
+            const std::wstring_view names(segment.names.data(), segment.names.size());
+            uint32_t r = 0;
+            for (size_t at = locator.Next(names, 0); at < names.size(); at = locator.Next(names, at)) {
+                r = RecordAt(records, r, at);
+                const ItemRecord& item = records[r];
+                if (visible(item) && filter.Matches(segment.Name(item))) addHit(mine, segment, segmentNumber, r);
+                at = size_t(item.nameOffset) + item.nameLength;
+                if (++r == records.size()) break;
             }
         }
     };
-    std::vector<std::thread> workers;
-    try {
-        for (size_t t = 1; t < threads; ++t) workers.emplace_back(work, t);
-    } catch (...) {
-        // Fewer threads than asked for: the segments are shared out among those that run.
-    }
-    work(0);
-    for (auto& w : workers) w.join();
+    RunParallel(threads, scan);
     if (cancelled) return result;
 
     // Each thread's hits come in segment order; merged in that order, the hits kept from an
@@ -132,6 +195,12 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         return a.record < b.record;
     };
     auto keepBest = [&](std::vector<SearchHit>& v, uint64_t keep) {
+        if (complete) {
+            // Ranks are unique once the index is complete, so value and rank order the hits fully.
+            SortByValueAndRank(v);
+            if (v.size() > keep) v.resize(keep);
+            return;
+        }
         if (v.size() > keep) {
             std::nth_element(v.begin(), v.begin() + keep, v.end(), less);
             v.resize(keep);
@@ -141,33 +210,49 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     keepBest(folders, limit);
     keepBest(files, limit - folders.size());
 
-    // One thread makes the rows: each of their strings is an allocation, and allocations from
-    // several threads at once only wait for each other on the process heap.
-    result.entries.resize(folders.size() + files.size());
-    // Row keys hash the folder's path once per folder, not once per row.
-    std::vector<uint64_t> folderParts;
-    std::vector<bool> folderPartKnown;
-    for (size_t k = 0; k < result.entries.size(); ++k) {
-        const SearchHit& h = k < folders.size() ? folders[k] : files[k - folders.size()];
-        const Segment& segment = *segments[h.segment];
-        const ItemRecord& item = segment.records[h.record];
-        FileEntry& e = result.entries[k];
-        e.name = segment.Name(item);
-        e.folder = index.Folder(item.folder).relativePath;
-        e.size = item.size;
-        e.modified = item.modified;
-        e.attributes = item.attributes;
-        e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-        if (item.folder >= folderParts.size()) {
-            folderParts.resize(item.folder + 1);
-            folderPartKnown.resize(item.folder + 1);
+    // The rows' items lie all over the index: their memory is asked for a few rows ahead, one level
+    // of indirection at a time.
+    const size_t rowCount = folders.size() + files.size();
+    result.entries.resize(rowCount);
+    auto hitAt = [&](size_t k) -> const SearchHit& {
+        return k < folders.size() ? folders[k] : files[k - folders.size()];
+    };
+    auto recordOf = [&](const SearchHit& h) -> const ItemRecord& { return segments[h.segment]->records[h.record]; };
+    auto prefetch = [](const void* p) { __builtin_prefetch(p, 0, 3); };
+    auto makeRows = [&](size_t begin, size_t end) {
+        constexpr size_t Ahead = 12;
+        for (size_t k = begin; k < end; ++k) {
+            if (k + Ahead < end) prefetch(&recordOf(hitAt(k + Ahead)));
+            if (k + Ahead / 2 < end) {
+                const SearchHit& h = hitAt(k + Ahead / 2);
+                const ItemRecord& item = recordOf(h);
+                const wchar_t* name = segments[h.segment]->names.data() + item.nameOffset;
+                prefetch(name);
+                prefetch(name + item.nameLength);
+                prefetch(&index.Folder(item.folder));
+            }
+            if (k + Ahead / 4 < end) {
+                const std::wstring& path = index.Folder(recordOf(hitAt(k + Ahead / 4)).folder).relativePath;
+                prefetch(path.data());
+                prefetch(path.data() + path.size());
+            }
+            const SearchHit& h = hitAt(k);
+            const Segment& segment = *segments[h.segment];
+            const ItemRecord& item = segment.records[h.record];
+            FileEntry& e = result.entries[k];
+            e.name = segment.Name(item);
+            const FolderRecord& folder = index.Folder(item.folder);
+            e.folder = folder.relativePath;
+            e.size = item.size;
+            e.modified = item.modified;
+            e.attributes = item.attributes;
+            e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+            e.key = EntryKeyFromFolder(folder.keyPart, e.name);
         }
-        if (!folderPartKnown[item.folder]) {
-            folderParts[item.folder] = EntryKeyFolderPart(e.folder);
-            folderPartKnown[item.folder] = true;
-        }
-        e.key = EntryKeyFromFolder(folderParts[item.folder], e.name);
-    }
+    };
+    // Each thread makes a run of rows; the small-block allocator keeps their strings apart.
+    const size_t rowThreads = rowCount >= ParallelRows ? threads : 1;
+    RunParallel(rowThreads, [&](size_t t) { makeRows(rowCount * t / rowThreads, rowCount * (t + 1) / rowThreads); });
     return result;
 }
 

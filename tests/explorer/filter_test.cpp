@@ -144,3 +144,31 @@ TEST(Filter, FoldTableIsBuiltOnceForEveryThread) {
     EXPECT_EQ(fold[0xD800], 0xD800);   // surrogates stay as they are
     EXPECT_EQ(fold[0xFF21], 0xFF41);   // fullwidth A
 }
+
+TEST(FilterLocator, FindsWordsInNamesStoredBackToBack) {
+    struct Case {
+        const wchar_t* filter;
+        bool usable;
+    };
+    // Usable only when every alternative needs a word it cannot match without (a name that begins
+    // or ends with a word holds it).
+    for (Case c : {Case{L"photo", true}, Case{L"photo | scan !.jpg", true}, Case{L"ㅅㅈ", true}, Case{L"ab*", true},
+                   Case{L"x !y", true}, Case{L"*.jpg", true}, Case{L"photo | *.jpg", true}, Case{L"", false},
+                   Case{L"!photo", false}, Case{L"a*b*c", false}, Case{L"a?c", false}, Case{L"*", false},
+                   Case{L"photo | !x", false}})
+        EXPECT_EQ(FilterLocator(CompileFilter(c.filter)).Usable(), c.usable) << c.filter;
+
+    // Positions in the whole run, whichever name they fall in; a word may run across two names.
+    std::wstring names = std::wstring(L"abcxph") + L"OTOsnap" + L"서재사진" + L"PHOTO";
+    FilterLocator photo(CompileFilter(L"photo"));
+    EXPECT_EQ(photo.Next(names, 0), 4u);
+    EXPECT_EQ(photo.Next(names, 5), 17u);
+    EXPECT_EQ(photo.Next(names, 18), names.size());
+    EXPECT_EQ(photo.Next(L"xphoto", 0), 1u); // shorter than one wide comparison
+    EXPECT_EQ(photo.Next(L"xphot", 0), 5u);
+    FilterLocator initials(CompileFilter(L"ㅅㅈ"));
+    EXPECT_EQ(initials.Next(names, 0), 13u); // 서재
+    EXPECT_EQ(initials.Next(names, 14), 15u); // 사진
+    FilterLocator either(CompileFilter(L"zz | snap"));
+    EXPECT_EQ(either.Next(names, 0), 9u);
+}

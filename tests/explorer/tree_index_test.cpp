@@ -158,6 +158,53 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     EXPECT_GE(SearchThreadsFor(50000), 2);
 }
 
+TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
+    // Names that hold a filter's word are found through the names' storage; the rest are passed
+    // over unseen. Words that run from one name into the next, hidden items, the last name of a
+    // segment and filters that cannot be searched that way must all give what matching each name
+    // on its own gives.
+    std::vector<FolderRecord> folders = {{L"", false}, {L"H", true}};
+    std::vector<Item> items;
+    const wchar_t* parts[] = {L"ph", L"oto", L"Photo", L"scan", L"x.jpg", L"사진", L"서재", L"ㅅ", L"K", L"\u212Aelvin",
+                              L"kelvin", L"a", L"sc", L"an.JPG", L"Ωmega", L"q", L"ohm", L"ΩMEGA1"};
+    for (int i = 0; i < 20000; ++i) {
+        // Neighbouring names often end and begin with the two halves of a word.
+        std::wstring name = parts[i % 18];
+        if (i % 7 == 0) name += parts[(i / 7) % 18];
+        uint32_t attributes = i % 11 == 0 ? FILE_ATTRIBUTE_HIDDEN : 0;
+        if (i % 13 == 0) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        items.push_back({name, uint32_t(i % 5 == 0 ? 1 : 0), attributes, uint64_t(i)});
+    }
+    items.push_back({L"endphoto", 0, 0}); // the very last units of the last segment
+    auto index = TreeIndex::FromItemsForTesting(L"C:\names", folders, items, true);
+    for (const wchar_t* text : {L"photo", L"PHOTO", L"ph", L"photo | scan !.jpg", L"ㅅㅈ", L"사ㅈ", L"ㅅ", L"kelvin",
+                                L"Ωmega", L"*.jpg", L"a*b*c", L"!photo", L"\"oto\" ph", L"sca*", L"*an.j*", L"zzz",
+                                L"endphoto", L"o | a | ㅅ"}) {
+        Filter filter = CompileFilter(text);
+        for (bool showHidden : {false, true}) {
+            std::set<std::wstring> expected;
+            uint64_t considered = 0;
+            for (const Item& item : items) {
+                bool hidden = (item.attributes & FILE_ATTRIBUTE_HIDDEN) || folders[item.folder].hidden;
+                if (hidden && !showHidden) continue;
+                ++considered;
+                if (filter.Matches(item.name))
+                    expected.insert(JoinPath(folders[item.folder].relativePath, item.name) + L"#" +
+                                    std::to_wstring(item.size));
+            }
+            TreeSearchResult result = SearchTree(*index, filter, {SortKey::Size, true}, showHidden, 100000);
+            std::set<std::wstring> found;
+            for (const FileEntry& e : result.entries) {
+                found.insert(JoinPath(e.folder, e.name) + L"#" + std::to_wstring(e.size));
+                EXPECT_EQ(e.key, EntryKey(e.folder, e.name)) << e.folder << L"\\" << e.name;
+            }
+            EXPECT_EQ(found, expected) << text << (showHidden ? " with hidden" : "");
+            EXPECT_EQ(result.found, expected.size()) << text;
+            EXPECT_EQ(result.considered, considered) << text;
+        }
+    }
+}
+
 TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
     // Keys longer than the room reserved per item make the key buffer grow while it is filled.
     std::vector<Item> items;

@@ -1,0 +1,33 @@
+#include "explorer/parallel_work.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace Zembra::Explorer;
+
+TEST(ParallelWork, EveryPartRunsOnceEvenWhenTheWorkersAreBusy) {
+    // Several callers at once, with more parts than workers, and parts that run parallel work of
+    // their own: every part runs exactly once and every call returns.
+    constexpr size_t Callers = 3, Parts = 20;
+    std::vector<std::atomic<int>> runs(Callers * Parts * Parts);
+    std::vector<std::thread> callers;
+    for (size_t c = 0; c < Callers; ++c) {
+        callers.emplace_back([&, c] {
+            RunParallel(Parts, [&](size_t outer) {
+                RunParallel(Parts, [&](size_t inner) { ++runs[(c * Parts + outer) * Parts + inner]; });
+            });
+        });
+    }
+    for (auto& caller : callers) caller.join();
+    for (size_t k = 0; k < runs.size(); ++k) ASSERT_EQ(runs[k].load(), 1) << k;
+    EXPECT_GE(ParallelWorkers(), 1u);
+    EXPECT_LE(ParallelWorkers(), 7u);
+
+    int alone = 0;
+    RunParallel(1, [&](size_t t) { alone += int(t) + 1; });
+    RunParallel(0, [&](size_t) { alone += 100; });
+    EXPECT_EQ(alone, 1);
+}
