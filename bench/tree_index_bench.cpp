@@ -41,13 +41,25 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The process's resident bytes. The compatibility layer reports no private-memory figure, but its
-// working set is the host kernel's resident size of this process.
+// The process's resident bytes, mapped files included.
 size_t ResidentBytes() {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
     return counters.WorkingSetSize;
+}
+
+// The process's private bytes: committed memory of its own, not the pages of mapped files (the
+// system's sorting tables, for one, are paged in as names use them). The compatibility layer
+// reports no such figure, so it is summed from the address space, as the system itself counts it.
+size_t PrivateBytes() {
+    size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (const char* address = nullptr; VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
+         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
+    }
+    return bytes;
 }
 
 // The platform's limit: the same depth-first walk with the same threads, keeping nothing.
@@ -110,7 +122,7 @@ int wmain(int argc, wchar_t** argv) {
 
     std::vector<double> walkTimes, buildTimes;
     uint64_t walked = 0, indexed = 0;
-    size_t keptBytes = 0, peakBytes = 0, accounted = 0;
+    size_t keptBytes = 0, residentBytes = 0, peakBytes = 0, accounted = 0;
     std::shared_ptr<TreeIndex> index;
     const int runs = Runs();
     for (int run = 0; run < runs; ++run) {
@@ -123,12 +135,12 @@ int wmain(int argc, wchar_t** argv) {
         index.reset();
         std::vector<uint8_t> warm;
         NameSortKey(L"warm up", warm);
-        size_t before = ResidentBytes();
+        size_t before = PrivateBytes(), residentBefore = ResidentBytes();
         std::atomic<bool> building{run == 0};
         std::atomic<size_t> peak{before};
         std::thread monitor([&] {
             while (building) {
-                peak = std::max(peak.load(), ResidentBytes());
+                peak = std::max(peak.load(), PrivateBytes());
                 Sleep(2);
             }
         });
@@ -140,8 +152,9 @@ int wmain(int argc, wchar_t** argv) {
         monitor.join();
         indexed = index->Segments().total;
         if (run == 0) {
-            keptBytes = ResidentBytes() - before;
-            peakBytes = std::max(peak.load(), ResidentBytes()) - before;
+            keptBytes = PrivateBytes() - before;
+            residentBytes = ResidentBytes() - residentBefore;
+            peakBytes = std::max(peak.load(), PrivateBytes()) - before;
             accounted = index->MemoryBytes();
         }
     }
@@ -154,6 +167,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("bare_walk_1m_s: %.2f s\n", walk);
     std::printf("ratio_bare_walk_over_index_build: %.2f x\n", walk / build);
     std::printf("index_bytes_per_item: %.1f bytes\n", double(keptBytes) / double(indexed));
+    std::printf("index_resident_bytes_per_item: %.1f bytes\n", double(residentBytes) / double(indexed));
     std::printf("index_accounted_bytes_per_item: %.1f bytes\n", double(accounted) / double(indexed));
     std::printf("index_peak_bytes_per_item: %.1f bytes\n", double(peakBytes) / double(indexed));
 

@@ -194,7 +194,12 @@ void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uin
                                    FollowReparseFolder(data.dwReserved0));
         if (follow) {
             FolderRecord child;
-            child.relativePath = folder.relativePath.empty() ? std::wstring(name) : folder.relativePath + L'\\' + name;
+            // Exactly as long as it needs to be: the index keeps one for every folder.
+            if (!folder.relativePath.empty()) {
+                child.relativePath.reserve(folder.relativePath.size() + 1 + length);
+                child.relativePath.append(folder.relativePath).append(1, L'\\');
+            }
+            child.relativePath.append(name, length);
             child.hidden = folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
             uint32_t childNumber = s.AddFolder(std::move(child));
             if (childNumber < MaxFolders) found.push_back(childNumber);

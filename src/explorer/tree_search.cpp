@@ -51,9 +51,13 @@ struct ThreadHits {
 };
 
 // The record whose name holds position at of the segment's names, searching forward from record
-// from (whose name starts at or before at): a few steps, then halving.
+// from (whose name starts at or before at).
 uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t at) {
     const uint32_t count = static_cast<uint32_t>(records.size());
+    // Matches of a common word lie a few dozen records apart: walking there reads the records in
+    // order, which the processor fetches ahead by itself.
+    for (uint32_t k = from, end = std::min(from + 64, count); k + 1 < end; ++k)
+        if (records[k + 1].nameOffset > at) return k;
     uint32_t low = from, step = 1;
     while (low + step < count && records[low + step].nameOffset <= at) {
         low += step;
@@ -69,6 +73,9 @@ uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t 
     }
     return low;
 }
+
+// How far ahead of a match the scan asks for records.
+constexpr uint32_t RecordsAhead = 32;
 
 // Rows of this many or more are made on several threads.
 constexpr size_t ParallelRows = 4096;
@@ -110,6 +117,9 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     };
     auto scan = [&](size_t t) {
         ThreadHits& mine = hits[t];
+        // Room for many hits at once: growing a vector step by step copies it each time, into
+        // memory the system has to provide afresh. Room never used costs nothing.
+        mine.files.reserve(result.indexed / threads / 8);
         for (;;) {
             size_t g = nextSegment++;
             if (g >= segments.size() || cancelled) return;
@@ -136,6 +146,11 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
             for (size_t at = locator.Next(names, 0); at < names.size(); at = locator.Next(names, at)) {
                 r = RecordAt(records, r, at);
                 const ItemRecord& item = records[r];
+                // The next match's record (and rank) is likely a little further on: asked for now.
+                if (r + RecordsAhead < records.size()) {
+                    __builtin_prefetch(&records[r + RecordsAhead]);
+                    if (complete) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
+                }
                 if (visible(item) && filter.Matches(segment.Name(item))) addHit(mine, segment, segmentNumber, r);
                 at = size_t(item.nameOffset) + item.nameLength;
                 if (++r == records.size()) break;
@@ -146,20 +161,29 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     if (cancelled) return result;
 
     // Each thread's hits come in segment order; merged in that order, the hits kept from an
-    // incomplete index are the first ones of the index, whichever thread found them.
+    // incomplete index are the first ones of the index, whichever thread found them. A complete
+    // index orders them fully by rank, so there they are only put together.
     auto byPosition = [](const SearchHit& a, const SearchHit& b) {
         return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
     };
     std::vector<SearchHit> folders, files, merged;
-    for (ThreadHits& h : hits) {
-        for (auto [all, mine] : {std::pair{&folders, &h.folders}, std::pair{&files, &h.files}}) {
+    for (auto [all, part] : {std::pair{&folders, &ThreadHits::folders}, std::pair{&files, &ThreadHits::files}}) {
+        size_t total = 0;
+        for (ThreadHits& h : hits) total += (h.*part).size();
+        all->reserve(total);
+        for (ThreadHits& h : hits) {
+            std::vector<SearchHit>& mine = h.*part;
+            if (complete || all->empty()) {
+                all->insert(all->end(), mine.begin(), mine.end());
+                continue;
+            }
             merged.clear();
-            merged.reserve(all->size() + mine->size());
-            std::merge(all->begin(), all->end(), mine->begin(), mine->end(), std::back_inserter(merged), byPosition);
+            merged.reserve(total);
+            std::merge(all->begin(), all->end(), mine.begin(), mine.end(), std::back_inserter(merged), byPosition);
             all->swap(merged);
         }
-        result.considered += h.considered;
     }
+    for (ThreadHits& h : hits) result.considered += h.considered;
     result.found = folders.size() + files.size();
     if (!complete) {
         if (folders.size() > PartialHitLimit) folders.resize(PartialHitLimit);
@@ -207,13 +231,29 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         }
         std::sort(v.begin(), v.end(), less);
     };
-    keepBest(folders, limit);
-    keepBest(files, limit - folders.size());
+    const size_t foldersKept = std::min<uint64_t>(folders.size(), limit);
+    const size_t rowCount = foldersKept + std::min<uint64_t>(files.size(), limit - foldersKept);
+    const size_t rowThreads = rowCount >= ParallelRows ? threads : 1;
+    // Fresh memory for many rows costs a page fault per page, each far dearer than filling the
+    // page: while one thread orders the hits, the others touch the rows' pages.
+    result.entries.reserve(rowCount);
+    char* storage = reinterpret_cast<char*>(result.entries.data());
+    const size_t bytes = rowCount * sizeof(FileEntry);
+    std::atomic<size_t> nextPage{0};
+    RunParallel(rowThreads, [&](size_t t) {
+        if (t == 0) {
+            keepBest(folders, limit);
+            keepBest(files, limit - folders.size());
+        }
+        constexpr size_t Page = 4096, PagesPerClaim = 32;
+        for (size_t first; (first = nextPage.fetch_add(PagesPerClaim)) * Page < bytes;)
+            for (size_t offset = first * Page; offset < std::min(bytes, (first + PagesPerClaim) * Page); offset += Page)
+                storage[offset] = 0;
+    });
+    result.entries.resize(rowCount);
 
     // The rows' items lie all over the index: their memory is asked for a few rows ahead, one level
     // of indirection at a time.
-    const size_t rowCount = folders.size() + files.size();
-    result.entries.resize(rowCount);
     auto hitAt = [&](size_t k) -> const SearchHit& {
         return k < folders.size() ? folders[k] : files[k - folders.size()];
     };
@@ -251,7 +291,6 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         }
     };
     // Each thread makes a run of rows; the small-block allocator keeps their strings apart.
-    const size_t rowThreads = rowCount >= ParallelRows ? threads : 1;
     RunParallel(rowThreads, [&](size_t t) { makeRows(rowCount * t / rowThreads, rowCount * (t + 1) / rowThreads); });
     return result;
 }
