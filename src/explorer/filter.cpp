@@ -287,10 +287,28 @@ struct WideSet {
 struct FilterLocator::Wide {
     std::vector<std::pair<WideSet, WideSet>> pairs; // each word's first and second units
     WideSet starts;
+    // When every word begins with two units whose spellings differ only in case (ASCII), each
+    // word's two units folded by setting bit 5, as one 32-bit value.
+    std::vector<uint32_t> caselessPairs;
+
     explicit Wide(const FilterLocator& locator) : starts(locator.starts_) {
         for (const Word& word : locator.words_)
             if (!word.second.units.empty() || !word.second.ranges.empty())
                 pairs.emplace_back(WideSet(word.first), WideSet(word.second));
+        auto caseless = [](wchar_t unit, const UnitSet& set) {
+            if (unit >= 0x80 || !set.ranges.empty()) return false;
+            for (wchar_t spelling : set.units)
+                if ((spelling | 0x20) != (unit | 0x20)) return false;
+            return true;
+        };
+        for (const Word& word : locator.words_) {
+            if (word.pattern.size() < 2 || !caseless(word.pattern[0], word.first) ||
+                !caseless(word.pattern[1], word.second) || locator.words_.size() > MaxPairWords) {
+                caselessPairs.clear();
+                break;
+            }
+            caselessPairs.push_back(uint32_t(word.pattern[0] | 0x20) | uint32_t(word.pattern[1] | 0x20) << 16);
+        }
     }
 };
 
@@ -375,7 +393,27 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
         return false;
     };
     size_t found = n;
-    if (pairs_) {
+    if (wide_ && !wide_->caselessPairs.empty()) {
+        // Both units of every word at once, at even places from one load and at odd places from
+        // the next; setting bit 5 folds ASCII case (and makes a few other units look alike, which
+        // the check of the whole word sorts out).
+        const __m128i caseBit = _mm_set1_epi16(0x20);
+        __m128i pairs[MaxPairWords];
+        const size_t count = wide_->caselessPairs.size();
+        for (size_t w = 0; w < count; ++w) pairs[w] = _mm_set1_epi32(static_cast<int>(wide_->caselessPairs[w]));
+        for (; i + 9 <= n; i += 8) {
+            __m128i even = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), caseBit);
+            __m128i odd = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), caseBit);
+            __m128i evenHits = _mm_setzero_si128(), oddHits = _mm_setzero_si128();
+            for (size_t w = 0; w < count; ++w) {
+                evenHits = _mm_or_si128(evenHits, _mm_cmpeq_epi32(even, pairs[w]));
+                oddHits = _mm_or_si128(oddHits, _mm_cmpeq_epi32(odd, pairs[w]));
+            }
+            unsigned mask = (static_cast<unsigned>(_mm_movemask_epi8(evenHits)) & 0x3333) |
+                            (static_cast<unsigned>(_mm_movemask_epi8(oddHits)) & 0x3333) << 2;
+            if (check(mask, found)) return found;
+        }
+    } else if (pairs_) {
         // A word's second unit is compared only in the blocks where its first one appears: few
         // places are left to check, and blocks without any first unit cost no more than before.
         const auto& sets = wide_->pairs;
