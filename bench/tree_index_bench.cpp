@@ -120,7 +120,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring root = argv[1];
     const int threads = IndexBuildThreads();
 
-    std::vector<double> walkTimes, buildTimes;
+    std::vector<double> walkTimes, buildTimes, finalizeTimes;
     uint64_t walked = 0, indexed = 0;
     size_t keptBytes = 0, residentBytes = 0, peakBytes = 0, accounted = 0;
     std::shared_ptr<TreeIndex> index;
@@ -148,6 +148,7 @@ int wmain(int argc, wchar_t** argv) {
         index = TreeIndex::Start(root);
         while (!index->Complete()) index->WaitForMore(index->Segments().total, 1000);
         buildTimes.push_back(Now() - start);
+        finalizeTimes.push_back(index->BuildSeconds() - index->ScanSeconds());
         building = false;
         monitor.join();
         indexed = index->Segments().total;
@@ -164,6 +165,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("bare_walk_items: %llu count\n", static_cast<unsigned long long>(walked));
     std::printf("index_build_1m_s: %.2f s\n", build);
     std::printf("index_items_per_s: %.0f items/s\n", double(indexed) / build);
+    std::printf("index_rank_1m_s: %.2f s\n", Median(finalizeTimes));
     std::printf("bare_walk_1m_s: %.2f s\n", walk);
     std::printf("ratio_bare_walk_over_index_build: %.2f x\n", walk / build);
     std::printf("index_bytes_per_item: %.1f bytes\n", double(keptBytes) / double(indexed));

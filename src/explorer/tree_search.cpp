@@ -30,17 +30,25 @@ void SortByValueAndRank(std::vector<SearchHit>& hits) {
         return d < 4 ? (h.rank >> (8 * d)) & 0xFF : static_cast<uint32_t>(h.value >> (8 * (d - 4))) & 0xFF;
     };
     if (hits.size() < 2) return;
-    std::vector<std::array<uint32_t, 256>> counts(Digits);
+    // The bytes that differ between hits: only those are counted and sorted by.
+    uint64_t valueBits = 0, rankBits = 0;
+    for (const SearchHit& h : hits) {
+        valueBits |= h.value ^ hits[0].value;
+        rankBits |= h.rank ^ hits[0].rank;
+    }
+    int used[Digits], usedCount = 0;
+    for (int d = 0; d < Digits; ++d)
+        if (d < 4 ? (rankBits >> (8 * d)) & 0xFF : (valueBits >> (8 * (d - 4))) & 0xFF) used[usedCount++] = d;
+    std::vector<std::array<uint32_t, 256>> counts(usedCount);
     for (auto& c : counts) c.fill(0);
     for (const SearchHit& h : hits)
-        for (int d = 0; d < Digits; ++d) ++counts[d][digit(h, d)];
+        for (int u = 0; u < usedCount; ++u) ++counts[u][digit(h, used[u])];
     std::vector<SearchHit> other(hits.size());
-    for (int d = 0; d < Digits; ++d) {
-        std::array<uint32_t, 256>& c = counts[d];
-        if (c[digit(hits[0], d)] == hits.size()) continue;
+    for (int u = 0; u < usedCount; ++u) {
+        std::array<uint32_t, 256>& c = counts[u];
         uint32_t sum = 0;
         for (uint32_t& n : c) sum += std::exchange(n, sum);
-        for (const SearchHit& h : hits) other[c[digit(h, d)]++] = h;
+        for (const SearchHit& h : hits) other[c[digit(h, used[u])]++] = h;
         hits.swap(other);
     }
 }
@@ -170,10 +178,11 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     for (auto [all, part] : {std::pair{&folders, &ThreadHits::folders}, std::pair{&files, &ThreadHits::files}}) {
         size_t total = 0;
         for (ThreadHits& h : hits) total += (h.*part).size();
+        *all = std::move(hits[0].*part); // its room, made when the search began, often holds them all
         all->reserve(total);
-        for (ThreadHits& h : hits) {
-            std::vector<SearchHit>& mine = h.*part;
-            if (complete || all->empty()) {
+        for (size_t t = 1; t < hits.size(); ++t) {
+            std::vector<SearchHit>& mine = hits[t].*part;
+            if (complete) {
                 all->insert(all->end(), mine.begin(), mine.end());
                 continue;
             }
