@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ struct Part {
     const std::function<void(size_t)>* work = nullptr;
     size_t index = 0;
     enum class State { Queued, Running, Done, TakenBack } state = State::Queued;
+    std::exception_ptr failure;
 };
 
 // Every change of a part's state happens under the pool's mutex; a part leaves the queue when a
@@ -38,7 +40,7 @@ struct Pool {
             try {
                 (*part->work)(part->index);
             } catch (...) {
-                // A part's failure is its caller's to notice; the worker stays.
+                part->failure = std::current_exception(); // for its caller; the worker stays
             }
             lock.lock();
             part->state = Part::State::Done;
@@ -84,18 +86,30 @@ void RunParallel(size_t count, const std::function<void(size_t)>& work) {
         }
     }
     pool.queued.notify_all();
-    work(0);
+    // Every part must be over before this returns, even when one fails: the others use the
+    // caller's work and parts. The first failure is passed on then.
+    std::exception_ptr failure;
+    auto runHere = [&](size_t index) {
+        try {
+            work(index);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    runHere(0);
     for (Part& part : parts) {
         std::unique_lock lock(pool.mutex);
         if (part.state == Part::State::Queued) {
             pool.queue.erase(std::find(pool.queue.begin(), pool.queue.end(), &part));
             part.state = Part::State::TakenBack;
             lock.unlock();
-            work(part.index);
+            runHere(part.index);
             continue;
         }
         pool.finished.wait(lock, [&] { return part.state == Part::State::Done; });
+        if (part.failure && !failure) failure = part.failure;
     }
+    if (failure) std::rethrow_exception(failure);
 }
 
 size_t ParallelWorkers() {

@@ -10,7 +10,8 @@ namespace Zembra::Explorer {
 // Runs work(0) .. work(count - 1) at once, each exactly once, and returns when all have finished:
 // work(0) on the calling thread, the others on the shared workers. A part that no worker has taken
 // by the time the caller is done with its own runs on the caller, so a busy pool (or a part that
-// itself runs parallel work) only makes the job slower, never stuck.
+// itself runs parallel work) only makes the job slower, never stuck. The first failure
+// (exception) of any part is thrown to the caller once every part is over.
 void RunParallel(size_t count, const std::function<void(size_t)>& work);
 
 // Workers started so far (they are never stopped).

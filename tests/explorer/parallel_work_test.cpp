@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -30,4 +33,26 @@ TEST(ParallelWork, EveryPartRunsOnceEvenWhenTheWorkersAreBusy) {
     RunParallel(1, [&](size_t t) { alone += int(t) + 1; });
     RunParallel(0, [&](size_t) { alone += 100; });
     EXPECT_EQ(alone, 1);
+}
+
+TEST(ParallelWork, AFailingPartEndsTheJobOnlyWhenEveryPartIsOver) {
+    std::atomic<int> finished{0};
+    EXPECT_THROW(RunParallel(4,
+                             [&](size_t t) {
+                                 if (t == 0) throw std::runtime_error("part 0");
+                                 Sleep(20);
+                                 ++finished;
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), 3);
+
+    // A worker's failure reaches the caller too.
+    finished = 0;
+    EXPECT_THROW(RunParallel(3,
+                             [&](size_t t) {
+                                 if (t == 2) throw std::runtime_error("part 2");
+                                 ++finished;
+                             }),
+                 std::runtime_error);
+    EXPECT_EQ(finished.load(), 2);
 }
