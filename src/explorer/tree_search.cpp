@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 namespace Zembra::Explorer {
@@ -24,7 +25,7 @@ struct SearchHit {
 
 // Orders hits by value, then rank: a least-significant-digit radix sort over the twelve bytes of
 // the two, skipping the bytes that are the same in every hit (most of them, for names).
-void SortByValueAndRank(std::vector<SearchHit>& hits) {
+void SortByValueAndRank(std::vector<SearchHit>& hits, std::vector<SearchHit>& other) {
     constexpr int Digits = 12;
     auto digit = [](const SearchHit& h, int d) {
         return d < 4 ? (h.rank >> (8 * d)) & 0xFF : static_cast<uint32_t>(h.value >> (8 * (d - 4))) & 0xFF;
@@ -43,7 +44,7 @@ void SortByValueAndRank(std::vector<SearchHit>& hits) {
     for (auto& c : counts) c.fill(0);
     for (const SearchHit& h : hits)
         for (int u = 0; u < usedCount; ++u) ++counts[u][digit(h, used[u])];
-    std::vector<SearchHit> other(hits.size());
+    other.resize(hits.size());
     for (int u = 0; u < usedCount; ++u) {
         std::array<uint32_t, 256>& c = counts[u];
         uint32_t sum = 0;
@@ -51,6 +52,35 @@ void SortByValueAndRank(std::vector<SearchHit>& hits) {
         for (const SearchHit& h : hits) other[c[digit(h, used[u])]++] = h;
         hits.swap(other);
     }
+}
+
+// Hit lists kept from one search for the next: a list of many hits is memory the system has to
+// provide afresh, a page fault per page, which here costs more than the search fills in it.
+class SpareHitLists {
+public:
+    std::vector<SearchHit> Take() {
+        std::lock_guard lock(mutex_);
+        if (lists_.empty()) return {};
+        std::vector<SearchHit> list = std::move(lists_.back());
+        lists_.pop_back();
+        list.clear();
+        return list;
+    }
+    void Give(std::vector<SearchHit>& list) {
+        if (list.capacity() == 0 || list.capacity() > MaxHits) return;
+        std::lock_guard lock(mutex_);
+        if (lists_.size() < MaxLists) lists_.push_back(std::move(list));
+    }
+
+private:
+    static constexpr size_t MaxLists = 8, MaxHits = 256 * 1024; // at most 48 MiB kept
+    std::mutex mutex_;
+    std::vector<std::vector<SearchHit>> lists_;
+};
+
+SpareHitLists& Spares() {
+    static auto* spares = new SpareHitLists; // never destroyed: searches may run at exit
+    return *spares;
 }
 
 struct ThreadHits {
@@ -125,6 +155,8 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     };
     auto scan = [&](size_t t) {
         ThreadHits& mine = hits[t];
+        mine.folders = Spares().Take();
+        mine.files = Spares().Take();
         // Room for many hits at once: growing a vector step by step copies it each time, into
         // memory the system has to provide afresh. Room never used costs nothing.
         mine.files.reserve(result.indexed / threads / 8);
@@ -174,7 +206,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     auto byPosition = [](const SearchHit& a, const SearchHit& b) {
         return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
     };
-    std::vector<SearchHit> folders, files, merged;
+    std::vector<SearchHit> folders, files, merged, scratch = Spares().Take();
     for (auto [all, part] : {std::pair{&folders, &ThreadHits::folders}, std::pair{&files, &ThreadHits::files}}) {
         size_t total = 0;
         for (ThreadHits& h : hits) total += (h.*part).size();
@@ -192,7 +224,12 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
             all->swap(merged);
         }
     }
-    for (ThreadHits& h : hits) result.considered += h.considered;
+    for (ThreadHits& h : hits) {
+        result.considered += h.considered;
+        Spares().Give(h.folders);
+        Spares().Give(h.files);
+    }
+    Spares().Give(merged);
     result.found = folders.size() + files.size();
     if (!complete) {
         if (folders.size() > PartialHitLimit) folders.resize(PartialHitLimit);
@@ -230,7 +267,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     auto keepBest = [&](std::vector<SearchHit>& v, uint64_t keep) {
         if (complete) {
             // Ranks are unique once the index is complete, so value and rank order the hits fully.
-            SortByValueAndRank(v);
+            SortByValueAndRank(v, scratch);
             if (v.size() > keep) v.resize(keep);
             return;
         }
@@ -301,6 +338,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     };
     // Each thread makes a run of rows; the small-block allocator keeps their strings apart.
     RunParallel(rowThreads, [&](size_t t) { makeRows(rowCount * t / rowThreads, rowCount * (t + 1) / rowThreads); });
+    for (auto* list : {&folders, &files, &scratch}) Spares().Give(*list);
     return result;
 }
 
