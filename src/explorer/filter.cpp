@@ -236,6 +236,10 @@ Filter CompileFilter(std::wstring_view text) {
 
 namespace {
 
+// How far ahead of a search through names the next units are asked for, in units: the processor
+// alone does not fetch far enough ahead to keep one thread busy.
+constexpr size_t StreamAhead = 512;
+
 // Words whose first two units are compared together, at most.
 constexpr size_t MaxPairWords = 4;
 
@@ -402,6 +406,7 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
         const size_t count = wide_->caselessPairs.size();
         for (size_t w = 0; w < count; ++w) pairs[w] = _mm_set1_epi32(static_cast<int>(wide_->caselessPairs[w]));
         for (; i + 9 <= n; i += 8) {
+            if ((i & 31) == 0) _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
             __m128i even = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), caseBit);
             __m128i odd = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), caseBit);
             __m128i evenHits = _mm_setzero_si128(), oddHits = _mm_setzero_si128();
@@ -420,6 +425,7 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
         const size_t count = sets.size();
         __m128i firsts[MaxPairWords];
         for (; i + 9 <= n; i += 8) {
+            if ((i & 31) == 0) _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             __m128i any = _mm_setzero_si128();
             for (size_t w = 0; w < count; ++w) any = _mm_or_si128(any, firsts[w] = sets[w].first.Test(block));
@@ -432,6 +438,7 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
     } else if (wide_) {
         const WideSet& starts = wide_->starts;
         for (; i + 8 <= n; i += 8) {
+            if ((i & 31) == 0) _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             if (check(static_cast<unsigned>(_mm_movemask_epi8(starts.Test(block))), found)) return found;
         }
