@@ -95,6 +95,7 @@ struct TreeIndex::State {
     std::vector<std::shared_ptr<Segment>> segments;
     uint64_t total = 0;
     bool complete = false;
+    bool scanOver = false; // every scanner has finished (under the segments mutex)
     std::atomic<bool> completeFlag{false};
     double buildSeconds = 0;
     double scanSeconds = 0;
@@ -256,8 +257,47 @@ void ScanLoop(State& s) {
     s.queueChanged.notify_all();
 }
 
-// One item of the global name order while ranks are computed. Keys live in per-thread buffers and
-// are found by offset: the buffers grow while keys are added.
+// Sort keys made while the scan goes on: the keys of the first segments, in segment order, back
+// to back, and where each record's key starts. Both only grow, in large blocks that go back to the
+// system when the build is over.
+struct KeyStore {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> offsets;
+    size_t segments = 0; // segments whose keys are here
+    size_t records = 0;
+};
+
+// While the scan goes on, makes the sort keys of each segment as it is published: the scanners
+// mostly wait for the file system, so the keys cost the build next to nothing. Stops when the scan
+// is over and every published segment has its keys, when cancelled, or when the index grows past
+// the size that is ordered without keys.
+void MakeKeysDuringScan(State& s, KeyStore& store) {
+    RunningThread running;
+    store.bytes.reserve(size_t(1) << 20);
+    store.offsets.reserve(size_t(1) << 18);
+    for (;;) {
+        std::shared_ptr<Segment> segment;
+        {
+            std::unique_lock lock(s.segmentsMutex);
+            s.segmentsChanged.wait(lock, [&] {
+                return s.cancelled || s.scanOver || store.segments < s.segments.size();
+            });
+            if (s.cancelled || s.total > SortKeyItemLimit) return;
+            if (store.segments == s.segments.size()) return; // the scan is over
+            segment = s.segments[store.segments];
+        }
+        for (const ItemRecord& record : segment->records) {
+            if (s.cancelled) return;
+            store.offsets.push_back(static_cast<uint32_t>(store.bytes.size()));
+            if (!NameSortKey(segment->Name(record), store.bytes)) store.bytes.push_back(0); // the empty key
+        }
+        ++store.segments;
+        store.records += segment->records.size();
+    }
+}
+
+// One item of the global name order while ranks are computed. Keys live in buffers that grow while
+// keys are added, so they are found by buffer and offset.
 struct RankItem {
     uint64_t prefix; // first 8 bytes of the key, big-endian
     uint32_t buffer;
@@ -266,7 +306,7 @@ struct RankItem {
     uint32_t record;
 };
 
-void Finalize(State& s) {
+void Finalize(State& s, KeyStore& store) {
     std::vector<std::shared_ptr<Segment>> segments;
     {
         std::lock_guard lock(s.segmentsMutex);
@@ -277,14 +317,23 @@ void Finalize(State& s) {
         segment->ranks.assign(segment->records.size(), 0);
         n += segment->records.size();
     }
+    const bool useKeys = n <= SortKeyItemLimit;
+    const size_t threads = n >= ParallelItems ? static_cast<size_t>(IndexBuildThreads()) : 1;
+    // Buffers 0 .. threads-1 are the threads' own; the last one holds the keys made during the scan.
+    std::vector<std::vector<uint8_t>> buffers(threads + 1);
+    const uint32_t storeBuffer = static_cast<uint32_t>(threads);
+    const size_t made = useKeys ? store.records : 0;
+    buffers[storeBuffer] = std::move(store.bytes);
+
     std::vector<RankItem> items;
     items.reserve(n);
     for (uint32_t g = 0; g < segments.size(); ++g)
-        for (uint32_t r = 0; r < segments[g]->records.size(); ++r) items.push_back({0, 0, 0, g, r});
+        for (uint32_t r = 0; r < segments[g]->records.size(); ++r) {
+            size_t i = items.size();
+            items.push_back({0, storeBuffer, i < made ? store.offsets[i] : 0, g, r});
+        }
+    store.offsets = {};
 
-    const bool useKeys = n <= SortKeyItemLimit;
-    const size_t threads = n >= ParallelItems ? static_cast<size_t>(IndexBuildThreads()) : 1;
-    std::vector<std::vector<uint8_t>> buffers(threads);
     auto name = [&](const RankItem& item) {
         const Segment& g = *segments[item.segment];
         return g.Name(g.records[item.record]);
@@ -305,15 +354,17 @@ void Finalize(State& s) {
         RunningThread running;
         size_t begin = n * t / threads, end = n * (t + 1) / threads;
         if (useKeys) {
+            // The keys the scan left unmade: the last segments, or all of them when no key maker ran.
             std::vector<uint8_t>& buffer = buffers[t];
-            buffer.reserve((end - begin) * 64);
-            for (size_t i = begin; i < end && !s.cancelled; ++i) {
+            size_t from = std::max(begin, made);
+            if (from < end) buffer.reserve((end - from) * 64);
+            for (size_t i = from; i < end && !s.cancelled; ++i) {
                 items[i].buffer = static_cast<uint32_t>(t);
                 items[i].offset = static_cast<uint32_t>(buffer.size());
                 if (!NameSortKey(name(items[i]), buffer)) buffer.push_back(0); // the empty key
             }
             for (size_t i = begin; i < end && !s.cancelled; ++i)
-                items[i].prefix = SortKeyPrefix(buffer.data() + items[i].offset);
+                items[i].prefix = SortKeyPrefix(buffers[items[i].buffer].data() + items[i].offset);
         }
         if (!s.cancelled) std::sort(items.begin() + begin, items.begin() + end, less);
     };
@@ -344,6 +395,13 @@ void Build(std::shared_ptr<State> state) {
     State& s = *state;
     auto start = std::chrono::steady_clock::now();
     int threads = IndexBuildThreads();
+    KeyStore keys;
+    std::thread keyMaker;
+    try {
+        keyMaker = std::thread([&s, &keys] { MakeKeysDuringScan(s, keys); });
+    } catch (...) {
+        // The keys are all made after the scan instead.
+    }
     std::vector<std::thread> workers;
     try {
         for (int i = 1; i < threads; ++i) workers.emplace_back([state] { ScanLoop(*state); });
@@ -352,8 +410,14 @@ void Build(std::shared_ptr<State> state) {
     }
     ScanLoop(s);
     for (auto& w : workers) w.join();
+    {
+        std::lock_guard lock(s.segmentsMutex);
+        s.scanOver = true;
+    }
+    s.segmentsChanged.notify_all();
+    if (keyMaker.joinable()) keyMaker.join();
     s.scanSeconds = SecondsSince(start);
-    if (!s.cancelled) Finalize(s);
+    if (!s.cancelled) Finalize(s, keys);
     {
         std::lock_guard lock(s.segmentsMutex);
         if (!s.cancelled) {
@@ -404,7 +468,8 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
     Publish(*state, mine);
     state->itemCount = reportedItems ? reportedItems : items.size();
     if (complete) {
-        Finalize(*state);
+        KeyStore keys;
+        Finalize(*state, keys);
         state->buildSeconds = buildSeconds;
         state->complete = true;
         state->completeFlag = true;

@@ -217,6 +217,22 @@ TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
         ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0) << i;
 }
 
+TEST(TreeIndex, ABuiltIndexRanksEveryNameInOrder) {
+    // Enough names for the ranking to run on several threads, with keys made partly while the scan
+    // goes on and partly after it.
+    auto index = TreeIndex::Start(ZV_NAMED_TREE);
+    TestSupport::PumpUntil([&] {
+        index->WaitForMore(index->Segments().total, 100);
+        return index->Complete();
+    });
+    ASSERT_TRUE(index->Complete());
+    TreeSearchResult result = SearchTree(*index, Filter{}, {}, true, 100000);
+    ASSERT_EQ(result.entries.size(), 52004u);
+    for (size_t i = 5; i < result.entries.size(); ++i)
+        ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0)
+            << result.entries[i - 1].name << L" > " << result.entries[i].name;
+}
+
 TEST(TreeIndexCache, RebuildsAreThrottledByTheLastBuildTime) {
     int64_t now = 0;
     int starts = 0;
