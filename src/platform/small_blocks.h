@@ -2,6 +2,8 @@
 // blocks of a few fixed sizes, each thread keeping a short list of free ones, so that building a
 // search result with a hundred thousand rows costs a few milliseconds and not a lock and a free-list
 // walk of the process heap per string. Larger blocks and over-aligned ones come from the C heap.
+// Freed small blocks are kept for reuse and never given back to the system: the pools stay as large
+// as the most small blocks the program ever held at once.
 #pragma once
 
 #include <cstddef>
