@@ -240,6 +240,20 @@ namespace {
 // alone does not fetch far enough ahead to keep one thread busy.
 constexpr size_t StreamAhead = 512;
 
+// The units that fold to another unit, by the unit they fold to: all a folded unit needs, besides
+// itself, to be spelled every way. Made on first use, never freed.
+const std::vector<std::pair<uint16_t, uint16_t>>& Unfoldings() {
+    static const auto* table = [] {
+        auto* pairs = new std::vector<std::pair<uint16_t, uint16_t>>;
+        const uint16_t* fold = FoldTable();
+        for (uint32_t u = 1; u < 65536; ++u)
+            if (fold[u] != u) pairs->push_back({fold[u], static_cast<uint16_t>(u)});
+        std::sort(pairs->begin(), pairs->end());
+        return pairs;
+    }();
+    return *table;
+}
+
 // Words whose first two units are compared together, at most.
 constexpr size_t MaxPairWords = 4;
 
@@ -334,10 +348,16 @@ FilterLocator::FilterLocator(const Filter& filter) {
             std::pair range{from, static_cast<wchar_t>(from + SyllablesPerInitial - 1)};
             if (std::find(set.ranges.begin(), set.ranges.end(), range) == set.ranges.end()) set.ranges.push_back(range);
         }
-        for (uint32_t u = 1; u < 65536; ++u)
-            if (fold[u] == static_cast<uint16_t>(unit) &&
-                std::find(set.units.begin(), set.units.end(), static_cast<wchar_t>(u)) == set.units.end())
+        auto add = [&set](uint16_t u) {
+            if (u != 0 && std::find(set.units.begin(), set.units.end(), static_cast<wchar_t>(u)) == set.units.end())
                 set.units.push_back(static_cast<wchar_t>(u));
+        };
+        const auto folded = static_cast<uint16_t>(unit);
+        if (fold[folded] == folded) add(folded);
+        const auto& unfoldings = Unfoldings();
+        for (auto it = std::lower_bound(unfoldings.begin(), unfoldings.end(), std::pair<uint16_t, uint16_t>{folded, 0});
+             it != unfoldings.end() && it->first == folded; ++it)
+            add(it->second);
     };
     for (const auto& alternative : filter.alternatives) {
         // The longest word the alternative cannot match without: the fewest places to check. A
