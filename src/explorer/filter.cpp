@@ -34,6 +34,34 @@ uint16_t* BuildFoldTable() {
 
 bool IsConsonant(wchar_t c) { return c >= FirstConsonant && c <= LastConsonant; }
 
+// The units that fold to another unit, by the unit they fold to: all a folded unit needs, besides
+// itself, to be spelled every way. Made on first use, never freed.
+const std::vector<std::pair<uint16_t, uint16_t>>& Unfoldings() {
+    static const auto* table = [] {
+        auto* pairs = new std::vector<std::pair<uint16_t, uint16_t>>;
+        const uint16_t* fold = FoldTable();
+        for (uint32_t u = 1; u < 65536; ++u)
+            if (fold[u] != u) pairs->push_back({fold[u], static_cast<uint16_t>(u)});
+        std::sort(pairs->begin(), pairs->end());
+        return pairs;
+    }();
+    return *table;
+}
+
+// Every unit that folds to the folded unit, in ascending order.
+template <class Add>
+void Spellings(const uint16_t* fold, wchar_t unit, Add&& add) {
+    const auto folded = static_cast<uint16_t>(unit);
+    std::vector<uint16_t> units;
+    if (folded != 0 && fold[folded] == folded) units.push_back(folded);
+    const auto& unfoldings = Unfoldings();
+    for (auto it = std::lower_bound(unfoldings.begin(), unfoldings.end(), std::pair<uint16_t, uint16_t>{folded, 0});
+         it != unfoldings.end() && it->first == folded; ++it)
+        units.push_back(it->second);
+    std::sort(units.begin(), units.end());
+    for (uint16_t u : units) add(static_cast<wchar_t>(u));
+}
+
 // Pattern unit p (folded) against name unit c. With initials, a consonant also matches every
 // syllable that begins with it.
 template <bool Initials>
@@ -174,11 +202,10 @@ FilterTerm MakeTerm(const std::wstring& raw, bool negate) {
     }
     if (term.kind == MatchKind::Contains && !p.empty() && !term.initials) {
         size_t count = 0;
-        for (uint32_t u = 1; u < 65536 && count <= 4; ++u)
-            if (fold[u] == static_cast<uint16_t>(p[0])) {
-                if (count < 4) term.firstUnits[count] = static_cast<wchar_t>(u);
-                ++count;
-            }
+        Spellings(fold, p[0], [&](wchar_t u) {
+            if (count < 4) term.firstUnits[count] = u;
+            ++count;
+        });
         term.firstUnitCount = count <= 4 ? static_cast<uint8_t>(count) : 0;
     }
     return term;
@@ -239,20 +266,6 @@ namespace {
 // How far ahead of a search through names the next units are asked for, in units: the processor
 // alone does not fetch far enough ahead to keep one thread busy.
 constexpr size_t StreamAhead = 512;
-
-// The units that fold to another unit, by the unit they fold to: all a folded unit needs, besides
-// itself, to be spelled every way. Made on first use, never freed.
-const std::vector<std::pair<uint16_t, uint16_t>>& Unfoldings() {
-    static const auto* table = [] {
-        auto* pairs = new std::vector<std::pair<uint16_t, uint16_t>>;
-        const uint16_t* fold = FoldTable();
-        for (uint32_t u = 1; u < 65536; ++u)
-            if (fold[u] != u) pairs->push_back({fold[u], static_cast<uint16_t>(u)});
-        std::sort(pairs->begin(), pairs->end());
-        return pairs;
-    }();
-    return *table;
-}
 
 // Words whose first two units are compared together, at most.
 constexpr size_t MaxPairWords = 4;
@@ -348,16 +361,9 @@ FilterLocator::FilterLocator(const Filter& filter) {
             std::pair range{from, static_cast<wchar_t>(from + SyllablesPerInitial - 1)};
             if (std::find(set.ranges.begin(), set.ranges.end(), range) == set.ranges.end()) set.ranges.push_back(range);
         }
-        auto add = [&set](uint16_t u) {
-            if (u != 0 && std::find(set.units.begin(), set.units.end(), static_cast<wchar_t>(u)) == set.units.end())
-                set.units.push_back(static_cast<wchar_t>(u));
-        };
-        const auto folded = static_cast<uint16_t>(unit);
-        if (fold[folded] == folded) add(folded);
-        const auto& unfoldings = Unfoldings();
-        for (auto it = std::lower_bound(unfoldings.begin(), unfoldings.end(), std::pair<uint16_t, uint16_t>{folded, 0});
-             it != unfoldings.end() && it->first == folded; ++it)
-            add(it->second);
+        Spellings(fold, unit, [&set](wchar_t u) {
+            if (std::find(set.units.begin(), set.units.end(), u) == set.units.end()) set.units.push_back(u);
+        });
     };
     for (const auto& alternative : filter.alternatives) {
         // The longest word the alternative cannot match without: the fewest places to check. A
