@@ -392,8 +392,7 @@ FilterLocator::FilterLocator(const Filter& filter) {
                     3 * (word.first.ranges.size() + word.second.ranges.size());
     }
     pairs_ = pairs_ && pairCost <= Budget && words_.size() <= MaxPairWords;
-    usable_ = pairs_ || (WideSet::Fits(starts_) && WideSet(starts_).Cost() <= Budget);
-    if (usable_) wide_ = std::make_shared<Wide>(*this);
+    if (pairs_ || (WideSet::Fits(starts_) && WideSet(starts_).Cost() <= Budget)) wide_ = std::make_shared<Wide>(*this);
 }
 
 bool FilterLocator::WordAt(std::wstring_view units, size_t at) const {

@@ -46,7 +46,7 @@ struct Filter {
 class FilterLocator {
 public:
     explicit FilterLocator(const Filter& filter);
-    bool Usable() const { return usable_; }
+    bool Usable() const { return wide_ != nullptr; }
     // The first position at or after from where one of the words starts, or units.size() when
     // none does. A word found may run across the end of one name into the next.
     size_t Next(std::wstring_view units, size_t from) const;
@@ -67,8 +67,7 @@ private:
     std::vector<Word> words_;
     UnitSet starts_;    // every word's first units together
     bool pairs_ = false; // every word has two units, few enough spellings to test both at once
-    bool usable_ = false;
-    struct Wide; // the sets above as wide comparisons, made once
+    struct Wide; // the sets above as wide comparisons, made once; none when not usable
     std::shared_ptr<const Wide> wide_;
 
     bool WordAt(std::wstring_view units, size_t at) const;

@@ -264,8 +264,15 @@ struct KeyStore {
     std::vector<uint8_t> bytes;
     std::vector<uint32_t> offsets;
     size_t segments = 0; // segments whose keys are here
-    size_t records = 0;
 };
+
+// Appends the sort key of name to buffer (a failed key counts as the empty key); returns where it
+// starts.
+uint32_t AppendKey(std::wstring_view name, std::vector<uint8_t>& buffer) {
+    const auto offset = static_cast<uint32_t>(buffer.size());
+    if (!NameSortKey(name, buffer)) buffer.push_back(0);
+    return offset;
+}
 
 // While the scan goes on, makes the sort keys of each segment as it is published: the scanners
 // mostly wait for the file system, so the keys cost the build next to nothing. Stops when the scan
@@ -288,11 +295,9 @@ void MakeKeysDuringScan(State& s, KeyStore& store) {
         }
         for (const ItemRecord& record : segment->records) {
             if (s.cancelled) return;
-            store.offsets.push_back(static_cast<uint32_t>(store.bytes.size()));
-            if (!NameSortKey(segment->Name(record), store.bytes)) store.bytes.push_back(0); // the empty key
+            store.offsets.push_back(AppendKey(segment->Name(record), store.bytes));
         }
         ++store.segments;
-        store.records += segment->records.size();
     }
 }
 
@@ -322,7 +327,7 @@ void Finalize(State& s, KeyStore& store) {
     // Buffers 0 .. threads-1 are the threads' own; the last one holds the keys made during the scan.
     std::vector<std::vector<uint8_t>> buffers(threads + 1);
     const uint32_t storeBuffer = static_cast<uint32_t>(threads);
-    const size_t made = useKeys ? store.records : 0;
+    const size_t made = useKeys ? store.offsets.size() : 0; // one offset per record of the finished segments
     buffers[storeBuffer] = std::move(store.bytes);
 
     std::vector<RankItem> items;
@@ -360,8 +365,7 @@ void Finalize(State& s, KeyStore& store) {
             if (from < end) buffer.reserve((end - from) * 64);
             for (size_t i = from; i < end && !s.cancelled; ++i) {
                 items[i].buffer = static_cast<uint32_t>(t);
-                items[i].offset = static_cast<uint32_t>(buffer.size());
-                if (!NameSortKey(name(items[i]), buffer)) buffer.push_back(0); // the empty key
+                items[i].offset = AppendKey(name(items[i]), buffer);
             }
             for (size_t i = begin; i < end && !s.cancelled; ++i)
                 items[i].prefix = SortKeyPrefix(buffers[items[i].buffer].data() + items[i].offset);
