@@ -1,8 +1,5 @@
 #include "explorer/display_format.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace Zembra::Explorer {
 
 namespace {
@@ -13,13 +10,6 @@ std::wstring LocaleText(const wchar_t* localeName, LCTYPE type, int capacity, co
     if (n <= 0) return fallback;
     buffer.resize(n - 1);
     return buffer;
-}
-
-// Fixed-point text with '.' whatever the C runtime's locale says.
-std::wstring Fixed(double value, int decimals) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
-    return std::wstring(buffer, result.ptr);
 }
 
 } // namespace
@@ -68,19 +58,24 @@ std::wstring FormatKilobytes(uint64_t bytes) {
 std::wstring FormatSize(uint64_t bytes, std::wstring_view unitWord) {
     if (bytes < 1024) return std::to_wstring(bytes) + std::wstring(unitWord);
     static constexpr const wchar_t* Units[] = {L"KB", L"MB", L"GB", L"TB", L"PB"};
-    double v = static_cast<double>(bytes) / 1024.0;
+    // Whole numbers throughout: a double's rounding lifts values just under a step (1.2099... PB)
+    // to the step, and sizes are truncated, never rounded up.
+    using Wide = unsigned __int128;
     int unit = 0;
-    while (v >= 1000.0 && unit < 4) {
-        v /= 1024.0;
+    Wide divisor = 1024;
+    while (Wide(bytes) >= 1000 * divisor && unit < 4) {
+        divisor *= 1024;
         ++unit;
     }
+    const uint64_t hundredths = static_cast<uint64_t>(Wide(bytes) * 100 / divisor);
     std::wstring number;
-    if (v >= 100.0)
-        number = std::to_wstring(static_cast<uint64_t>(v));
-    else if (v >= 10.0)
-        number = Fixed(std::floor(v * 10.0) / 10.0, 1);
+    if (hundredths >= 10000)
+        number = std::to_wstring(hundredths / 100);
+    else if (hundredths >= 1000)
+        number = std::to_wstring(hundredths / 100) + L'.' + std::to_wstring(hundredths / 10 % 10);
     else
-        number = Fixed(std::floor(v * 100.0) / 100.0, 2);
+        number = std::to_wstring(hundredths / 100) + L'.' + wchar_t(L'0' + hundredths / 10 % 10) +
+                 wchar_t(L'0' + hundredths % 10);
     return number + Units[unit];
 }
 

@@ -354,12 +354,15 @@ FilterLocator::FilterLocator(const Filter& filter) {
     if (filter.alternatives.empty()) return;
     const uint16_t* fold = FoldTable();
     auto spell = [fold](wchar_t unit, bool initials, UnitSet& set) {
-        if (initials && IsConsonant(unit)) {
-            int initial = 0;
-            while (InitialConsonants[initial] != unit) ++initial;
-            wchar_t from = static_cast<wchar_t>(FirstSyllable + initial * SyllablesPerInitial);
+        // A cluster (ㄳ, ㄺ, ...) lies among the consonants but begins no syllable: it matches itself.
+        const wchar_t* initial =
+            std::find(std::begin(InitialConsonants), std::end(InitialConsonants) - 1, unit);
+        if (initials && IsConsonant(unit) && initial != std::end(InitialConsonants) - 1) {
+            wchar_t from =
+                static_cast<wchar_t>(FirstSyllable + (initial - InitialConsonants) * SyllablesPerInitial);
             std::pair range{from, static_cast<wchar_t>(from + SyllablesPerInitial - 1)};
-            if (std::find(set.ranges.begin(), set.ranges.end(), range) == set.ranges.end()) set.ranges.push_back(range);
+            if (std::find(set.ranges.begin(), set.ranges.end(), range) == set.ranges.end())
+                set.ranges.push_back(range);
         }
         Spellings(fold, unit, [&set](wchar_t u) {
             if (std::find(set.units.begin(), set.units.end(), u) == set.units.end()) set.units.push_back(u);

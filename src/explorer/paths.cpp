@@ -58,7 +58,9 @@ uint64_t HashUnits(uint64_t h, std::wstring_view text) {
 
 } // namespace
 
-std::wstring NormalizeLocation(std::wstring_view text) {
+namespace {
+
+std::wstring NormalizeOnce(std::wstring_view text) {
     while (!text.empty() && IsTrimmedChar(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsTrimmedChar(text.back())) text.remove_suffix(1);
     std::wstring s(text);
@@ -66,6 +68,17 @@ std::wstring NormalizeLocation(std::wstring_view text) {
     if (s == ThisPcLocation) return s;
     if (IsDriveSpec(s)) return s + L'\\';
     while (s.size() > 3 && s.back() == L'\\') s.pop_back();
+    return s;
+}
+
+} // namespace
+
+std::wstring NormalizeLocation(std::wstring_view text) {
+    // Dropping a separator can uncover more to trim (C:\ \ becomes C:\ then C:\), so the steps repeat
+    // until nothing changes: a normalised location then normalises to itself.
+    std::wstring s = NormalizeOnce(text);
+    for (std::wstring next = NormalizeOnce(s); next != s; next = NormalizeOnce(s))
+        s = std::move(next);
     return s;
 }
 

@@ -141,10 +141,15 @@ SessionParse ParseSession(std::wstring_view text) {
     SessionRecord& r = result.record;
     r.layout.clear();
     PaneRecord* pane = nullptr;
+    // Per pane, the places among its tab lines of the tabs left out, so the active tab stays the same.
+    std::vector<std::vector<int32_t>> skipped;
+    int32_t tabLines = 0;
     ForEachLine(text, [&](std::wstring_view line) {
         if (line.empty()) return;
         if (line == L"[pane]") {
             pane = &r.panes.emplace_back();
+            skipped.emplace_back();
+            tabLines = 0;
             return;
         }
         size_t eq = line.find(L'=');
@@ -173,6 +178,11 @@ SessionParse ParseSession(std::wstring_view text) {
             if (second == std::wstring_view::npos) return;
             std::wstring_view location = value.substr(second + 1);
             if (location.empty()) return;
+            const int32_t line = tabLines++;
+            if (HasLineBreak(std::wstring(location))) {
+                skipped.back().push_back(line);
+                return;
+            }
             TabRecord tab;
             tab.sortKey = ParseSortKey(value.substr(0, first));
             tab.ascending = value.substr(first + 1, second - first - 1) != L"desc";
@@ -185,7 +195,13 @@ SessionParse ParseSession(std::wstring_view text) {
 
     if (r.panes.empty()) return result;
     bool anyTab = false;
-    for (PaneRecord& p : r.panes) {
+    for (size_t i = 0; i < r.panes.size(); ++i) {
+        PaneRecord& p = r.panes[i];
+        const int32_t active = p.activeTab;
+        for (int32_t line : skipped[i]) {
+            if (line < active) --p.activeTab;
+            if (line == active) p.activeTab = 0;
+        }
         if (p.activeTab < 0 || p.activeTab >= int32_t(p.tabs.size())) p.activeTab = 0;
         anyTab = anyTab || !p.tabs.empty();
     }
@@ -199,7 +215,11 @@ SessionParse ParseSession(std::wstring_view text) {
 SessionParse LoadSession(const std::wstring& path) {
     if (path.empty()) return {};
     TextFileRead file = ReadTextFile(path);
-    if (!file.ok) return {};
+    if (!file.ok) {
+        SessionParse failed;
+        failed.readFailed = !IsMissingFileError(file.error);
+        return failed;
+    }
     return ParseSession(file.text);
 }
 

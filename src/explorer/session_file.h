@@ -49,11 +49,16 @@ std::wstring SessionText(const SessionRecord& record);
 struct SessionParse {
     bool ok = false;
     SessionRecord record;
+    // The file exists but could not be read (another process held it, a damaged disk): the caller
+    // starts with its defaults but must not save them over the file, or the session is lost.
+    bool readFailed = false;
 };
 
-// Malformed lines are skipped one by one; fails without a pane that has a tab.
+// Malformed lines are skipped one by one, and so are tabs whose location holds a line break, as
+// writing leaves them out; fails without a pane that has a tab.
 SessionParse ParseSession(std::wstring_view text);
 SessionParse LoadSession(const std::wstring& path);
+// False, keeping the old file, when the text would be larger than a load reads.
 bool SaveSession(const std::wstring& path, const SessionRecord& record);
 
 std::wstring FormatFloats(const std::vector<float>& values);

@@ -15,11 +15,16 @@ struct TextFileRead {
 };
 
 // Reads a UTF-8 file of at most 16 MiB; a byte-order mark is skipped, invalid sequences become
-// U+FFFD.
+// U+FFFD. Another process may write, replace or delete the file meanwhile; a file held without
+// sharing is tried again for a moment. Only IsMissingFileError(error) means there is no file: any
+// other failure (a busy or damaged file) must never be taken for an empty one and saved over.
 TextFileRead ReadTextFile(const std::wstring& path);
+bool IsMissingFileError(uint32_t error);
 
-// Writes the text as UTF-8 to path + ".tmp", forces it to the disk, then replaces path with it, so
-// the file on disk is always the old text or the new text, never an empty or partial one. On
+// Writes the text as UTF-8 to a temporary file beside path (path + ".<process>-<n>.tmp", unique to
+// the call), forces it to the disk, then replaces path with it, so the file on disk is always the
+// old text or the new text, never an empty or partial one. A target held open for a moment is
+// tried again. Fails, keeping the old file, for a text larger than ReadTextFile accepts. On
 // failure the old file stays and the temporary file is removed.
 bool WriteTextFileAtomic(const std::wstring& path, const std::wstring& text);
 

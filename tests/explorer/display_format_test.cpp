@@ -82,7 +82,11 @@ TEST(DisplayFormat, SizesKeepThreeDigitsAndNeverRoundUp) {
         {1000 * G, L"B", L"0.97TB"},
         {1000 * T - 1, L"B", L"999TB"},
         {1000 * T, L"B", L"0.97PB"},
-        {std::numeric_limits<uint64_t>::max(), L"B", L"16384PB"},
+        {std::numeric_limits<uint64_t>::max(), L"B", L"16383PB"}, // 16,383.99... PB
+        // Just under a step: a floating-point division rounds these up.
+        {1362338887279575, L"B", L"1.20PB"},
+        {100 * T * 1024 - 1, L"B", L"99.9PB"},
+        {10 * M - 1, L"B", L"9.99MB"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatSize(c.bytes, c.unit), c.expected) << c.bytes;
 }

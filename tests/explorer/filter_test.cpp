@@ -172,3 +172,30 @@ TEST(FilterLocator, FindsWordsInNamesStoredBackToBack) {
     FilterLocator either(CompileFilter(L"zz | snap"));
     EXPECT_EQ(either.Next(names, 0), 9u);
 }
+
+TEST(FilterLocator, ConsonantClustersMatchOnlyThemselves) {
+    // A cluster typed by a Korean keyboard lies among the consonants but begins no syllable. Each
+    // run holds every other unit first, so any range of syllables wrongly given to a cluster is found.
+    const std::wstring clusters = L"ㄳㄵㄶㄺㄻㄼㄽㄾㄿㅀㅄ";
+    // Each cluster adds only itself to the units a search looks for: three one-unit words are few
+    // enough to look for at once (three ranges of syllables would not be).
+    EXPECT_TRUE(FilterLocator(CompileFilter(L"ㄳ | ㄵ | ㅄ")).Usable());
+    for (wchar_t cluster : clusters) {
+        std::wstring alone, paired;
+        for (unsigned u = 1; u <= 0xFFFF; ++u) {
+            if (clusters.find(static_cast<wchar_t>(u)) != std::wstring::npos) continue;
+            alone += static_cast<wchar_t>(u);
+            paired += L'가';
+            paired += static_cast<wchar_t>(u);
+        }
+        const size_t aloneAt = alone.size(), pairedAt = paired.size();
+        alone += cluster;
+        paired += L'가';
+        paired += cluster;
+        std::wstring word = std::wstring(1, cluster), pair = std::wstring(L"가") + cluster;
+        EXPECT_EQ(FilterLocator(CompileFilter(word)).Next(alone, 0), aloneAt) << int(cluster);
+        EXPECT_EQ(FilterLocator(CompileFilter(pair)).Next(paired, 0), pairedAt) << int(cluster);
+        EXPECT_TRUE(CompileFilter(word).Matches(L"x" + word));
+        EXPECT_FALSE(CompileFilter(word).Matches(L"가각갂"));
+    }
+}

@@ -32,8 +32,15 @@ TEST(Paths, NormalizeLocation) {
         {L"1:", L"1:"},
         {L"D:\\Data\\\\", L"D:\\Data"},
         {L"relative/dir/", L"relative\\dir"},
+        // Dropping separators uncovers more to trim.
+        {L"C:\\ \\", L"C:\\"},
+        {L"C: \\", L"C:\\"},
+        {L"D:\\a\\ \" \\/", L"D:\\a"},
     };
-    for (const Case& c : cases) EXPECT_EQ(NormalizeLocation(c.input), c.expected) << c.input;
+    for (const Case& c : cases) {
+        EXPECT_EQ(NormalizeLocation(c.input), c.expected) << c.input;
+        EXPECT_EQ(NormalizeLocation(c.expected), c.expected) << c.input;
+    }
 }
 
 TEST(Paths, ExtendedPathAddsThePrefixFrom240Characters) {

@@ -178,6 +178,18 @@ TEST(SessionFile, LoadAndSaveThroughTheDisk) {
     ASSERT_TRUE(other.ok);
     EXPECT_EQ(other.record.panes[0].tabs[0].viewMode, ViewMode::Small);
     EXPECT_FALSE(LoadSession(dir.MakeFolder(L"folder.ini")).ok);
+
+    // A file that is there but cannot be read must not be saved over; a missing one may.
+    EXPECT_FALSE(LoadSession(dir.PathOf(L"missing.ini")).readFailed);
+    EXPECT_TRUE(LoadSession(dir.PathOf(L"folder.ini")).readFailed);
+
+    // A session too large to be read back is not written: the old one stays.
+    SessionRecord huge = RichRecord();
+    huge.panes[0].tabs[0].location = L"C:\\" + std::wstring(MaxTextFileBytes, L'x');
+    EXPECT_FALSE(SaveSession(path, huge));
+    loaded = LoadSession(path);
+    ASSERT_TRUE(loaded.ok);
+    ExpectSame(loaded.record, RichRecord());
 }
 
 TEST(SessionFile, LocationsWithLineBreaksAreNeverWritten) {
@@ -200,6 +212,21 @@ TEST(SessionFile, LocationsWithLineBreaksAreNeverWritten) {
     ASSERT_EQ(parsed.record.panes[0].tabs.size(), 2u);
     EXPECT_EQ(parsed.record.panes[0].tabs[1].location, L"C:\\c");
     EXPECT_EQ(parsed.record.panes[0].activeTab, 1); // still the same tab
+
+    // Another tool wrote a carriage return inside a location: reading leaves such tabs out as
+    // writing does, so what was loaded is what the next save keeps.
+    SessionParse read = ParseSession(L"[pane]\nactiveTab=2\ntab=name,asc,C:\\a\ntab=name,asc,C:\\b\rx\n"
+                                     L"tab=size,desc,C:\\c\n[pane]\ntab=name,asc,C:\\d\r\r\n");
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.record.panes.size(), 2u);
+    ASSERT_EQ(read.record.panes[0].tabs.size(), 2u);
+    EXPECT_EQ(read.record.panes[0].tabs[1].location, L"C:\\c");
+    EXPECT_EQ(read.record.panes[0].activeTab, 1);
+    EXPECT_TRUE(read.record.panes[1].tabs.empty());
+    SessionParse again = ParseSession(SessionText(read.record));
+    ASSERT_TRUE(again.ok);
+    ExpectSame(again.record, read.record);
+    EXPECT_FALSE(ParseSession(L"[pane]\ntab=name,asc,C:\\only\rone\n").ok);
 }
 
 TEST(SessionFile, ViewModes) {

@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Zembra::Explorer;
 using TestSupport::TempDir;
@@ -25,7 +28,19 @@ std::string Bytes(const std::wstring& path) {
     return out;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// The names in the folder other than "." and "..".
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
 
 } // namespace
 
@@ -73,9 +88,14 @@ TEST(TextFile, AtomicWriteReplacesWholeOrNotAtAll) {
     std::wstring path = dir.PathOf(L"session.ini");
     ASSERT_TRUE(WriteTextFileAtomic(path, L"first 한\n"));
     EXPECT_EQ(Bytes(path), "first \xED\x95\x9C\n"); // UTF-8, no mark
+    // The new text takes the old file's place instead of rewriting it: a second name for the old
+    // file still holds the old text.
+    ASSERT_TRUE(CreateHardLinkW(dir.PathOf(L"old link").c_str(), path.c_str(), nullptr));
     ASSERT_TRUE(WriteTextFileAtomic(path, L"second\n"));
     EXPECT_EQ(Bytes(path), "second\n");
-    EXPECT_FALSE(Exists(path + L".tmp"));
+    EXPECT_EQ(Bytes(dir.PathOf(L"old link")), "first \xED\x95\x9C\n");
+    ASSERT_TRUE(DeleteFileW(dir.PathOf(L"old link").c_str()));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"}); // no temporary file left
     ASSERT_TRUE(WriteTextFileAtomic(path, L""));
     EXPECT_EQ(Bytes(path), "");
 
@@ -87,14 +107,81 @@ TEST(TextFile, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(WriteTextFileAtomic(path, L"lost\n"));
     CloseHandle(holder);
     EXPECT_EQ(Bytes(path), "kept\n");
-    EXPECT_FALSE(Exists(path + L".tmp"));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"});
 
     // A folder where the file should be is left alone.
     std::wstring folder = dir.MakeFolder(L"occupied");
     EXPECT_FALSE(WriteTextFileAtomic(folder, L"x"));
     EXPECT_EQ(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_FALSE(Exists(folder + L".tmp"));
+    EXPECT_EQ(Names(dir.Path()).size(), 2u);
 
     // Nowhere to write the temporary file.
     EXPECT_FALSE(WriteTextFileAtomic(dir.PathOf(L"no\\such\\folder\\f.ini"), L"x"));
+}
+
+TEST(TextFile, WritesNothingLargerThanAReadAccepts) {
+    TempDir dir;
+    std::wstring path = dir.PathOf(L"session.ini");
+    ASSERT_TRUE(WriteTextFileAtomic(path, L"kept\n"));
+    // Over the limit in UTF-16 units, and over it only once encoded (three bytes a syllable).
+    const std::wstring tooLong[] = {std::wstring(MaxTextFileBytes + 1, L'x'),
+                                    std::wstring(MaxTextFileBytes / 3 + 1, L'한')};
+    for (const std::wstring& text : tooLong) {
+        EXPECT_FALSE(WriteTextFileAtomic(path, text)) << text.size();
+        EXPECT_TRUE(Bytes(path) == "kept\n"); // not printed: the text is 16 MiB
+    }
+    EXPECT_EQ(Names(dir.Path()).size(), 1u);
+    ASSERT_TRUE(WriteTextFileAtomic(path, std::wstring(MaxTextFileBytes, L'x')));
+    EXPECT_TRUE(ReadTextFile(path).ok);
+}
+
+TEST(TextFile, BusyFilesAreToldFromMissingOnes) {
+    TempDir dir;
+    std::wstring path = dir.MakeFile(L"session.ini", "text\n");
+    // Held without sharing for longer than a read waits: the read fails, but not as a missing file.
+    HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    TextFileRead busy = ReadTextFile(path);
+    EXPECT_FALSE(busy.ok);
+    EXPECT_FALSE(IsMissingFileError(busy.error)) << busy.error;
+    // Held for a moment: the read waits for it.
+    std::thread release([holder] {
+        Sleep(100);
+        CloseHandle(holder);
+    });
+    TextFileRead later = ReadTextFile(path);
+    release.join();
+    EXPECT_TRUE(later.ok);
+    EXPECT_EQ(later.text, L"text\n");
+    EXPECT_TRUE(IsMissingFileError(ReadTextFile(dir.PathOf(L"missing.ini")).error));
+    EXPECT_TRUE(IsMissingFileError(ReadTextFile(dir.PathOf(L"no\\folder\\missing.ini")).error));
+}
+
+TEST(TextFile, WritersAndReadersAtOnceNeverLoseAText) {
+    // Two windows saving one file while a third reads it: every save and every read succeeds, every
+    // read sees one whole text, and no temporary file is left behind.
+    TempDir dir;
+    const std::wstring path = dir.PathOf(L"session.ini");
+    const std::wstring texts[] = {std::wstring(20000, L'a') + L"\n", std::wstring(30000, L'b') + L"\n"};
+    ASSERT_TRUE(WriteTextFileAtomic(path, texts[0]));
+    std::atomic<int> failedSaves{0}, badReads{0};
+    std::atomic<bool> writing{true};
+    auto writer = [&](const std::wstring& text) {
+        for (int i = 0; i < 40; ++i)
+            if (!WriteTextFileAtomic(path, text)) ++failedSaves;
+    };
+    std::thread reader([&] {
+        while (writing) {
+            TextFileRead read = ReadTextFile(path);
+            if (!read.ok || (read.text != texts[0] && read.text != texts[1])) ++badReads;
+        }
+    });
+    std::thread first(writer, texts[0]), second(writer, texts[1]);
+    first.join();
+    second.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(badReads, 0);
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"});
 }

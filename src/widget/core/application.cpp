@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace Zembra::Widget {
 
@@ -17,7 +18,8 @@ constexpr UINT WM_DRAIN = WM_APP + 1;
 
 struct PostQueue {
     std::mutex mutex;
-    std::deque<std::function<void()>> work;
+    std::deque<std::pair<uint64_t, std::function<void()>>> work; // in the order posted, numbered
+    uint64_t nextNumber = 0;
     bool wakePending = false; // a drain message is on its way
 };
 
@@ -104,22 +106,32 @@ void Application::Post(std::function<void()> work) {
     PostQueue& q = Queue();
     {
         std::lock_guard lock(q.mutex);
-        q.work.push_back(std::move(work));
+        q.work.emplace_back(q.nextNumber++, std::move(work));
     }
     WakeForPostedWork();
 }
 
 void Application::Drain() {
-    std::deque<std::function<void()>> batch;
     PostQueue& q = Queue();
+    uint64_t end = 0;
     {
         std::lock_guard lock(q.mutex);
-        batch.swap(q.work);
+        end = q.nextNumber;
         q.wakePending = false;
     }
-    // Work posted from here on waits for the next drain message, behind input and painting.
-    for (auto& work : batch) {
-        std::function<void()> item = std::move(work);
+    // Only what was queued when the drain began runs now: work posted from here on waits for the
+    // next drain message, behind input and painting. The items stay in the shared queue until they
+    // run, and a drain message stays pending while any remain, so an item that opens a modal loop (a
+    // message box) lets the rest run inside that loop, still in the order posted.
+    for (;;) {
+        std::function<void()> item;
+        {
+            std::lock_guard lock(q.mutex);
+            if (q.work.empty() || q.work.front().first >= end) break;
+            item = std::move(q.work.front().second);
+            q.work.pop_front();
+        }
+        WakeForPostedWork();
         if (item) item();
     }
     WakeForPostedWork();

@@ -31,44 +31,48 @@ bool TimerTable::Has(uint64_t id) const {
     return std::any_of(timers_.begin(), timers_.end(), [id](const Entry& e) { return e.id == id; });
 }
 
-void TimerTable::Reschedule() {
-    if (inTimerDispatch_) return;
-    ScheduleFromNow(clock_());
-}
+void TimerTable::Reschedule() { ScheduleFromNow(clock_()); }
 
 void TimerTable::ScheduleFromNow(double now) {
     if (!scheduleWakeup_) return;
-    if (timers_.empty()) {
-        scheduleWakeup_(-1);
-        return;
-    }
-    double due = std::min_element(timers_.begin(), timers_.end(), [](const Entry& a, const Entry& b) {
-                     return a.due < b.due;
-                 })->due;
-    scheduleWakeup_(std::max(0.0, due - now));
+    // A repeating timer whose callback still runs (it opened a modal loop) waits for it to return;
+    // counting it would wake the loop again and again.
+    double due = -1;
+    for (const Entry& e : timers_)
+        if (!e.running && (due < 0 || e.due < due)) due = e.due;
+    scheduleWakeup_(due < 0 ? -1 : std::max(0.0, due - now));
 }
 
 void TimerTable::RunTimers() {
     std::weak_ptr<bool> alive = alive_;
-    inTimerDispatch_ = true;
-    double now = clock_();
+    const double now = clock_();
     std::vector<uint64_t> dueIds;
     for (const Entry& e : timers_)
-        if (e.due <= now) dueIds.push_back(e.id);
+        if (e.due <= now && !e.running) dueIds.push_back(e.id);
 
+    auto find = [this](uint64_t id) {
+        return std::find_if(timers_.begin(), timers_.end(), [id](const Entry& e) { return e.id == id; });
+    };
     for (uint64_t id : dueIds) {
-        auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Entry& e) { return e.id == id; });
-        if (it == timers_.end()) continue; // killed by an earlier callback
+        auto it = find(id);
+        // Killed by an earlier callback, or fired already by a dispatch nested in one (a modal loop).
+        if (it == timers_.end() || it->due > now || it->running) continue;
         std::function<void()> callback = it->callback;
-        if (it->repeat)
+        if (it->repeat) {
             it->due = now + std::max(it->interval, 0.001);
-        else
+            it->running = true;
+        } else {
             timers_.erase(it);
+        }
+        // The window timer is armed for the rest before the callback runs: a callback may open a
+        // modal loop (a menu, a message box), and the other timers must go on firing inside it.
+        ScheduleFromNow(clock_());
         callback();
         // The callback may have destroyed the host, and this table with it.
         if (alive.expired()) return;
+        it = find(id);
+        if (it != timers_.end()) it->running = false;
     }
-    inTimerDispatch_ = false;
     ScheduleFromNow(clock_());
 }
 

@@ -23,8 +23,9 @@ public:
     void KillTimer(uint64_t id);
     // A widget that leaves its host takes its timers with it.
     void KillTimersOf(const Widget* owner);
-    // Fires every due timer, in creation order. A callback may set or kill any timer, and may even
-    // destroy the host that owns this table.
+    // Fires every due timer, in creation order. A callback may set or kill any timer, may even
+    // destroy the host that owns this table, and may open a modal loop in which the other timers
+    // fire (a repeating one is not fired again while its own callback runs).
     void RunTimers();
 
     size_t Count() const { return timers_.size(); }
@@ -38,6 +39,7 @@ private:
         double interval;
         bool repeat;
         std::function<void()> callback;
+        bool running = false; // a repeating timer's callback has not returned yet
     };
 
     void Reschedule();
@@ -45,7 +47,6 @@ private:
 
     std::vector<Entry> timers_;
     uint64_t nextTimerId_ = 1;
-    bool inTimerDispatch_ = false;
     std::function<void(double)> scheduleWakeup_;
     std::function<double()> clock_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -151,8 +151,11 @@ void Widget::SetVisible(bool v) {
     if ((visible != 0) == v) return;
     visible = v;
     if (!v && host) {
-        // Keys must not keep going to a widget nobody can see.
+        // Keys must not keep going to a widget nobody can see. The focus-loss hook may destroy this
+        // widget (an editor that commits and removes itself).
+        std::shared_ptr<Detail::WidgetLink> self = Link();
         host->FocusLeaves(this);
+        if (!self->widget) return;
         if (host) host->Forget(this);
     }
     InvalidateLayout();
@@ -164,14 +167,21 @@ void Widget::SetEnabled(bool e) {
     if ((enabled != 0) == e) return;
     enabled = e;
     if (!e && host) {
-        if (host->pressed == this) host->SetPressed(nullptr);
-        if (host->captured == this) {
+        // The hooks below may destroy this widget.
+        std::shared_ptr<Detail::WidgetLink> self = Link();
+        if (host->pressed == this) {
+            host->SetPressed(nullptr);
+            if (!self->widget) return;
+        }
+        if (host && host->captured == this) {
             host->captured = nullptr;
             host->SetPointerCapture(false);
             OnCaptureLost();
+            if (!self->widget) return;
         }
         // A disabled widget takes no keys, so focus must not stay inside it.
         if (host) host->FocusLeaves(this);
+        if (!self->widget) return;
     }
     ForEachPreOrder([](Widget& w) { w.OnVisualStateChanged(); });
     Invalidate();

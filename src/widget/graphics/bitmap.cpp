@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace Zembra::Widget {
 
@@ -101,9 +102,15 @@ BitmapData Bitmap::Decode(const uint8_t* bytes, size_t size) {
     double dpiX = 0, dpiY = 0;
     if (FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0) return data;
     if (FAILED(frame->GetResolution(&dpiX, &dpiY)) || !(dpiX > 0)) dpiX = 96;
-    uint64_t bytesTotal = uint64_t(width) * height * 4;
-    if (bytesTotal > 0x7FFFFFFFu) return data;
-    std::vector<uint8_t> pixels(static_cast<size_t>(bytesTotal));
+    // The size comes from the file's header, before any pixel is read: a few bytes could otherwise
+    // ask for gigabytes. Nothing this program shows needs more than the limit.
+    if (uint64_t(width) * height > MaxDecodedPixels) return data;
+    std::vector<uint8_t> pixels;
+    try {
+        pixels.resize(size_t(width) * height * 4);
+    } catch (const std::bad_alloc&) {
+        return data;
+    }
     if (FAILED(converted->CopyPixels(nullptr, width * 4, UINT(pixels.size()), pixels.data()))) return data;
     data.width = width;
     data.height = height;

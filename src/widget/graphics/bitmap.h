@@ -29,6 +29,8 @@ public:
     // Empty for a width or height below 1 or fewer than width * height * 4 bytes.
     static Bitmap FromPixels(int32_t width, int32_t height, const std::vector<uint8_t>& pixels,
                              float dpi = 96);
+    // Decoding refuses larger images (512 MiB of pixels) before it allocates anything.
+    static constexpr uint64_t MaxDecodedPixels = uint64_t(1) << 27;
     // The first frame of any image the system can decode; width 0 on failure.
     static BitmapData Decode(const uint8_t* bytes, size_t size);
     // The encoded file's bytes; empty on failure. The caller writes them where they belong.

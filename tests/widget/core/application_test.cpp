@@ -145,6 +145,44 @@ TEST_F(ApplicationLoop, WorkThatRepostsItselfDoesNotStarveInput) {
     EXPECT_GE(runs, 1);
 }
 
+TEST_F(ApplicationLoop, WorkRunsInTheOrderPostedEvenWhenAnItemOpensAModalLoop) {
+    // The first item waits in a modal loop (a message box) for work it posts itself: the item
+    // posted before that one runs first, inside the loop.
+    auto& app = Application::Instance();
+    TestWindow ticker;
+    SetTimer(ticker.hwnd, 99, 50, nullptr); // wakes the loop to see its deadline
+    std::vector<std::string> order;
+    Application::Post([&] {
+        order.push_back("box");
+        Application::Post([&] { order.push_back("newer"); });
+        const ULONGLONG deadline = GetTickCount64() + 5000; // a loop that never ends fails instead
+        app.RunUntil([&] { return order.size() == 3 || GetTickCount64() > deadline; });
+    });
+    Application::Post([&] { order.push_back("older"); });
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"box", "older", "newer"}));
+}
+
+TEST_F(ApplicationLoop, WindowTimersFireInsideAModalLoopThatATimerOpened) {
+    TestWindow window;
+    TimerTable table([&](double s) { Zembra::Widget::ScheduleWindowTimer(window.hwnd, s); });
+    window.timers = &table;
+    SetTimer(window.hwnd, 99, 50, nullptr); // wakes the loop to see its deadline
+    bool stepRan = false, modalEnded = false, stepRanInside = false;
+    table.SetTimer(
+        nullptr, 0,
+        [&] {
+            const ULONGLONG deadline = GetTickCount64() + 5000;
+            Application::Instance().RunUntil([&] { return stepRan || GetTickCount64() > deadline; });
+            stepRanInside = stepRan;
+            modalEnded = true;
+        },
+        false);
+    table.SetTimer(nullptr, 0, [&] { stepRan = true; }, false);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return modalEnded; }));
+    EXPECT_TRUE(stepRanInside);
+}
+
 TEST_F(ApplicationLoop, QuitDuringAModalLoopTakesEffectWhenTheModalLoopEnds) {
     auto& app = Application::Instance();
     bool done = false, modalResult = false, afterModal = false, quitSeenInModal = false;

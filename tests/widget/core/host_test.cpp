@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace TestWidgets;
 
@@ -244,6 +245,37 @@ TEST(HostFocus, HidingOrDisablingASubtreeMovesFocusOutOfIt) {
         EXPECT_EQ(field->focusChanges, (std::vector<bool>{true, false}));
         t.host->KeyDown(Key(0x2E)); // Delete
         EXPECT_EQ(keys, 0);
+    }
+}
+
+// A rename editor: it commits and removes itself when it loses focus. Its memory is spoiled when it
+// is freed, so any use after that fails at once instead of reading what happened to remain.
+class SelfRemovingEditor : public Probe {
+public:
+    SelfRemovingEditor() : Probe(0, 0, true) {}
+    void OnFocusChanged(bool focused) override {
+        if (!focused) Parent()->RemoveChild(this);
+    }
+    static void operator delete(void* p, size_t size) {
+        std::memset(p, 0xDD, size);
+        ::operator delete(p);
+    }
+};
+
+TEST(HostFocus, AFocusLossHookMayDestroyTheWidgetBeingHiddenOrDisabled) {
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hide" : "disable");
+        Tree t;
+        Probe* other = Add(*t.root, 0.0f, 0.0f, true);
+        auto* editor = Add<SelfRemovingEditor>(*t.root);
+        editor->Focus(FocusReason::Keyboard);
+        if (hide)
+            editor->SetVisible(false);
+        else
+            editor->SetEnabled(false);
+        ASSERT_EQ(t.root->Children().size(), 1u);
+        EXPECT_EQ(t.host->Focused(), nullptr);
+        EXPECT_TRUE(other->Focus(FocusReason::Keyboard));
     }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
 #include <cstdlib>
+#include <cstring>
 
 using namespace Zembra::Widget;
 
@@ -83,3 +87,23 @@ TEST(Bitmap, BadInputGivesEmptyResults) {
 }
 
 } // namespace
+
+TEST(Bitmap, AHugeSizeInAHeaderIsRefusedBeforeAnyAllocation) {
+    // A bitmap file of 70 bytes whose header claims 16384 x 16384 pixels of 32 bits: a gigabyte.
+    std::vector<uint8_t> bytes(70, 0);
+    auto put32 = [&bytes](size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, uint32_t(bytes.size()));
+    put32(10, 54);    // pixels start after the two headers
+    put32(14, 40);    // info header size
+    put32(18, 16384); // width
+    put32(22, 16384); // height
+    bytes[26] = 1;    // planes
+    bytes[28] = 32;   // bits per pixel
+    PROCESS_MEMORY_COUNTERS before = {}, after = {};
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof(before)));
+    EXPECT_EQ(Bitmap::Decode(bytes.data(), bytes.size()).width, 0u);
+    ASSERT_TRUE(GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof(after)));
+    EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + (64u << 20));
+}
