@@ -208,6 +208,9 @@ std::wstring ResolveLocation(std::wstring_view rawText, std::wstring_view curren
 }
 
 int PathKind(std::wstring_view path) {
+    // A device (con, nul, com1, also with an extension: the system resolves them to \\.\con) is
+    // neither a folder nor a file to open, whatever its attributes say.
+    if (path.starts_with(L"\\\\.\\")) return 0;
     DWORD attributes = GetFileAttributesW(ExtendedPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;

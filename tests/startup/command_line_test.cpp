@@ -60,6 +60,11 @@ TEST_F(CommandLineTest, ArgumentTable) {
         {{L"prog", L"..\\Data\\notes.txt"}, folder_, false},
         {{L"prog", L"%ZV_TEST_ROOT%\\Other"}, other_, false},
         {{L"prog", missing}, L"", false},
+        // Device names are not folders or files to open: as if no argument was given.
+        {{L"prog", L"con"}, L"", false},
+        {{L"prog", L"con.txt"}, L"", false},
+        {{L"prog", L"NUL", folder_}, folder_, false},
+        {{L"prog", L"\\\\.\\con"}, L"", false},
     };
     for (const Case& c : cases) {
         App::CommandLine result = ParseArguments(c.arguments);

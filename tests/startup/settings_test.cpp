@@ -42,6 +42,12 @@ TEST(ThemeChoice, StoredValuesAreClampedAndErrorsMeanFollowWindows) {
     const wchar_t text[] = L"1";
     RegSetValueExW(handle, L"Theme", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text));
     EXPECT_EQ(App::ReadThemeChoice(HKEY_CURRENT_USER, key), 0u);
+    // Four bytes, as a number has, but not stored as one.
+    const BYTE one[4] = {1, 0, 0, 0};
+    for (DWORD type : {DWORD(REG_BINARY), DWORD(REG_DWORD_BIG_ENDIAN)}) {
+        RegSetValueExW(handle, L"Theme", 0, type, one, sizeof(one));
+        EXPECT_EQ(App::ReadThemeChoice(HKEY_CURRENT_USER, key), 0u) << type;
+    }
     ULONGLONG wide = 1;
     RegSetValueExW(handle, L"Theme", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&wide), sizeof(wide));
     EXPECT_EQ(App::ReadThemeChoice(HKEY_CURRENT_USER, key), 0u);

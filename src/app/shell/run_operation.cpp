@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -39,9 +38,11 @@ void RunWorker(OperationBlock& block) {
     bool result = false;
     {
         Zembra::OleScope ole;
+        // Whatever the work throws, a standard exception or anything else, is a failure to report:
+        // escaping the thread would end the process.
         try {
             result = block.work();
-        } catch (const std::exception&) {
+        } catch (...) {
             result = false;
         }
         block.work = nullptr;
@@ -49,7 +50,7 @@ void RunWorker(OperationBlock& block) {
     }
     try {
         PostResult(std::move(block.done), result);
-    } catch (const std::exception&) {
+    } catch (...) {
         // Nothing can report the outcome any more; the counter must still come down.
     }
     OperationFinished();
@@ -71,13 +72,13 @@ void RunOperation(std::function<bool()> work, std::function<void(bool)> done, co
         block->work = std::move(work);
         block->done = std::move(done);
         start([block] { RunWorker(*block); });
-    } catch (const std::exception&) {
+    } catch (...) {
         // No worker will ever finish this operation: undo its count and report the failure the same
         // way a worker would.
         OperationFinished();
         try {
             PostResult(block ? std::move(block->done) : std::move(done), false);
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
 }

@@ -3,7 +3,10 @@
 #include "widget/core/application.h"
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
 
 namespace Zembra::Widget::Kit {
 
@@ -60,9 +63,18 @@ BOOL CALLBACK RefreshWindow(HWND window, LPARAM) {
     return TRUE;
 }
 
+// Each icon is loaded once per size and kept for the life of the process, so every window and every
+// DPI change reuses it: a window does not destroy the icons it is given, and icons loaded per call
+// would pile up. (The system's shared loading would hand back the first size loaded for any size.)
 HICON LoadIconAt(int32_t id, int width, int height) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, width,
-                                         height, LR_DEFAULTCOLOR));
+    static std::mutex* mutex = new std::mutex;
+    static auto* icons = new std::map<std::tuple<int32_t, int, int>, HICON>;
+    std::lock_guard lock(*mutex);
+    auto [it, added] = icons->try_emplace({id, width, height}, nullptr);
+    if (added)
+        it->second = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
+                                                   IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+    return it->second;
 }
 
 } // namespace

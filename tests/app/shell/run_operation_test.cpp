@@ -50,6 +50,8 @@ TEST_F(RunOperationTest, FailedWorkAndThrowingWorkReportFalse) {
     EXPECT_EQ(Await([](auto done) { RunOperation([] { return false; }, done); }), ShellTest::Failed);
     EXPECT_EQ(Await([](auto done) { RunOperation([]() -> bool { throw std::bad_alloc(); }, done); }),
               ShellTest::Failed);
+    // Not a standard exception: still a failure, not the end of the process.
+    EXPECT_EQ(Await([](auto done) { RunOperation([]() -> bool { throw 42; }, done); }), ShellTest::Failed);
     EXPECT_EQ(RunningOperations(), 0);
 }
 

@@ -60,6 +60,16 @@ TEST(Kit, ApplyWindowIconSetsBigAndSmallIcons) {
     Kit::ApplyWindowIcon(window.hwnd);
     EXPECT_NE(SendMessageW(window.hwnd, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageW(window.hwnd, WM_GETICON, ICON_SMALL, 0), 0);
+    // Applied again (a DPI change) and to another window: the same icons, not new ones that nobody
+    // would ever destroy.
+    const LRESULT big = SendMessageW(window.hwnd, WM_GETICON, ICON_BIG, 0),
+                  small = SendMessageW(window.hwnd, WM_GETICON, ICON_SMALL, 0);
+    RecordingWindow second(L"ZvKitIconWindow");
+    Kit::ApplyWindowIcon(window.hwnd);
+    Kit::ApplyWindowIcon(second.hwnd);
+    EXPECT_EQ(SendMessageW(window.hwnd, WM_GETICON, ICON_BIG, 0), big);
+    EXPECT_EQ(SendMessageW(window.hwnd, WM_GETICON, ICON_SMALL, 0), small);
+    EXPECT_EQ(SendMessageW(second.hwnd, WM_GETICON, ICON_BIG, 0), big);
     RecordingWindow other(L"ZvKitIconWindow");
     Kit::Configure({4242, {}}); // no such resource: skipped
     Kit::ApplyWindowIcon(other.hwnd);
