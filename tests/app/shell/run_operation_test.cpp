@@ -24,9 +24,11 @@ TEST_F(RunOperationTest, WorkRunsOnItsOwnThreadWithOleAndDoneOnTheUiThread) {
     DWORD workThread = 0;
     HRESULT oleOnWorker = E_FAIL;
     DWORD doneThread = 0;
+    HANDLE counted = CreateEventW(nullptr, TRUE, FALSE, nullptr); // the work waits until it is counted
     std::optional<bool> outcome = Await([&](std::function<void(bool)> done) {
         RunOperation(
             [&] {
+                WaitForSingleObject(counted, 10000);
                 workThread = GetCurrentThreadId();
                 // Already initialised by the worker: a second initialisation only counts up.
                 oleOnWorker = OleInitialize(nullptr);
@@ -38,7 +40,9 @@ TEST_F(RunOperationTest, WorkRunsOnItsOwnThreadWithOleAndDoneOnTheUiThread) {
                 done(ok);
             });
         EXPECT_EQ(RunningOperations(), 1);
+        SetEvent(counted);
     });
+    CloseHandle(counted);
     EXPECT_EQ(outcome, ShellTest::Succeeded);
     EXPECT_NE(workThread, uiThread);
     EXPECT_EQ(oleOnWorker, S_FALSE);
