@@ -128,7 +128,9 @@ void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool
     // whether the clipboard still holds what was pasted.
     ClipboardFiles files = ReadClipboardFileList();
     std::function<bool()> work;
-    if (!files.paths.empty()) {
+    if (files.unreadable) {
+        work = [] { return false; };
+    } else if (!files.paths.empty()) {
         work = [owner, targetFolder, files] {
             bool performedMove = false;
             bool ok = CopyOrMoveWork(CurrentFileOperationBackend(), owner, files.paths, targetFolder, files.move,

@@ -4,6 +4,7 @@
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
 
+#include <map>
 #include <memory>
 
 namespace ShellTest {
@@ -69,6 +70,34 @@ std::string Content(const std::wstring& path) {
     while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got) text.append(buffer, got);
     CloseHandle(file);
     return text;
+}
+
+namespace {
+
+void AddToSnapshot(const std::wstring& folder, const std::wstring& relative,
+                   std::map<std::wstring, std::string>& out) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out[relative + name + L"\\"];
+            AddToSnapshot(folder + L"\\" + name, relative + name + L"\\", out);
+        } else {
+            out[relative + name] = Content(folder + L"\\" + name);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+} // namespace
+
+std::map<std::wstring, std::string> Snapshot(const std::wstring& folder) {
+    std::map<std::wstring, std::string> out;
+    AddToSnapshot(folder, L"", out);
+    return out;
 }
 
 bool PutTextOnClipboard(const std::wstring& text) {

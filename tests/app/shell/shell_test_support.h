@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ inline const std::optional<bool> Failed(false);
 
 bool Exists(const std::wstring& path);
 std::string Content(const std::wstring& path);
+// Every file (relative path to content) and folder (relative path ending in a backslash) under a
+// folder: what an operation that touches nothing must leave as it was.
+std::map<std::wstring, std::string> Snapshot(const std::wstring& folder);
 // Puts only text on the clipboard, as another program's copy would.
 bool PutTextOnClipboard(const std::wstring& text);
 std::wstring ClipboardText();
