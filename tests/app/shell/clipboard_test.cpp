@@ -169,3 +169,17 @@ TEST_F(ClipboardFilesTest, AFileListThatLeavesItsBlockIsPastedAsNothing) {
         EXPECT_EQ(ShellTest::Snapshot(temp_.Path()), before);
     }
 }
+
+TEST_F(ClipboardFilesTest, CutPastedOntoATakenNameFailsAndKeepsTheClipboard) {
+    std::wstring a = temp_.MakeFile(L"src\\a.txt", "new");
+    std::wstring b = temp_.MakeFile(L"src\\b.txt", "free");
+    std::wstring target = temp_.MakeFolder(L"dst");
+    temp_.MakeFile(L"dst\\a.txt", "old");
+    auto before = ShellTest::Snapshot(temp_.Path());
+    ASSERT_TRUE(CopyToClipboard(Owner(), {a, b}, true));
+    EXPECT_EQ(Await([&](auto done) { Paste(Owner(), target, done); }, IDOK), Failed);
+    EXPECT_EQ(ShellTest::Snapshot(temp_.Path()), before);
+    bool move = false;
+    EXPECT_EQ(ReadClipboardFiles(move), (std::vector<std::wstring>{a, b}));
+    EXPECT_TRUE(move);
+}
