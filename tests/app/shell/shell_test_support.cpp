@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace ShellTest {
 
@@ -14,7 +15,19 @@ namespace {
 struct DialogAnswer {
     DWORD process;
     int answer;
+    std::map<HWND, std::wstring>* texts; // each answered dialog's static texts
 };
+
+BOOL CALLBACK CollectStaticText(HWND child, LPARAM param) {
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (_wcsicmp(className, L"Static") == 0) {
+        wchar_t text[2048] = {};
+        GetWindowTextW(child, text, 2048);
+        *reinterpret_cast<std::wstring*>(param) += text;
+    }
+    return TRUE;
+}
 
 BOOL CALLBACK AnswerDialog(HWND window, LPARAM param) {
     auto* answer = reinterpret_cast<DialogAnswer*>(param);
@@ -22,13 +35,19 @@ BOOL CALLBACK AnswerDialog(HWND window, LPARAM param) {
     GetWindowThreadProcessId(window, &process);
     wchar_t className[32] = {};
     GetClassNameW(window, className, 32);
-    if (process == answer->process && IsWindowVisible(window) && std::wstring(className) == L"#32770")
+    if (process == answer->process && IsWindowVisible(window) && std::wstring(className) == L"#32770") {
+        if (answer->texts && !answer->texts->contains(window)) {
+            std::wstring text;
+            EnumChildWindows(window, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            (*answer->texts)[window] = text;
+        }
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(answer->answer, BN_CLICKED), 0);
+    }
     return TRUE;
 }
 
-void AnswerShellDialogs(int answer) {
-    DialogAnswer context{GetCurrentProcessId(), answer};
+void AnswerShellDialogs(int answer, std::map<HWND, std::wstring>* texts) {
+    DialogAnswer context{GetCurrentProcessId(), answer, texts};
     EnumWindows(AnswerDialog, reinterpret_cast<LPARAM>(&context));
 }
 
@@ -43,17 +62,22 @@ HiddenWindow::~HiddenWindow() {
     if (hwnd_) DestroyWindow(hwnd_);
 }
 
-std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start, int answer) {
+std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start, int answer,
+                          std::vector<std::wstring>* answeredTexts) {
     auto calls = std::make_shared<int>(0);
     auto result = std::make_shared<bool>(false);
     start([calls, result](bool ok) {
         ++*calls;
         *result = ok;
     });
+    std::map<HWND, std::wstring> texts;
     bool finished = TestSupport::PumpUntil([&] {
-        if (answer) AnswerShellDialogs(answer);
+        if (answer) AnswerShellDialogs(answer, &texts);
         return *calls > 0 && App::Shell::RunningOperations() == 0;
     }, 30.0);
+    if (answeredTexts)
+        for (const auto& [window, text] : texts)
+            answeredTexts->push_back(text);
     Zembra::Widget::Application::Instance().PumpPending();
     if (!finished || *calls != 1) return std::nullopt;
     return *result;

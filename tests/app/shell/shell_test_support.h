@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ShellTest {
 
@@ -32,8 +33,10 @@ private:
 
 // Starts an asynchronous operation with a completion of the test's and pumps until it has come back
 // and no operation is running any more. Empty when done never came, or came more than once. With
-// answer set (IDYES or IDNO), every confirmation the shell asks meanwhile gets that answer.
-std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start, int answer = 0);
+// answer set (IDYES, IDNO or IDOK), every dialog shown meanwhile gets that answer, and the texts
+// of those dialogs go to answeredTexts.
+std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& start, int answer = 0,
+                          std::vector<std::wstring>* answeredTexts = nullptr);
 
 inline const std::optional<bool> Succeeded(true);
 inline const std::optional<bool> Failed(false);
