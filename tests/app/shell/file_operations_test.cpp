@@ -129,12 +129,18 @@ TEST_F(FileOperationsTest, AnyUnparseablePathFailsTheOperationBeforeAnythingHapp
 TEST_F(FileOperationsTest, DeleteRemovesTheFilesToTheRecycleBinOrForGood) {
     for (bool permanently : {false, true}) {
         SCOPED_TRACE(permanently ? "permanently" : "recycle");
-        std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
-        std::wstring folder = temp_.MakeFile(L"tree\\b.txt", "beta");
-        EXPECT_EQ(Await([&](auto done) { Delete(Owner(), {a, temp_.PathOf(L"tree")}, permanently, done); }, IDYES),
-                  Succeeded);
+        // Names of their own, since the recycle bin is the user's: only these are looked at and removed.
+        std::wstring file = ShellTest::UniqueName(L"zv-file-"), tree = ShellTest::UniqueName(L"zv-tree-");
+        std::wstring a = temp_.MakeFile(file, "alpha");
+        std::wstring inTree = temp_.MakeFile(tree + L"\\b.txt", "beta");
+        auto remove = [&](auto done) { Delete(Owner(), {a, temp_.PathOf(tree)}, permanently, done); };
+        EXPECT_EQ(Await(remove, IDYES), Succeeded);
         EXPECT_FALSE(Exists(a));
-        EXPECT_FALSE(Exists(folder));
+        EXPECT_FALSE(Exists(inTree));
+        for (const std::wstring& name : {file, tree}) {
+            EXPECT_EQ(ShellTest::InRecycleBin(temp_.Path(), name), !permanently);
+            EXPECT_TRUE(ShellTest::RemoveFromRecycleBin(temp_.Path(), name));
+        }
     }
 }
 

@@ -42,6 +42,13 @@ inline const std::optional<bool> Succeeded(true);
 inline const std::optional<bool> Failed(false);
 
 bool Exists(const std::wstring& path);
+// A name no earlier run can have used, for items that leave the scratch folder (the recycle bin).
+std::wstring UniqueName(const std::wstring& prefix);
+// Whether the shell's recycle bin lists an item of that name deleted from folder.
+bool InRecycleBin(const std::wstring& folder, const std::wstring& name);
+// Removes those items from the recycle bin for good; true when none is left. Only for items a test
+// recycled itself under a unique name.
+bool RemoveFromRecycleBin(const std::wstring& folder, const std::wstring& name);
 std::string Content(const std::wstring& path);
 // Every file (relative path to content) and folder (relative path ending in a backslash) under a
 // folder: what an operation that touches nothing must leave as it was.
