@@ -164,6 +164,7 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"{0} - ZuviroVodazezu", L"{0} - ZuviroVodazezu", // 152 WindowTitle
     L"A file operation is still running. It may be interrupted if you close ZuviroVodazezu now.\n\nClose ZuviroVodazezu?", L"파일 작업이 아직 진행 중입니다. 지금 ZuviroVodazezu를 닫으면 작업이 중단될 수 있습니다.\n\nZuviroVodazezu를 닫을까요?", // 153 OperationRunningOnClose
     L"ZuviroVodazezu {0}\nA file explorer that shows up to 12 folders in one window.", L"ZuviroVodazezu {0}\n한 창에서 폴더를 최대 12개까지 나란히 여는 파일 탐색기입니다.", // 154 AboutText
+    L"Nothing was copied or moved. These names are already taken in \"{1}\", or more than one of the items has them:\n\n{0}", L"아무것도 복사하거나 이동하지 않았습니다. 다음 이름이 \"{1}\"에 이미 있거나, 옮길 항목 중 둘 이상이 같은 이름입니다:\n\n{0}", // 155 NamesTakenInFolder
 };
 // clang-format on
 

@@ -162,9 +162,10 @@ enum class Str : int {
     WindowTitle = 152,
     OperationRunningOnClose = 153,
     AboutText = 154,
+    NamesTakenInFolder = 155,
 };
 
-inline constexpr int StrCount = 155;
+inline constexpr int StrCount = 156;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

@@ -1,6 +1,7 @@
 #include "app/shell/clipboard.h"
 
 #include "app/shell/drop_effect_data_object.h"
+#include "app/shell/drop_file_list.h"
 #include "app/shell/shell_item_set.h"
 #include "platform/com.h"
 
@@ -58,15 +59,11 @@ bool CopyToClipboard(HWND owner, std::vector<std::wstring> paths, bool cut) {
 ClipboardFiles ReadClipboardFileList() {
     ClipboardFiles files;
     if (!IsClipboardFormatAvailable(CF_HDROP) || !OpenClipboard(nullptr)) return files;
-    if (auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP))) {
-        UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            UINT length = DragQueryFileW(drop, i, nullptr, 0);
-            std::wstring name(length + 1, L'\0');
-            UINT copied = DragQueryFileW(drop, i, name.data(), length + 1);
-            name.resize(copied);
-            if (!name.empty()) files.paths.push_back(std::move(name));
-        }
+    if (auto drop = static_cast<HGLOBAL>(GetClipboardData(CF_HDROP))) {
+        if (std::optional<std::vector<std::wstring>> names = ReadDropFileList(drop))
+            files.paths = std::move(*names);
+        else
+            files.unreadable = true;
     }
     DWORD effect = 0;
     if (ReadDropEffect(GetClipboardData(PreferredDropEffectFormat()), effect))

@@ -22,6 +22,9 @@ struct ClipboardFiles {
     std::vector<std::wstring> paths;
     bool move = false;
     DWORD sequence = 0; // the clipboard's sequence number while these were read
+    // A file list was there but did not keep within its block: nothing of it may be pasted, not
+    // even by the shell.
+    bool unreadable = false;
 };
 
 ClipboardFiles ReadClipboardFileList();

@@ -55,29 +55,39 @@ bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector
     if (!Zembra::ShellItemFromPath(targetFolder)) return false;
     if (!ShellItemSet(sources).Complete()) return false;
 
-    // Decided per item: sources may come from several folders, only some of them the target.
-    std::vector<std::wstring> elsewhere;
+    // Decided per item: sources may come from several folders, only some of them the target. Only a
+    // copy of an item into its own folder gets a new name; an item from elsewhere whose name is
+    // taken is the shell's question (or a failure), never silently renamed.
+    std::vector<std::wstring> elsewhere, inTarget;
     for (const std::wstring& source : sources)
-        if (!InFolder(source, targetFolder)) elsewhere.push_back(source);
-    bool anyInTarget = elsewhere.size() != sources.size();
+        (InFolder(source, targetFolder) ? inTarget : elsewhere).push_back(source);
 
     FileOperation operation;
     operation.owner = owner;
     operation.destination = targetFolder;
+    operation.flags = CopyMoveFlags;
     if (move) {
         // Items already in the target have nowhere to go.
         if (elsewhere.empty()) return true;
         operation.kind = FileOperationKind::Move;
-        operation.flags = CopyMoveFlags;
         operation.items = std::move(elsewhere);
-    } else {
-        operation.kind = FileOperationKind::Copy;
-        operation.flags = anyInTarget ? CopyIntoOwnFolderFlags : CopyMoveFlags;
-        operation.items = sources;
+        bool ok = backend.Perform(operation);
+        if (performedMove) *performedMove = ok;
+        return ok;
     }
-    bool ok = backend.Perform(operation);
-    if (performedMove) *performedMove = move && ok;
-    return ok;
+    operation.kind = FileOperationKind::Copy;
+    // Items from elsewhere first: their names are the ones that may be refused, and the copies'
+    // new names are then chosen among what is really there.
+    if (!elsewhere.empty()) {
+        operation.items = std::move(elsewhere);
+        if (!backend.Perform(operation)) return false;
+    }
+    if (!inTarget.empty()) {
+        operation.flags = CopyIntoOwnFolderFlags;
+        operation.items = std::move(inTarget);
+        if (!backend.Perform(operation)) return false;
+    }
+    return true;
 }
 
 bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths, bool permanently) {
@@ -128,7 +138,9 @@ void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool
     // whether the clipboard still holds what was pasted.
     ClipboardFiles files = ReadClipboardFileList();
     std::function<bool()> work;
-    if (!files.paths.empty()) {
+    if (files.unreadable) {
+        work = [] { return false; };
+    } else if (!files.paths.empty()) {
         work = [owner, targetFolder, files] {
             bool performedMove = false;
             bool ok = CopyOrMoveWork(CurrentFileOperationBackend(), owner, files.paths, targetFolder, files.move,

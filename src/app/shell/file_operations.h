@@ -25,7 +25,9 @@ void Rename(HWND owner, const std::wstring& from, const std::wstring& to, std::f
 void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool)> done);
 
 // The work of the operations above, on the calling thread.
-// performedMove tells whether a move was really carried out (items already in the target stay).
+// performedMove tells whether a move was really carried out (items already in the target stay). A
+// copy gives new names on collision only to items whose own folder is the target; the others go
+// first, in an operation of their own, so a taken name among them is asked about or refused.
 bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& sources,
                     const std::wstring& targetFolder, bool move, bool* performedMove = nullptr);
 bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths, bool permanently);

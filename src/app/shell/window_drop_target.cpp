@@ -1,12 +1,12 @@
 #include "app/shell/window_drop_target.h"
 
 #include "app/shell/com_object.h"
+#include "app/shell/drop_file_list.h"
 #include "explorer/paths.h"
 #include "platform/shell_items.h"
 
 #include <ole2.h>
 #include <shlobj.h>
-
 
 namespace App::Shell {
 
@@ -30,7 +30,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* object, DWORD keyState, POINTL point, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
-        dataObject_ = ComPtr<IDataObject>(object);
+        TakeData(object);
         UpdateTarget(keyState, point, effect);
         return S_OK;
     }
@@ -45,7 +45,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* object, DWORD keyState, POINTL point, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
-        dataObject_ = ComPtr<IDataObject>(object);
+        TakeData(object);
         // The folder decides among everything the source allows (a right-button drop offers a
         // choice), not only the effect it suggested while hovering.
         DWORD allowed = *effect;
@@ -68,8 +68,17 @@ public:
 private:
     ~Impl() override = default;
 
+    // A file list that breaks its block's bounds is refused here, before any folder's drop target
+    // (the shell's, in this process) reads it. Checked again at the drop: the source may hand out
+    // other data then than while hovering.
+    void TakeData(IDataObject* object) {
+        dataRefused_ = HasUnreadableFileList(object);
+        dataObject_ = ComPtr<IDataObject>(object);
+    }
+
     void UpdateTarget(DWORD keyState, POINTL point, DWORD* effect) {
-        std::wstring folder = host_ ? host_->DropTargetAt(POINT{point.x, point.y}) : std::wstring();
+        std::wstring folder =
+            host_ && !dataRefused_ ? host_->DropTargetAt(POINT{point.x, point.y}) : std::wstring();
         bool unchanged = Zembra::Explorer::SameLocation(folder, currentFolder_) &&
                          (folderTarget_ || folder.empty() || folder == failedFolder_);
         if (!unchanged) {
@@ -104,6 +113,7 @@ private:
             folderTarget_ = nullptr;
         }
         dataObject_ = nullptr;
+        dataRefused_ = false;
         currentFolder_.clear();
         failedFolder_.clear();
         if (host_) host_->DropLeave();
@@ -111,6 +121,7 @@ private:
 
     DropHost* host_; // not owned; cleared when the registration ends
     ComPtr<IDataObject> dataObject_;
+    bool dataRefused_ = false;
     ComPtr<IDropTarget> folderTarget_;
     std::wstring currentFolder_;
     std::wstring failedFolder_;

@@ -1,6 +1,7 @@
 #include "app/shell/clipboard.h"
 
 #include "app/shell/file_operations.h"
+#include "drop_blocks.h"
 #include "fake_backend.h"
 #include "shell_test_support.h"
 
@@ -22,20 +23,6 @@ protected:
     }
 };
 
-HGLOBAL DropFiles(const std::vector<std::wstring>& paths) {
-    std::wstring names;
-    for (const std::wstring& path : paths) names += path + L'\0';
-    names += L'\0';
-    size_t bytes = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-    GlobalUnlock(memory);
-    return memory;
-}
-
 HGLOBAL Bytes(std::initializer_list<unsigned char> bytes) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes.size());
     memcpy(GlobalLock(memory), bytes.begin(), bytes.size());
@@ -43,11 +30,11 @@ HGLOBAL Bytes(std::initializer_list<unsigned char> bytes) {
     return memory;
 }
 
-// Another program's cut or copy: a file drop and, maybe, a drop effect of its own making.
-bool PutForeignFiles(const std::vector<std::wstring>& paths, HGLOBAL effect) {
+// Another program's cut or copy: a file list and, maybe, a drop effect of its own making.
+bool PutForeignFiles(const std::string& list, HGLOBAL effect) {
     if (!OpenClipboard(nullptr)) return false;
     EmptyClipboard();
-    bool ok = SetClipboardData(CF_HDROP, DropFiles(paths)) != nullptr;
+    bool ok = SetClipboardData(CF_HDROP, ShellTest::GlobalBlock(list)) != nullptr;
     if (effect) ok = ok && SetClipboardData(PreferredDropEffectFormat(), effect) != nullptr;
     CloseClipboard();
     return ok;
@@ -139,10 +126,60 @@ TEST_F(ClipboardFilesTest, AnotherProgramsFilesAndDropEffectAreReadSafely) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(PutForeignFiles(paths, c.effect()));
+        ASSERT_TRUE(PutForeignFiles(ShellTest::DropBlock(paths, true), c.effect()));
         bool move = !c.move;
         EXPECT_EQ(ReadClipboardFiles(move), paths);
         EXPECT_EQ(move, c.move);
         EXPECT_TRUE(CanPaste());
     }
+}
+
+TEST_F(ClipboardFilesTest, AnotherProgramsNarrowNamesAreRead) {
+    std::vector<std::wstring> paths = {L"C:\\one.txt", L"C:\\folder\\two"};
+    ASSERT_TRUE(PutForeignFiles(ShellTest::DropBlock(paths, false), nullptr));
+    ClipboardFiles files = ReadClipboardFileList();
+    EXPECT_EQ(files.paths, paths);
+    EXPECT_FALSE(files.unreadable);
+}
+
+TEST_F(ClipboardFilesTest, AFileListThatLeavesItsBlockIsPastedAsNothing) {
+    using ShellTest::DropBlock;
+    std::vector<std::wstring> paths = {temp_.MakeFile(L"src\\a.txt", "alpha")};
+    std::string wide = DropBlock(paths, true), narrow = DropBlock(paths, false);
+    struct Case {
+        const char* name;
+        std::string list;
+    };
+    const Case cases[] = {
+        {"offset past the end", ShellTest::WithOffset(wide, 0x7FFFFFF0)},
+        {"offset just past the end", ShellTest::WithOffset(wide, uint32_t(wide.size() + 2))},
+        {"smaller than its header", wide.substr(0, 12)},
+        {"wide names without the double null", wide.substr(0, wide.size() - 2)},
+        {"narrow names without the double null", narrow.substr(0, narrow.size() - 1)},
+    };
+    std::wstring target = temp_.MakeFolder(L"dst");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PutForeignFiles(c.list, ShellTest::GlobalBlock(std::string("\2\0\0\0", 4))));
+        ClipboardFiles files = ReadClipboardFileList();
+        EXPECT_TRUE(files.paths.empty());
+        EXPECT_TRUE(files.unreadable);
+        auto before = ShellTest::Snapshot(temp_.Path());
+        EXPECT_EQ(PasteInto(target), Failed);
+        EXPECT_EQ(ShellTest::Snapshot(temp_.Path()), before);
+    }
+}
+
+TEST_F(ClipboardFilesTest, CutPastedOntoATakenNameFailsAndKeepsTheClipboard) {
+    std::wstring a = temp_.MakeFile(L"src\\a.txt", "new");
+    std::wstring b = temp_.MakeFile(L"src\\b.txt", "free");
+    std::wstring target = temp_.MakeFolder(L"dst");
+    temp_.MakeFile(L"dst\\a.txt", "old");
+    auto before = ShellTest::Snapshot(temp_.Path());
+    ASSERT_TRUE(CopyToClipboard(Owner(), {a, b}, true));
+    EXPECT_EQ(Await([&](auto done) { Paste(Owner(), target, done); }, IDOK), Failed);
+    EXPECT_EQ(ShellTest::Snapshot(temp_.Path()), before);
+    bool move = false;
+    EXPECT_EQ(ReadClipboardFiles(move), (std::vector<std::wstring>{a, b}));
+    EXPECT_TRUE(move);
 }

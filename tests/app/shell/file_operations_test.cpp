@@ -2,6 +2,7 @@
 
 #include "fake_backend.h"
 #include "shell_test_support.h"
+#include "strings/app_strings.h"
 
 using namespace App::Shell;
 using ShellTest::Await;
@@ -63,6 +64,36 @@ TEST_F(FileOperationsTest, CopyIntoItsOwnFolderMakesNewFilesUnderNewNames) {
     EXPECT_EQ(FileCount(temp_.Path()), 5);
 }
 
+TEST_F(FileOperationsTest, OnlyCopiesIntoTheirOwnFolderAreRenamedOnCollision) {
+    FakeBackend backend;
+    UseBackend use(backend);
+    std::wstring own = temp_.MakeFile(L"dst\\a.txt", "alpha");
+    std::wstring other = temp_.MakeFile(L"other\\b.txt", "beta");
+    EXPECT_EQ(RunCopyOrMove({own, other}, temp_.PathOf(L"dst"), false), Succeeded);
+    ASSERT_EQ(backend.operations.size(), 2u);
+    EXPECT_EQ(backend.operations[0].items, std::vector<std::wstring>{other});
+    EXPECT_EQ(backend.operations[0].flags, CopyMoveFlags);
+    EXPECT_EQ(backend.operations[1].items, std::vector<std::wstring>{own});
+    EXPECT_EQ(backend.operations[1].flags, CopyIntoOwnFolderFlags);
+    for (const App::Shell::FileOperation& operation : backend.operations) {
+        EXPECT_EQ(operation.kind, FileOperationKind::Copy);
+        EXPECT_EQ(operation.destination, temp_.PathOf(L"dst"));
+    }
+}
+
+TEST_F(FileOperationsTest, ACopyFromElsewhereOntoATakenNameIsNotRenamedButRefused) {
+    std::wstring own = temp_.MakeFile(L"dst\\b.txt", "beta");
+    temp_.MakeFile(L"dst\\a.txt", "mine");
+    std::wstring other = temp_.MakeFile(L"other\\a.txt", "theirs");
+    auto before = ShellTest::Snapshot(temp_.Path());
+    std::vector<std::wstring> shown;
+    auto copy = [&](auto done) { CopyOrMove(Owner(), {own, other}, temp_.PathOf(L"dst"), false, done); };
+    EXPECT_EQ(Await(copy, IDOK, &shown), Failed);
+    EXPECT_EQ(ShellTest::Snapshot(temp_.Path()), before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], App::FormatText(App::Str::NamesTakenInFolder, L"a.txt", temp_.PathOf(L"dst")));
+}
+
 TEST_F(FileOperationsTest, MoveIntoItsOwnFolderDoesNothingAndSucceeds) {
     FakeBackend backend;
     UseBackend use(backend);
@@ -98,12 +129,18 @@ TEST_F(FileOperationsTest, AnyUnparseablePathFailsTheOperationBeforeAnythingHapp
 TEST_F(FileOperationsTest, DeleteRemovesTheFilesToTheRecycleBinOrForGood) {
     for (bool permanently : {false, true}) {
         SCOPED_TRACE(permanently ? "permanently" : "recycle");
-        std::wstring a = temp_.MakeFile(L"a.txt", "alpha");
-        std::wstring folder = temp_.MakeFile(L"tree\\b.txt", "beta");
-        EXPECT_EQ(Await([&](auto done) { Delete(Owner(), {a, temp_.PathOf(L"tree")}, permanently, done); }, IDYES),
-                  Succeeded);
+        // Names of their own, since the recycle bin is the user's: only these are looked at and removed.
+        std::wstring file = ShellTest::UniqueName(L"zv-file-"), tree = ShellTest::UniqueName(L"zv-tree-");
+        std::wstring a = temp_.MakeFile(file, "alpha");
+        std::wstring inTree = temp_.MakeFile(tree + L"\\b.txt", "beta");
+        auto remove = [&](auto done) { Delete(Owner(), {a, temp_.PathOf(tree)}, permanently, done); };
+        EXPECT_EQ(Await(remove, IDYES), Succeeded);
         EXPECT_FALSE(Exists(a));
-        EXPECT_FALSE(Exists(folder));
+        EXPECT_FALSE(Exists(inTree));
+        for (const std::wstring& name : {file, tree}) {
+            EXPECT_EQ(ShellTest::InRecycleBin(temp_.Path(), name), !permanently);
+            EXPECT_TRUE(ShellTest::RemoveFromRecycleBin(temp_.Path(), name));
+        }
     }
 }
 

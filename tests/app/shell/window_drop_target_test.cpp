@@ -1,5 +1,6 @@
 #include "app/shell/window_drop_target.h"
 
+#include "drop_blocks.h"
 #include "shell_test_support.h"
 
 #include <map>
@@ -72,6 +73,50 @@ private:
     DWORD hoverEffect_, dropEffect_;
 };
 
+// Data of a drag that offers one file list, made as the test says.
+class FileListData : public IDataObject {
+public:
+    explicit FileListData(std::string list) : list_(std::move(list)) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IDataObject) {
+            *out = static_cast<IDataObject*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; } // owned by the test
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+        *medium = {};
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = ShellTest::GlobalBlock(list_);
+        return medium->hGlobal ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+        return format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK
+                                                                                         : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        if (out) out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+    ULONG refs = 1;
+    std::string list_;
+};
+
 class DropTargetTest : public ShellTest::ShellFixture {
 protected:
     void SetUp() override {
@@ -88,9 +133,10 @@ protected:
         ShellTest::ShellFixture::TearDown();
     }
     IDropTarget* Target() { return target_.TargetForTesting(); }
-    DWORD Enter(LONG x, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK) {
+    DWORD Enter(LONG x, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK,
+                IDataObject* data = nullptr) {
         DWORD effect = allowed;
-        EXPECT_EQ(Target()->DragEnter(nullptr, MK_LBUTTON, POINTL{x, 5}, &effect), S_OK);
+        EXPECT_EQ(Target()->DragEnter(data, MK_LBUTTON, POINTL{x, 5}, &effect), S_OK);
         return effect;
     }
     DWORD Over(LONG x, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK) {
@@ -181,4 +227,47 @@ TEST_F(DropTargetTest, RegisterTwiceReplacesTheFirstRegistration) {
     EXPECT_EQ(other.asked, 1);
     EXPECT_EQ(host_.asked, 0);
     EXPECT_FALSE(WindowDropTarget().Register(nullptr, other));
+}
+
+TEST_F(DropTargetTest, AFileListThatLeavesItsBlockReachesNoFolder) {
+    using ShellTest::DropBlock;
+    const DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    std::string good = DropBlock({L"C:\\x\\one.txt"}, true);
+    struct Case {
+        const char* name;
+        std::string list;
+        DWORD effect;
+    };
+    const Case cases[] = {
+        {"well formed", good, DROPEFFECT_COPY},
+        {"offset past the end", ShellTest::WithOffset(good, 0x7FFFFFF0), DROPEFFECT_NONE},
+        {"smaller than its header", good.substr(0, 8), DROPEFFECT_NONE},
+        {"names without the double null", good.substr(0, good.size() - 2), DROPEFFECT_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileListData data(c.list);
+        a_.droppedWith = 0;
+        asked_.clear();
+        EXPECT_EQ(Enter(10, allowed, &data), c.effect);
+        DWORD effect = allowed;
+        EXPECT_EQ(Target()->Drop(&data, 0, POINTL{10, 5}, &effect), S_OK);
+        EXPECT_EQ(effect, c.effect == DROPEFFECT_NONE ? DWORD(DROPEFFECT_NONE) : DWORD(DROPEFFECT_MOVE));
+        EXPECT_EQ(a_.droppedWith, c.effect == DROPEFFECT_NONE ? 0 : allowed);
+        EXPECT_EQ(asked_.empty(), c.effect == DROPEFFECT_NONE);
+        EXPECT_EQ(data.refs, 1u);
+    }
+}
+
+TEST_F(DropTargetTest, DataThatTurnsHostileAtTheDropIsNotDropped) {
+    std::string good = ShellTest::DropBlock({L"C:\\x\\one.txt"}, true);
+    FileListData data(good);
+    EXPECT_EQ(Enter(10, DROPEFFECT_COPY, &data), DWORD(DROPEFFECT_COPY));
+    data.list_ = ShellTest::WithOffset(good, 0x7FFFFFF0);
+    DWORD effect = DROPEFFECT_COPY;
+    EXPECT_EQ(Target()->Drop(&data, 0, POINTL{10, 5}, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(a_.droppedWith, 0u);
+    EXPECT_EQ(a_.leaves, 1);
+    EXPECT_EQ(data.refs, 1u);
 }

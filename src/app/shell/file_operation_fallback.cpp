@@ -1,0 +1,184 @@
+#include "app/shell/file_operation_fallback.h"
+
+#include "explorer/paths.h"
+#include "strings/app_strings.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+namespace App::Shell {
+
+namespace {
+
+using Zembra::Explorer::ExtendedPath;
+using Zembra::Explorer::JoinPath;
+using Zembra::Explorer::LeafName;
+using Zembra::Explorer::ParentLocation;
+
+// How many taken names the message lists before it stops with an ellipsis.
+constexpr size_t ListedNames = 10;
+constexpr int MaxCopyNumber = 9999;
+
+// File names compare as the file system compares them: every letter without regard to case.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Opened without access, only to learn which file a name stands for.
+bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE file =
+        CreateFileW(ExtendedPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+// Both names stand for one file: a rename that changes only the case of letters.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
+    return FileIdentity(a, first) && FileIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// Present on disk. A name whose presence cannot be told counts as present: only a name known to be
+// free may be written to.
+bool OnDisk(const std::wstring& path) {
+    if (GetFileAttributesW(ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+bool Taken(const std::wstring& path, const std::vector<std::wstring>& chosen) {
+    return OnDisk(path) || std::any_of(chosen.begin(), chosen.end(),
+                                       [&](const std::wstring& other) { return SamePath(other, path); });
+}
+
+bool IsFolder(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(ExtendedPath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// "a - Copy.txt", "a - Copy (2).txt" ...: the name a copy gets when its own is taken. Empty when no
+// name is free (a folder whose names cannot be told answers "taken" for every one).
+std::wstring FreeCopyName(const std::wstring& folder, const std::wstring& name, bool isFolder,
+                          const std::vector<std::wstring>& chosen) {
+    size_t dot = isFolder ? std::wstring::npos : name.rfind(L'.');
+    if (dot == 0 || dot == name.size() - 1) dot = std::wstring::npos;
+    std::wstring stem = dot == std::wstring::npos ? name : name.substr(0, dot);
+    std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+    for (int n = 1; n <= MaxCopyNumber; ++n) {
+        std::wstring candidate =
+            stem + L" - Copy" + (n == 1 ? L"" : L" (" + std::to_wstring(n) + L")") + extension;
+        std::wstring path = JoinPath(folder, candidate);
+        if (!Taken(path, chosen)) return path;
+    }
+    return std::wstring();
+}
+
+// A list of paths as the older call takes it: each ended by a null, the whole by one more.
+std::wstring DoubleNullList(const std::vector<std::wstring>& paths) {
+    std::wstring list;
+    for (const std::wstring& path : paths) {
+        list += path;
+        list += L'\0';
+    }
+    list += L'\0';
+    return list;
+}
+
+std::wstring TargetFolder(const FileOperation& operation) {
+    if (operation.kind == FileOperationKind::Rename)
+        return operation.items.empty() ? std::wstring() : ParentLocation(operation.items.front());
+    return operation.destination;
+}
+
+} // namespace
+
+FallbackPlan PlanDestinations(const FileOperation& operation) {
+    FallbackPlan plan;
+    if (operation.kind == FileOperationKind::Delete) return plan;
+    if (operation.kind == FileOperationKind::Rename) {
+        if (operation.items.size() != 1) return plan;
+        const std::wstring& item = operation.items.front();
+        std::wstring path = JoinPath(ParentLocation(item), operation.destination);
+        if (OnDisk(path) && !SameFile(path, item)) plan.taken.push_back(operation.destination);
+        plan.destinations.push_back(path);
+        return plan;
+    }
+    bool renameOnCollision = (operation.flags & FOF_RENAMEONCOLLISION) != 0;
+    for (const std::wstring& item : operation.items) {
+        std::wstring name = LeafName(item);
+        std::wstring path = JoinPath(operation.destination, name);
+        if (Taken(path, plan.destinations)) {
+            std::wstring copy = renameOnCollision ? FreeCopyName(operation.destination, name, IsFolder(item),
+                                                                 plan.destinations)
+                                                  : std::wstring();
+            if (copy.empty())
+                plan.taken.push_back(name);
+            else
+                path = std::move(copy);
+        }
+        plan.destinations.push_back(path);
+    }
+    return plan;
+}
+
+void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (size_t i = 0; i < names.size() && i < ListedNames; ++i)
+        list += (i ? L"\n" : L"") + names[i];
+    if (names.size() > ListedNames) list += L"\n...";
+    std::wstring text = FormatText(Str::NamesTakenInFolder, list, folder);
+    MessageBoxW(owner, text.c_str(), Text(Str::MessageCaption), MB_OK | MB_ICONWARNING);
+}
+
+bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNamesReport& report) {
+    if (operation.items.empty()) return false;
+    if (operation.kind == FileOperationKind::Rename && operation.items.size() != 1) return false;
+    FallbackPlan plan = PlanDestinations(operation);
+    if (!plan.taken.empty()) {
+        if (report) report(operation.owner, TargetFolder(operation), plan.taken);
+        return false;
+    }
+
+    std::wstring from = DoubleNullList(operation.items);
+    std::wstring to;
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = operation.owner;
+    // The engine's flags keep the older call's in their low word; recycling is what undo means for a
+    // delete there.
+    op.fFlags = FILEOP_FLAGS(operation.flags & 0xFFFF);
+    if (operation.flags & FOFX_RECYCLEONDELETE) op.fFlags |= FOF_ALLOWUNDO;
+    switch (operation.kind) {
+    case FileOperationKind::Copy:
+        op.wFunc = FO_COPY;
+        break;
+    case FileOperationKind::Move:
+        op.wFunc = FO_MOVE;
+        break;
+    case FileOperationKind::Delete:
+        op.wFunc = FO_DELETE;
+        break;
+    case FileOperationKind::Rename:
+        op.wFunc = FO_RENAME;
+        break;
+    }
+    if (operation.kind == FileOperationKind::Copy || operation.kind == FileOperationKind::Move) {
+        // Every item's destination spelled out: the older call cancels a move of several files into
+        // one folder, and cannot rename on collision by itself.
+        op.fFlags = FILEOP_FLAGS((op.fFlags & ~FOF_RENAMEONCOLLISION) | FOF_MULTIDESTFILES);
+        to = DoubleNullList(plan.destinations);
+    } else if (operation.kind == FileOperationKind::Rename) {
+        to = DoubleNullList(plan.destinations);
+    }
+    op.pFrom = from.c_str();
+    op.pTo = to.empty() ? nullptr : to.c_str();
+    int result = SHFileOperationW(&op);
+    return result == 0 && !op.fAnyOperationsAborted;
+}
+
+} // namespace App::Shell

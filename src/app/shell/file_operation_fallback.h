@@ -1,0 +1,41 @@
+// File operations through the older file-operation call, for systems whose file-operation engine
+// queues nothing. That call, left to itself, replaces an existing file without asking, nests a
+// folder moved onto a folder of its name inside it, and lets the second of two items of one name
+// overwrite the first. So every destination is decided here, before anything is touched, and the
+// operation does not start while any of them is taken.
+#pragma once
+
+#include "app/shell/file_operation_backend.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace App::Shell {
+
+// Where each item of a copy, move or rename goes, and which of those destinations are taken: they
+// exist already, or an earlier item of the same operation goes there.
+struct FallbackPlan {
+    std::vector<std::wstring> destinations; // full paths, one per item
+    std::vector<std::wstring> taken;        // the leaf names of the taken destinations
+};
+
+// With rename-on-collision in the flags a taken destination gets a free "name - Copy" name instead.
+FallbackPlan PlanDestinations(const FileOperation& operation);
+
+// Tells the user that the operation did not start because of the taken names (owner owns the
+// message; folder is where they are taken). Runs on the operation's worker thread.
+using TakenNamesReport =
+    std::function<void(HWND owner, const std::wstring& folder, const std::vector<std::wstring>& names)>;
+
+// A message box with the names, from the program's own texts.
+void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<std::wstring>& names);
+
+// Performs the whole operation; false when any of it failed or was aborted. With a taken
+// destination nothing is touched: report is told and the result is false.
+bool PerformWithFileOperationCall(const FileOperation& operation,
+                                  const TakenNamesReport& report = ShowTakenNames);
+
+} // namespace App::Shell
