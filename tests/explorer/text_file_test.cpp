@@ -174,6 +174,7 @@ TEST(TextFile, WritersAndReadersAtOnceNeverLoseAText) {
         while (writing) {
             TextFileRead read = ReadTextFile(path);
             if (!read.ok || (read.text != texts[0] && read.text != texts[1])) ++badReads;
+            Sleep(5); // a window reading at start-up, not a reader that never lets go
         }
     });
     std::thread first(writer, texts[0]), second(writer, texts[1]);
