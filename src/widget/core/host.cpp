@@ -131,11 +131,18 @@ void Host::SetActive(bool a) {
     active = a;
     if (!a) {
         accessKeysShown = false;
-        if (Widget* holder = captured) {
+        // As when the capture is lost: input after this must not bubble from a widget that still
+        // believes it holds the pointer, nor find one pressed. The hooks may destroy anything.
+        std::weak_ptr<bool> life = alive;
+        std::shared_ptr<Detail::WidgetLink> holder = captured ? captured->Link() : nullptr;
+        if (holder) {
             captured = nullptr;
             SetPointerCapture(false);
-            holder->OnCaptureLost();
         }
+        SetPressed(nullptr);
+        if (life.expired()) return;
+        if (holder && holder->widget && holder->widget->host == this) holder->widget->OnCaptureLost();
+        if (life.expired()) return;
     }
     Invalidate();
 }
@@ -165,7 +172,10 @@ void Host::UpdateLayout() {
         root->Measure(size);
         root->Arrange({0, 0, size.width, size.height});
     }
+    // What the pass drew on is painted now; a layout invalidated during the pass (a widget that
+    // changes another while it is arranged) needs a frame of its own.
     renderRequested = false;
+    if (layoutDirty) Invalidate();
 }
 
 void Host::Render(Canvas& canvas) {
@@ -431,6 +441,8 @@ void Host::CaptureLost() {
 
 bool Host::KeyDown(const KeyEvent& e) {
     std::weak_ptr<bool> life = alive;
+    if (keyDownPreview && keyDownPreview(e)) return true;
+    if (life.expired()) return false;
     if (e.key == VkAlt && !(focused && focused->WantsAltKeys())) {
         if (!accessKeysShown) {
             accessKeysShown = true;
@@ -457,15 +469,24 @@ bool Host::KeyDown(const KeyEvent& e) {
 }
 
 bool Host::KeyUp(const KeyEvent& e) {
+    std::weak_ptr<bool> life = alive;
+    if (keyUpPreview && keyUpPreview(e)) return true;
+    if (life.expired()) return false;
     return BubbleKeyUp(focused ? focused : root.get(), e) != nullptr;
 }
 
 bool Host::Char(const CharEvent& e) {
+    std::weak_ptr<bool> life = alive;
+    if (charPreview && charPreview(e)) return true;
+    if (life.expired()) return false;
     if (e.system) return HandleAccessKey(e.codePoint);
     return BubbleChar(focused ? focused : root.get(), e) != nullptr;
 }
 
 bool Host::Ime(const ImeEvent& e) {
+    std::weak_ptr<bool> life = alive;
+    if (imePreview && imePreview(e)) return true;
+    if (life.expired()) return false;
     return BubbleIme(focused ? focused : root.get(), e) != nullptr;
 }
 

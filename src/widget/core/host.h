@@ -18,7 +18,11 @@
 namespace Zembra::Widget {
 
 class Canvas;
+class KeyRoute;
 class Widget;
+namespace Detail {
+class KeyRouter;
+}
 
 class Host {
 public:
@@ -114,6 +118,7 @@ public:
 
 private:
     friend class Widget;
+    friend class KeyRoute;
 
     // Drops every reference the host keeps to w: hover, capture, pressed, focus and timers.
     void Forget(Widget* w);
@@ -142,6 +147,12 @@ private:
     bool focusVisualsShown = false;
     bool keyboardCues = false;
     Point lastPointer;
+    // Installed by the first KeyRoute of this host: they see each key before the widgets do.
+    std::function<bool(const KeyEvent&)> keyDownPreview;
+    std::function<bool(const KeyEvent&)> keyUpPreview;
+    std::function<bool(const CharEvent&)> charPreview;
+    std::function<bool(const ImeEvent&)> imePreview;
+    std::weak_ptr<Detail::KeyRouter> keyRouter;
     TimerTable timers;
     int32_t dispatchDepth = 0;
     std::vector<const Widget*> removedDuringDispatch; // compared, never dereferenced

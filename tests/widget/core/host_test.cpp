@@ -248,6 +248,78 @@ TEST(HostFocus, HidingOrDisablingASubtreeMovesFocusOutOfIt) {
     }
 }
 
+// Counts its capture losses; pressing it takes the capture.
+class Grabber : public Probe {
+public:
+    int captureLosses = 0;
+    Grabber() {
+        onPointerDown = [] { return true; };
+    }
+    void OnCaptureLost() override { ++captureLosses; }
+};
+
+TEST(HostActivation, DeactivationLetsGoOfTheCapturedAndPressedWidget) {
+    Tree t;
+    auto* grabber = Add<Grabber>(*t.root);
+    grabber->SetWidth(50);
+    grabber->SetHorizontalAlignment(Alignment::Start);
+    Probe* beside = Add(*t.root);
+    beside->SetMargin({60, 0, 0, 0});
+    t.Layout();
+    t.host->PointerDown(Press(10, 10));
+    ASSERT_EQ(t.host->Captured(), grabber);
+    ASSERT_TRUE(grabber->IsPressed());
+    t.host->SetActive(false);
+    EXPECT_EQ(t.host->Captured(), nullptr);
+    EXPECT_EQ(t.host->Pressed(), nullptr);
+    EXPECT_FALSE(grabber->IsPressed());
+    EXPECT_EQ(grabber->captureLosses, 1);
+    // Back again, a press elsewhere goes to the widget under it, not to the old capture holder.
+    t.host->SetActive(true);
+    int besidePresses = 0;
+    beside->onPointerDown = [&] { return ++besidePresses > 0; };
+    t.host->PointerDown(Press(80, 10));
+    EXPECT_EQ(besidePresses, 1);
+    EXPECT_EQ(t.host->Captured(), beside);
+}
+
+// Invalidates another widget's layout while it is arranged, once.
+class Nudger : public Probe {
+public:
+    Widget* other = nullptr;
+    bool nudged = false;
+    void OnArrange(Size s) override {
+        Probe::OnArrange(s);
+        if (!nudged && other) {
+            nudged = true;
+            other->InvalidateLayout();
+        }
+    }
+};
+
+class CountingHost : public Host {
+public:
+    int renderRequests = 0;
+    void RequestRender() override { ++renderRequests; }
+};
+
+TEST(HostLayout, ALayoutInvalidatedDuringThePassGetsAFrameOfItsOwn) {
+    CountingHost host;
+    Widget* root = host.SetRoot(std::make_unique<Widget>());
+    auto* nudger = Add<Nudger>(*root);
+    nudger->other = Add(*root);
+    host.Resize({100, 100});
+    host.UpdateLayout();
+    EXPECT_TRUE(host.LayoutDirty());
+    EXPECT_TRUE(host.RenderRequested());
+    const int requests = host.renderRequests;
+    EXPECT_GE(requests, 1);
+    host.UpdateLayout(); // nothing changes during this pass: no frame follows
+    EXPECT_FALSE(host.LayoutDirty());
+    EXPECT_FALSE(host.RenderRequested());
+    EXPECT_EQ(host.renderRequests, requests);
+}
+
 // A rename editor: it commits and removes itself when it loses focus. Its memory is spoiled when it
 // is freed, so any use after that fails at once instead of reading what happened to remain.
 class SelfRemovingEditor : public Probe {
