@@ -94,7 +94,12 @@ public:
     void FocusForPointerPress(Widget* w);
     Widget* Focused() const { return focused; }
     bool FocusVisualsShown() const { return focusVisualsShown; }
-    bool AccessKeysShown() const { return accessKeysShown; }
+    // After Alt was pressed, or always when the system is set to underline access keys.
+    bool AccessKeysShown() const { return accessKeysShown || keyboardCues; }
+    void SetKeyboardCues(bool on) {
+        keyboardCues = on;
+        Invalidate();
+    }
 
     Widget* Hovered() const { return hovered; }
     Widget* Captured() const { return captured; }

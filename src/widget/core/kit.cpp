@@ -19,17 +19,24 @@ KitSettings& Instance() {
     return *settings;
 }
 
+} // namespace
+
 DWORD WindowsBuild() {
-    using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    auto get =
-        ntdll ? reinterpret_cast<GetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
-              : nullptr;
-    OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof(info);
-    if (!get || get(&info) != 0) return 0;
-    return info.dwBuildNumber;
+    static const DWORD build = [] {
+        using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        auto get = ntdll ? reinterpret_cast<GetVersion>(
+                               reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                         : nullptr;
+        OSVERSIONINFOW info = {};
+        info.dwOSVersionInfoSize = sizeof(info);
+        if (!get || get(&info) != 0) return DWORD(0);
+        return info.dwBuildNumber;
+    }();
+    return build;
 }
+
+namespace {
 
 // The process-wide dark mode of system-drawn parts (menus, scroll bars) has no documented switch;
 // uxtheme's unnamed exports provide it from build 18362 on. Without them nothing changes.

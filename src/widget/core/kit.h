@@ -23,6 +23,9 @@ void Configure(KitSettings settings);
 KitSettings& Settings();
 
 void AdjustWindowOptions(WindowOptions& options);
+// The system's build number, as the kernel reports it (compatibility layers do not shift it); 0
+// when it cannot be read.
+DWORD WindowsBuild();
 // The big and small application icon at the window's DPI; an icon that cannot be loaded is skipped.
 void ApplyWindowIcon(HWND window);
 

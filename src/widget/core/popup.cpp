@@ -1,0 +1,73 @@
+#include "widget/core/popup.h"
+
+#include "widget/core/widget.h"
+
+#include <windowsx.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Zembra::Widget {
+
+void Popup::ShowAt(HWND owner, int32_t x, int32_t y, float maxWidth) {
+    if (!Handle()) {
+        WindowOptions options = Options();
+        options.owner = owner;
+        if (!Create(options)) return;
+    }
+    HWND hwnd = Handle();
+    SetWindowPos(hwnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    if (UINT dpi = GetDpiForWindow(hwnd)) SetDpi(float(dpi));
+    if (Widget* root = Root()) {
+        Size desired = root->Measure({maxWidth, std::numeric_limits<float>::infinity()});
+        SetWindowPos(hwnd, nullptr, 0, 0, int(std::lround(desired.width * Scale())),
+                     int(std::lround(desired.height * Scale())), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    shown_ = true;
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    if (capturing) SetCapture(hwnd);
+}
+
+void Popup::Dismiss() {
+    if (!shown_) return;
+    shown_ = false;
+    HWND hwnd = Handle();
+    if (hwnd && GetCapture() == hwnd) ReleaseCapture();
+    if (hwnd) ShowWindow(hwnd, SW_HIDE);
+    if (auto callback = dismissed_) callback();
+}
+
+void Popup::SetPointerCapture(bool capture) {
+    // While it captures, the popup keeps the pointer even when a widget inside lets go of it, so
+    // that a press outside still arrives.
+    if (!capture && capturing && shown_) return;
+    Window::SetPointerCapture(capture);
+}
+
+bool Popup::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result) {
+    if (message == WM_MOUSEACTIVATE) {
+        *result = MA_NOACTIVATE;
+        return true;
+    }
+    if (!capturing || !shown_) return false;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+        RECT client = {};
+        GetClientRect(Handle(), &client);
+        POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (PtInRect(&client, pt)) return false;
+        Dismiss();
+        *result = 0;
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        if (HWND(lParam) != Handle()) Dismiss();
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace Zembra::Widget

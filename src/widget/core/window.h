@@ -1,0 +1,112 @@
+// A host bound to a top-level Win32 window: creates the window from WindowOptions, turns window
+// messages into the host's input, paints the tree through the window's render resources, and
+// follows DPI, activation and theme changes.
+#pragma once
+
+#include "widget/core/host.h"
+#include "widget/core/window_options.h"
+#include "widget/graphics/bitmap.h"
+#include "widget/graphics/render_resources.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Zembra::Widget {
+
+// A window's normal (restored) rectangle in screen pixels, and whether it was maximized.
+struct WindowPlacement {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool valid = false;
+    bool maximized = false;
+};
+
+// Moves a rectangle that lies on no monitor onto the nearest one's work area, and shrinks one larger
+// than that work area to fit it: a stored rectangle may come from a monitor that is gone.
+WindowPlacement ClampToWorkArea(const WindowPlacement& placement);
+
+class Window : public Host {
+public:
+    Window();
+    ~Window() override;
+
+    // True at once when the window exists; false when it cannot be made.
+    bool Create(const WindowOptions& options);
+    void Show(bool activate);
+    void SetTitle(const std::wstring& title);
+    void Close(); // as the close box does: the close predicate may refuse
+    HWND Handle() const { return hwnd_; }
+    const WindowOptions& Options() const { return options_; }
+    // Asked when the user closes the window; false keeps it open. Empty: always close.
+    void SetClosePredicate(std::function<bool()> predicate) { closePredicate_ = std::move(predicate); }
+    // Runs when the window is destroyed (WM_DESTROY).
+    void SetDestroyedCallback(std::function<void()> callback) { destroyed_ = std::move(callback); }
+    // Builds the theme whenever it is refreshed (the system's colours or the application's choice
+    // changed); without one a window that follows the system theme takes the system's.
+    void SetThemeProvider(std::function<Zembra::Widget::Theme()> provider);
+    void RefreshTheme();
+
+    WindowPlacement GetPlacement() const;
+    // Applies a stored placement (brought onto a monitor first) and shows the window; a rectangle
+    // smaller than 200 x 150 only shows it.
+    void ApplyPlacement(const WindowPlacement& placement, int32_t showCommand);
+
+    // Lays out and paints one frame now.
+    void Paint();
+    // The tree drawn offscreen at the window's client size and DPI (for captures and tests).
+    BitmapData Capture();
+    int32_t FramesPresented() const { return framesPresented_; }
+    const Detail::RenderResources& Resources() const { return resources_; }
+
+    // Host slots.
+    void SetTheme(const Zembra::Widget::Theme& theme) override;
+    Point ClientToScreen(Point p) override;
+    void RequestRender() override;
+    void SetPointerCapture(bool capture) override;
+    void ScheduleTimerWakeup(double seconds) override;
+    void OnFocusChanged() override;
+
+protected:
+    // A pre-filter of the window procedure: true when handled, with *result.
+    virtual bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    virtual void AdjustOptions(WindowOptions&) {}
+    virtual uint32_t ExtraStyle() { return 0; }
+    virtual uint32_t ExtraExStyle() { return 0; }
+    virtual bool IsPopup() { return false; }
+    virtual void OnCreated() {}
+    virtual void OnClose() {}
+
+    // The window procedure's own handling, after HandleMessage declined.
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    float Scale() const { return Dpi() / 96.0f; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool RegisterWindowClass(const std::wstring& name, UINT style);
+    void ApplyDwmAttributes();
+    void OnSize(UINT kind, uint32_t width, uint32_t height);
+    void OnDpiChanged(UINT dpi, const RECT* suggested);
+    bool OnPointer(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnChar(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnImeComposition(LPARAM lParam);
+    void EraseBackground(HDC dc);
+    Point PointFromLParam(LPARAM lParam) const;
+
+    HWND hwnd_ = nullptr;
+    WindowOptions options_;
+    Detail::RenderResources resources_;
+    HBRUSH brush_ = nullptr;
+    Color brushColor_;
+    std::function<bool()> closePredicate_;
+    std::function<void()> destroyed_;
+    std::function<Zembra::Widget::Theme()> themeProvider_;
+    bool painting_ = false;
+    bool mouseTracking_ = false;
+    int32_t framesPresented_ = 0;
+    uint32_t clientWidth_ = 0, clientHeight_ = 0; // device pixels
+    uint32_t pendingHighSurrogate_ = 0;
+};
+
+} // namespace Zembra::Widget

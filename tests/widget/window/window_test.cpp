@@ -1,0 +1,242 @@
+// Real windows under the system's window manager, driven with window messages.
+#include "../core/test_widgets.h"
+#include "support/ui_loop.h"
+#include "widget/core/border.h"
+#include "widget/core/popup.h"
+#include "widget/core/stack.h"
+#include "widget/core/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace TestWidgets;
+
+namespace {
+
+// Records the keys and characters it is given, and presses.
+class Recorder : public Probe {
+public:
+    Recorder() : Probe(0, 0, true) {}
+    std::vector<uint32_t> chars;
+    std::vector<uint32_t> keys;
+    int presses = 0;
+    bool OnKeyDown(const KeyEvent& e) override {
+        keys.push_back(e.key);
+        return true;
+    }
+    bool OnChar(const CharEvent& e) override {
+        chars.push_back(e.codePoint);
+        return true;
+    }
+    bool OnPointerDown(const PointerEvent&) override {
+        ++presses;
+        return true;
+    }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(TestSupport::InitTestApplication()); }
+
+    // A 200 x 100 window of two halves: left (red) and right (a recorder on blue).
+    void Make() {
+        auto root = std::make_unique<Widget>();
+        left = root->AddChild(std::make_unique<Border>());
+        left->SetBackground(4, {1, 0, 0, 1});
+        left->SetWidth(100);
+        left->SetHorizontalAlignment(Alignment::Start);
+        right = root->AddChild(std::make_unique<Recorder>());
+        right->SetMargin({100, 0, 0, 0});
+        window.SetRoot(std::move(root));
+        WindowOptions options;
+        options.width = 200;
+        options.height = 100;
+        options.hasPosition = true;
+        options.x = 40;
+        options.y = 40;
+        options.backdrop = false;
+        ASSERT_TRUE(window.Create(options));
+    }
+
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return SendMessageW(window.Handle(), message, wParam, lParam);
+    }
+
+    Window window;
+    Border* left = nullptr;
+    Recorder* right = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowTest, AClickReachesTheWidgetUnderIt) {
+    Make();
+    ASSERT_EQ(window.Dpi(), 96.0f) << "the test display runs at 96 dpi";
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 50));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(150, 50));
+    EXPECT_EQ(right->presses, 1);
+    EXPECT_EQ(window.Focused(), right); // a press focuses what it lands on
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 50));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(20, 50));
+    EXPECT_EQ(right->presses, 1);
+}
+
+TEST_F(WindowTest, KeysAndCharactersReachTheFocusedWidgetAsScalarValues) {
+    Make();
+    right->Focus(FocusReason::Programmatic);
+    Send(WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(right->keys, (std::vector<uint32_t>{'A'}));
+    Send(WM_CHAR, L'a');
+    Send(WM_CHAR, 0xD55C); // 한
+    Send(WM_CHAR, 0xD83D); // a surrogate pair, as two messages
+    Send(WM_CHAR, 0xDE00);
+    Send(WM_CHAR, 0xDC00); // a lone low surrogate: dropped
+    Send(WM_CHAR, 0x08);   // control characters are keys, not text
+    EXPECT_EQ(right->chars, (std::vector<uint32_t>{'a', 0xD55C, 0x1F600}));
+    // Settings changes without a text are valid.
+    Send(WM_SETTINGCHANGE, 0, 0);
+    Send(WM_SETTINGCHANGE, SPI_SETKEYBOARDCUES, 0);
+    // A lone Alt must not open the system menu.
+    EXPECT_EQ(Send(WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+}
+
+TEST_F(WindowTest, ADpiChangeScalesTheWindowAndItsLayout) {
+    Make();
+    RECT before = {};
+    GetClientRect(window.Handle(), &before);
+    RECT suggested = {};
+    GetWindowRect(window.Handle(), &suggested);
+    suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
+    suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+    Send(WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window.Dpi(), 144.0f);
+    RECT after = {};
+    GetClientRect(window.Handle(), &after);
+    EXPECT_GT(after.right, before.right);
+    // The client size in DIPs stays about the same, and the layout follows it.
+    EXPECT_NEAR(window.ClientSize().width, float(after.right) * 96 / 144, 0.5f);
+    window.UpdateLayout();
+    EXPECT_NEAR(right->Bounds().x, 100, 0.5f);
+    // Pointer positions are in DIPs: the right half is now at pixel 150 and on.
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 60));
+    Send(WM_LBUTTONUP, 0, MAKELPARAM(200, 60));
+    EXPECT_EQ(right->presses, 1);
+}
+
+TEST_F(WindowTest, TheCaptureShowsThePaintedTree) {
+    Make();
+    window.Show(false);
+    BitmapData shot = window.Capture();
+    ASSERT_EQ(shot.width, 200u);
+    ASSERT_EQ(shot.height, 100u);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &shot.pixels[(size_t(y) * shot.width + x) * 4];
+        return std::vector<int>{p[2], p[1], p[0]};
+    };
+    EXPECT_EQ(pixel(50, 50), (std::vector<int>{255, 0, 0}));  // the red half
+    EXPECT_NE(pixel(150, 50), (std::vector<int>{255, 0, 0})); // the window's background
+    // Kept for a person to look at after the run.
+    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
+    if (FILE* f = _wfopen(ZV_WINDOW_PNG, L"wb")) {
+        fwrite(png.data(), 1, png.size(), f);
+        fclose(f);
+    }
+    // A real frame is presented through the window's swap chain.
+    window.Paint();
+    EXPECT_EQ(window.FramesPresented(), 1);
+}
+
+TEST_F(WindowTest, ClosingAsksThePredicateAndDestroyingRunsTheCallback) {
+    Make();
+    bool allow = false;
+    int destroyed = 0;
+    window.SetClosePredicate([&] { return allow; });
+    window.SetDestroyedCallback([&] { ++destroyed; });
+    window.Close();
+    EXPECT_NE(window.Handle(), nullptr);
+    allow = true;
+    window.Close();
+    EXPECT_EQ(window.Handle(), nullptr);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(WindowTest, PlacementRoundTripsAndAFarRectangleComesBackOnScreen) {
+    Make();
+    WindowPlacement p = window.GetPlacement();
+    ASSERT_TRUE(p.valid);
+    p.x += 30;
+    p.y += 20;
+    p.width = 400;
+    p.height = 300;
+    window.ApplyPlacement(p, SW_SHOWNA);
+    WindowPlacement back = window.GetPlacement();
+    EXPECT_EQ(back.x, p.x);
+    EXPECT_EQ(back.y, p.y);
+    EXPECT_EQ(back.width, 400);
+    EXPECT_EQ(back.height, 300);
+
+    // Stored on a monitor that is gone: it comes back inside the work area, whole.
+    WindowPlacement away = p;
+    away.x = 100000;
+    away.y = -90000;
+    away.width = 420;
+    away.height = 310;
+    window.ApplyPlacement(away, SW_SHOWNA);
+    WindowPlacement moved = window.GetPlacement();
+    EXPECT_EQ(moved.width, 420);
+    EXPECT_EQ(moved.height, 310);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_GE(moved.x, work.left);
+    EXPECT_GE(moved.y, work.top);
+    EXPECT_LE(moved.x + moved.width, work.right);
+    EXPECT_LE(moved.y + moved.height, work.bottom);
+    // Too small to be a real window: only shown.
+    WindowPlacement tiny = back;
+    tiny.width = 150;
+    tiny.height = 100;
+    window.ApplyPlacement(tiny, SW_SHOWNA);
+    EXPECT_EQ(window.GetPlacement().width, moved.width);
+    // Unbounded values from a damaged record stay in range.
+    WindowPlacement wild{INT32_MAX - 5, INT32_MIN + 5, INT32_MAX, INT32_MAX, true, false};
+    WindowPlacement clamped = ClampToWorkArea(wild);
+    EXPECT_LE(clamped.width, work.right - work.left);
+    EXPECT_GE(clamped.x, work.left);
+}
+
+TEST_F(WindowTest, APopupNeverTakesActivationAndClosesOnAClickOutside) {
+    Make();
+    window.Show(true);
+    SetForegroundWindow(window.Handle());
+    TestSupport::PumpUntil([] { return false; }, 0.1);
+    HWND active = GetActiveWindow();
+    Popup popup;
+    auto content = std::make_unique<Border>();
+    content->SetBackground(4, {0, 0, 1, 1});
+    content->SetWidth(80);
+    content->SetHeight(40);
+    popup.SetRoot(std::move(content));
+    int dismissed = 0;
+    popup.SetDismissedCallback([&] { ++dismissed; });
+    popup.ShowAt(window.Handle(), 60, 60, 300);
+    ASSERT_NE(popup.Handle(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(popup.Handle()));
+    EXPECT_EQ(GetActiveWindow(), active);
+    RECT r = {};
+    GetClientRect(popup.Handle(), &r);
+    EXPECT_EQ(r.right, 80);
+    EXPECT_EQ(r.bottom, 40);
+    EXPECT_EQ(SendMessageW(popup.Handle(), WM_MOUSEACTIVATE, WPARAM(window.Handle()), 0), MA_NOACTIVATE);
+    // A press inside stays inside; one outside closes it, once.
+    SendMessageW(popup.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(popup.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(popup.Shown());
+    SendMessageW(popup.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(-20, 200));
+    EXPECT_FALSE(popup.Shown());
+    EXPECT_FALSE(IsWindowVisible(popup.Handle()));
+    popup.Dismiss();
+    EXPECT_EQ(dismissed, 1);
+}
