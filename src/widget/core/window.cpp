@@ -208,6 +208,15 @@ bool Window::Create(const WindowOptions& options) {
     HWND hwnd = CreateWindowExW(exStyle, className.c_str(), options_.title.c_str(), style, x, y, width,
                                 height, options_.owner, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd) return false;
+    // Without a graphics device nothing could ever be drawn: such a window is no window at all,
+    // and the program says so instead of showing an empty frame.
+    if (!resources_.Ensure(hwnd)) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        hwnd_ = nullptr;
+        if (Link()) Link()->handle = nullptr;
+        DestroyWindow(hwnd);
+        return false;
+    }
 
     if (options_.followSystemTheme || themeProvider_) RefreshTheme();
     BOOL cues = FALSE;

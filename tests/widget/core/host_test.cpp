@@ -318,6 +318,12 @@ TEST(HostLayout, ALayoutInvalidatedDuringThePassGetsAFrameOfItsOwn) {
     EXPECT_FALSE(host.LayoutDirty());
     EXPECT_FALSE(host.RenderRequested());
     EXPECT_EQ(host.renderRequests, requests);
+    // Many changes before the next paint ask for one frame.
+    nudger->Invalidate();
+    nudger->InvalidateLayout();
+    host.Invalidate();
+    host.RequestLayout();
+    EXPECT_EQ(host.renderRequests, requests + 1);
 }
 
 // A rename editor: it commits and removes itself when it loses focus. Its memory is spoiled when it

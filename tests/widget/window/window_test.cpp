@@ -5,6 +5,7 @@
 #include "widget/core/popup.h"
 #include "widget/core/stack.h"
 #include "widget/core/window.h"
+#include "widget/graphics/graphics_hub.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,9 @@ TEST_F(WindowTest, TheCaptureShowsThePaintedTree) {
         fclose(f);
     }
     // A real frame is presented through the window's swap chain.
+    const int before = window.FramesPresented();
     window.Paint();
-    EXPECT_EQ(window.FramesPresented(), 1);
+    EXPECT_EQ(window.FramesPresented(), before + 1);
 }
 
 TEST_F(WindowTest, ClosingAsksThePredicateAndDestroyingRunsTheCallback) {
@@ -239,4 +241,15 @@ TEST_F(WindowTest, APopupNeverTakesActivationAndClosesOnAClickOutside) {
     EXPECT_FALSE(IsWindowVisible(popup.Handle()));
     popup.Dismiss();
     EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(WindowTest, WithoutAGraphicsDeviceNoWindowIsMade) {
+    auto& hub = Zembra::Widget::Detail::GraphicsHub::Instance();
+    hub.SetDeviceFilterForTesting([](bool) { return false; }); // no driver, not even the software one
+    Window refused;
+    EXPECT_FALSE(refused.Create({}));
+    EXPECT_EQ(refused.Handle(), nullptr);
+    hub.SetDeviceFilterForTesting({});
+    Window accepted;
+    EXPECT_TRUE(accepted.Create({}));
 }
