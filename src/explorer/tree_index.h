@@ -54,6 +54,10 @@ int SearchThreadsFor(uint64_t items);
 // Threads of index builds still running in the process (builders, scanners, key makers).
 int IndexThreadsRunning();
 
+// Builds started after this keep at most this many 4 MiB chunks of sort keys (0: as many as the
+// key references can name); past them, names are ordered without keys.
+void SetSortKeyChunksForTesting(uint32_t chunks);
+
 class TreeIndex {
 public:
     struct State;

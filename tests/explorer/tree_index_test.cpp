@@ -217,6 +217,69 @@ TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
         ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0) << i;
 }
 
+namespace {
+
+// Checks that the complete index's ranks number its items 0 .. n-1 in the order of CompareNames,
+// equal names in the order of the items (segment, then record).
+void ExpectRanksInNameOrder(const TreeIndex& index, const std::vector<Item>& items) {
+    TreeIndex::Snapshot snapshot = index.Segments();
+    ASSERT_TRUE(snapshot.complete);
+    std::vector<size_t> byRank(items.size(), items.size());
+    size_t item = 0;
+    for (const auto& segment : snapshot.segments) {
+        ASSERT_EQ(segment->ranks.size(), segment->records.size());
+        for (uint32_t rank : segment->ranks) {
+            ASSERT_LT(rank, items.size());
+            ASSERT_EQ(byRank[rank], items.size()) << "rank " << rank << " given twice";
+            byRank[rank] = item++;
+        }
+    }
+    ASSERT_EQ(item, items.size());
+    for (size_t p = 1; p < byRank.size(); ++p) {
+        const std::wstring& a = items[byRank[p - 1]].name;
+        const std::wstring& b = items[byRank[p]].name;
+        int c = CompareNames(a, b);
+        ASSERT_TRUE(c < 0 || (c == 0 && byRank[p - 1] < byRank[p])) << p << ": " << a << L" before " << b;
+    }
+}
+
+} // namespace
+
+TEST(TreeIndex, RanksFollowTheNameOrderWhereverTheKeysDiffer) {
+    // Keys that agree in their first 8, 16, ... bytes and differ further on, in runs long and
+    // short; equal names and names that differ only in case (equal keys); enough items for the
+    // ranking to split them between threads, and few enough for one.
+    std::vector<Item> items;
+    const std::wstring stems[] = {L"a", L"photo", L"photo_scan_", L"report invoice v", std::wstring(40, L'z'),
+                                  std::wstring(70, L'\uC0AC')};
+    for (int i = 0; i < 60000; ++i) {
+        const std::wstring& stem = stems[(i * 7) % 6];
+        std::wstring name = stem + std::to_wstring((i * 7919) % 20000);
+        if (i % 5 == 0) name = stem + L" (" + std::to_wstring(i % 300) + L")";
+        if (i % 11 == 0) name = L"PHOTO" + std::to_wstring(i % 50);         // equal to others but for case
+        if (i % 13 == 0) name = stem + std::wstring(i % 30, L'x') + L".txt"; // runs that end at every depth
+        items.push_back({name, 0, 0, uint64_t(i)});
+    }
+    ExpectRanksInNameOrder(*TreeIndex::FromItemsForTesting(L"C:\\ranks", {{L"", false}}, items, true), items);
+    std::vector<Item> few(items.begin(), items.begin() + 20000);
+    ExpectRanksInNameOrder(*TreeIndex::FromItemsForTesting(L"C:\\ranks", {{L"", false}}, few, true), few);
+
+    // When the keys do not fit in the room allowed for them (one chunk of 4 MiB), names are
+    // ordered one by one.
+    size_t keyBytes = 0;
+    std::vector<uint8_t> key;
+    for (Item& item : items) {
+        item.name += std::wstring(60, L'y');
+        key.clear();
+        ASSERT_TRUE(NameSortKey(item.name, key));
+        keyBytes += (key.size() + 7) / 8 * 8;
+    }
+    ASSERT_GT(keyBytes, size_t(4) << 20);
+    SetSortKeyChunksForTesting(1);
+    ExpectRanksInNameOrder(*TreeIndex::FromItemsForTesting(L"C:\\ranks", {{L"", false}}, items, true), items);
+    SetSortKeyChunksForTesting(0);
+}
+
 TEST(TreeIndex, ABuiltIndexRanksEveryNameInOrder) {
     // Enough names for the ranking to run on several threads, with keys made partly while the scan
     // goes on and partly after it.
