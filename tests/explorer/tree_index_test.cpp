@@ -158,28 +158,82 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     EXPECT_GE(SearchThreadsFor(50000), 2);
 }
 
+namespace {
+
+// Where a search through the names' storage finds the filter's words, walking the segments as
+// SearchTree does: from the start of a segment, and after each place found, from the end of the
+// name that holds it. The locator compares 8 units at a time from where it starts looking, as
+// long as a whole block and the unit after it lie in the segment; the units after the last such
+// block are looked at one by one.
+struct LocatorReach {
+    bool blockEnd = false;         // a word found in the last unit of a block
+    bool lastUnitInBlock = false;  // a one-unit word found in a segment's last unit, in a block
+    bool lastUnitAfterBlocks = false; // the same, after the last block
+};
+
+LocatorReach Reach(const TreeIndex& index, const Filter& filter) {
+    FilterLocator locator(filter);
+    LocatorReach reach;
+    for (const auto& segment : index.Segments().segments) {
+        const std::wstring_view names(segment->names.data(), segment->names.size());
+        const auto& records = segment->records;
+        uint32_t r = 0;
+        for (size_t from = 0, at; (at = locator.Next(names, from)) < names.size();) {
+            const size_t block = from + (at - from) / 8 * 8;
+            if ((at - from) % 8 == 7 && block + 9 <= names.size()) reach.blockEnd = true;
+            if (at + 1 == names.size())
+                ((names.size() - from) % 8 == 0 ? reach.lastUnitInBlock : reach.lastUnitAfterBlocks) = true;
+            while (r + 1 < records.size() && records[r + 1].nameOffset <= at) ++r;
+            from = size_t(records[r].nameOffset) + records[r].nameLength;
+        }
+    }
+    return reach;
+}
+
+std::wstring Digits(size_t count, size_t seed) {
+    std::wstring digits;
+    for (size_t k = 0; k < count; ++k) digits += static_cast<wchar_t>(L'0' + (seed + k) % 10);
+    return digits;
+}
+
+} // namespace
+
 TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
     // Names that hold a filter's word are found through the names' storage; the rest are passed
-    // over unseen. Words that run from one name into the next, hidden items, the last name of a
-    // segment and filters that cannot be searched that way must all give what matching each name
-    // on its own gives.
+    // over unseen. Words that run from one name into the next, words in the last unit of the
+    // locator's 8-unit blocks, hidden items, the last name of a segment and filters that cannot
+    // be searched that way must all give what matching each name on its own gives.
     std::vector<FolderRecord> folders = {{L"", false}, {L"H", true}};
     std::vector<Item> items;
     const wchar_t* parts[] = {L"ph", L"oto", L"Photo", L"scan", L"x.jpg", L"사진", L"서재", L"ㅅ", L"K", L"\u212Aelvin",
                               L"kelvin", L"a", L"sc", L"an.JPG", L"Ωmega", L"q", L"ohm", L"ΩMEGA1"};
     for (int i = 0; i < 20000; ++i) {
-        // Neighbouring names often end and begin with the two halves of a word.
-        std::wstring name = parts[i % 18];
+        // Digits of every length before the words put them at every place of a block; neighbouring
+        // names often end and begin with the two halves of a word.
+        std::wstring name = Digits((i / 18 + i / 5) % 23, i) + parts[i % 18];
         if (i % 7 == 0) name += parts[(i / 7) % 18];
         uint32_t attributes = i % 11 == 0 ? FILE_ATTRIBUTE_HIDDEN : 0;
         if (i % 13 == 0) attributes |= FILE_ATTRIBUTE_DIRECTORY;
         items.push_back({name, uint32_t(i % 5 == 0 ? 1 : 0), attributes, uint64_t(i)});
     }
-    items.push_back({L"endphoto", 0, 0}); // the very last units of the last segment
-    auto index = TreeIndex::FromItemsForTesting(L"C:\names", folders, items, true);
+    items.push_back({L"endphoto", 0, 0, 20000}); // the very last units of the last segment
+    // Segments hold 8,192 records: each ends with a name whose only one-unit word is its last unit.
+    items[8191] = {Digits(8, 1) + L"q", 0, 0, 8191};
+    items[16383] = {Digits(3, 2) + L"ㅅ", 0, 0, 16383};
+    items.push_back({Digits(6, 3) + L"a", 0, 0, 20001});
+    auto index = TreeIndex::FromItemsForTesting(L"C:\\names", folders, items, true);
+    ASSERT_EQ(index->Segments().segments.size(), 3u);
+
+    // The fixture reaches the edges of the blocks in every way of finding words.
+    for (const wchar_t* text : {L"photo", L"*.jpg", L"kelvin", L"ㅅㅈ", L"q", L"o | a | ㅅ"})
+        EXPECT_TRUE(Reach(*index, CompileFilter(text)).blockEnd) << text;
+    LocatorReach q = Reach(*index, CompileFilter(L"q")), single = Reach(*index, CompileFilter(L"o | a | ㅅ"));
+    EXPECT_TRUE(q.lastUnitInBlock || single.lastUnitInBlock);
+    EXPECT_TRUE(q.lastUnitAfterBlocks || single.lastUnitAfterBlocks);
+
     for (const wchar_t* text : {L"photo", L"PHOTO", L"ph", L"photo | scan !.jpg", L"ㅅㅈ", L"사ㅈ", L"ㅅ", L"kelvin",
                                 L"Ωmega", L"*.jpg", L"a*b*c", L"!photo", L"\"oto\" ph", L"sca*", L"*an.j*", L"zzz",
-                                L"endphoto", L"o | a | ㅅ"}) {
+                                L"endphoto", L"o | a | ㅅ", L"q"}) {
         Filter filter = CompileFilter(text);
         for (bool showHidden : {false, true}) {
             std::set<std::wstring> expected;
