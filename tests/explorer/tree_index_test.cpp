@@ -38,6 +38,16 @@ IndexRef Settle(TreeIndexCache& cache, const std::wstring& root) {
 
 using Item = TreeIndex::TestItem;
 
+// A folder the test set-up made on the host side, as a Windows path.
+std::wstring HostTree(std::wstring path) {
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+double Seconds() { return GetTickCount64() / 1000.0; }
+
 } // namespace
 
 TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
@@ -81,10 +91,7 @@ TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
 
 TEST(TreeIndex, LinksAreListedButNotFollowed) {
     // The test set-up made a tree whose a\b\loop links back to its root: following it never ends.
-    std::wstring root = ZV_LINKED_TREE;
-    if (!root.empty() && root[0] == L'/') root = L"Z:" + root;
-    for (wchar_t& c : root)
-        if (c == L'/') c = L'\\';
+    const std::wstring root = HostTree(ZV_LINKED_TREE);
     DWORD attributes = GetFileAttributesW(JoinPath(root, L"a\\b\\loop").c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the linked tree is missing";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -337,7 +344,7 @@ TEST(TreeIndex, RanksFollowTheNameOrderWhereverTheKeysDiffer) {
 TEST(TreeIndex, ABuiltIndexRanksEveryNameInOrder) {
     // Enough names for the ranking to run on several threads, with keys made partly while the scan
     // goes on and partly after it.
-    auto index = TreeIndex::Start(ZV_NAMED_TREE);
+    auto index = TreeIndex::Start(HostTree(ZV_NAMED_TREE));
     TestSupport::PumpUntil([&] {
         index->WaitForMore(index->Segments().total, 100);
         return index->Complete();
@@ -423,6 +430,104 @@ TEST(TreeIndexCache, EvictsTheLeastRecentlyUsedIdleRoot) {
     big.Get(L"C:\\b", Fresh::AsIs);
     EXPECT_EQ(big.EntryCountForTesting(), 1u);
     (void)searching;
+}
+
+TEST(TreeIndexCache, ASettledRootGoesBeforeAnOlderOneStillBuilding) {
+    int64_t now = 0;
+    std::vector<std::wstring> started;
+    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
+        started.push_back(root);
+        // The build of C:\1 never ends; the others are complete at once.
+        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, root != L"C:\\1");
+    });
+    for (const wchar_t* root : {L"C:\\1", L"C:\\2", L"C:\\3", L"C:\\4"}) {
+        ++now;
+        EXPECT_FALSE(cache.Get(root, Fresh::AsIs).settled);
+    }
+    for (const wchar_t* root : {L"C:\\2", L"C:\\3", L"C:\\4"}) {
+        ++now;
+        EXPECT_TRUE(cache.Get(root, Fresh::AsIs).settled); // promoted
+    }
+    // C:\1 is the least recently used, but a pane may still wait for its build: the settled C:\2
+    // goes instead.
+    ++now;
+    cache.Get(L"C:\\5", Fresh::AsIs);
+    EXPECT_EQ(cache.EntryCountForTesting(), 4u);
+    ASSERT_EQ(started.size(), 5u);
+    ++now;
+    IndexRef building = cache.Get(L"C:\\1", Fresh::AsIs);
+    EXPECT_EQ(started.size(), 5u); // kept, with its build
+    ASSERT_TRUE(building.index);
+    EXPECT_FALSE(building.index->Cancelled());
+    EXPECT_FALSE(building.settled);
+    building = {};
+    ++now;
+    cache.Get(L"C:\\2", Fresh::AsIs);
+    ASSERT_EQ(started.size(), 6u); // evicted earlier, built again
+    EXPECT_EQ(started.back(), L"C:\\2");
+}
+
+TEST(TreeIndex, ACancelledBuildIsNeverComplete) {
+    // Cancelled before the first segment and while the scan goes on: the build's threads end, the
+    // index never becomes complete, and waiting for it returns at once.
+    const std::wstring root = HostTree(ZV_WIDE_TREE);
+    for (int segments : {0, 1, 3}) {
+        auto index = TreeIndex::Start(root);
+        for (int k = 0; k < segments; ++k) index->WaitForMore(index->Segments().total, 10000);
+        EXPECT_LT(index->ItemCount(), 60420u) << segments;
+        index->Cancel();
+        EXPECT_TRUE(TestSupport::PumpUntil([] { return IndexThreadsRunning() == 0; }, 30)) << segments;
+        EXPECT_TRUE(index->Cancelled());
+        EXPECT_FALSE(index->Complete()) << segments;
+        EXPECT_FALSE(index->Segments().complete) << segments;
+        double start = Seconds();
+        index->WaitForMore(~uint64_t(0), 5000);
+        EXPECT_LT(Seconds() - start, 1.0);
+    }
+}
+
+TEST(TreeIndex, WaitForMoreWakesWhenTheIndexGrows) {
+    // The tree's 400 folders are published in many segments while the scan goes on: a wait for
+    // more than nothing ends with the first of them, long before the scan is over.
+    auto index = TreeIndex::Start(HostTree(ZV_WIDE_TREE));
+    index->WaitForMore(0, 60000);
+    const uint64_t first = index->Segments().total;
+    EXPECT_GT(first, 0u);
+    TestSupport::PumpUntil([&] {
+        index->WaitForMore(index->Segments().total, 100);
+        return index->Complete();
+    }, 60);
+    ASSERT_TRUE(index->Complete());
+    EXPECT_EQ(index->Segments().total, 60420u);
+    EXPECT_LT(first, 60420u / 2);
+}
+
+TEST(TreeIndex, DroppingTheLastHandleWhileTheScanGoesOnEndsEveryThread) {
+    // How long a whole build of the tree takes here.
+    const std::wstring root = HostTree(ZV_WIDE_TREE);
+    double start = Seconds();
+    {
+        auto index = TreeIndex::Start(root);
+        TestSupport::PumpUntil([&] {
+            index->WaitForMore(index->Segments().total, 100);
+            return index->Complete();
+        }, 60);
+        ASSERT_TRUE(index->Complete());
+    }
+    const double whole = Seconds() - start;
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return IndexThreadsRunning() == 0; }, 30));
+
+    // The same build, its last handle dropped once the first segment is out: every thread ends
+    // soon, long before the build would have.
+    {
+        auto index = TreeIndex::Start(root);
+        index->WaitForMore(0, 60000);
+        ASSERT_LT(index->ItemCount(), 60420u / 2) << "the scan is over too soon to be cut short";
+    }
+    start = Seconds();
+    while (IndexThreadsRunning() > 0 && Seconds() - start < 30) Sleep(1);
+    EXPECT_EQ(IndexThreadsRunning(), 0);
+    EXPECT_LT(Seconds() - start, whole / 3) << "a whole build took " << whole << " s";
 }
 
 TEST(TreeIndex, DroppingTheLastHandleEndsEveryThread) {
