@@ -78,6 +78,40 @@ int SearchThreadsFor(uint64_t items) {
 int IndexThreadsRunning() { return threadsRunning.load(); }
 void SetSortKeyChunksForTesting(uint32_t chunks) { keyChunkLimit = chunks; }
 
+// Folder paths, back to back in blocks that never move, kept as long as the index lives: a string
+// of its own for each would cost the string's 32 bytes and a block of the allocator's next size.
+class PathStore {
+public:
+    std::wstring_view Add(std::wstring_view path) {
+        if (path.empty()) return {};
+        std::lock_guard lock(mutex_);
+        if (free_ < path.size()) {
+            const size_t units = std::max(path.size(), nextBlock_);
+            nextBlock_ = std::min(nextBlock_ * 2, MaxBlockUnits);
+            blocks_.push_back(std::make_unique_for_overwrite<wchar_t[]>(units));
+            next_ = blocks_.back().get();
+            free_ = units;
+            bytes_ += units * sizeof(wchar_t);
+        }
+        wchar_t* at = next_;
+        std::copy(path.begin(), path.end(), at);
+        next_ += path.size();
+        free_ -= path.size();
+        return {at, path.size()};
+    }
+    size_t Bytes() const {
+        std::lock_guard lock(mutex_);
+        return bytes_ + blocks_.capacity() * sizeof(blocks_[0]);
+    }
+
+private:
+    static constexpr size_t FirstBlockUnits = 1024, MaxBlockUnits = size_t(1) << 16;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<wchar_t[]>> blocks_;
+    wchar_t* next_ = nullptr;
+    size_t free_ = 0, nextBlock_ = FirstBlockUnits, bytes_ = 0;
+};
+
 struct TreeIndex::State {
     std::wstring root;
     std::atomic<bool> cancelled{false};
@@ -88,6 +122,7 @@ struct TreeIndex::State {
     std::unique_ptr<std::atomic<FolderRecord*>[]> chunks{new std::atomic<FolderRecord*>[FolderChunkSlots]};
     std::mutex chunkMutex;
     std::atomic<uint32_t> folderCount{0};
+    PathStore paths;
 
     std::mutex queueMutex;
     std::condition_variable queueChanged;
@@ -113,9 +148,9 @@ struct TreeIndex::State {
 
     FolderRecord& Folder(uint32_t n) { return chunks[n / FolderChunkSize].load()[n % FolderChunkSize]; }
 
-    // A new folder number with its record, or MaxFolders when the table is full.
-    uint32_t AddFolder(FolderRecord record) {
-        record.keyPart = EntryKeyFolderPart(record.relativePath);
+    // A new folder number with its record (the path is copied into the index), or MaxFolders when
+    // the table is full.
+    uint32_t AddFolder(std::wstring_view relativePath, bool hidden) {
         uint32_t n = folderCount.fetch_add(1);
         if (n >= MaxFolders) return MaxFolders;
         std::atomic<FolderRecord*>& chunk = chunks[n / FolderChunkSize];
@@ -123,7 +158,7 @@ struct TreeIndex::State {
             std::lock_guard lock(chunkMutex);
             if (!chunk.load()) chunk.store(new FolderRecord[FolderChunkSize]);
         }
-        Folder(n) = std::move(record);
+        Folder(n) = {paths.Add(relativePath), hidden, EntryKeyFolderPart(relativePath)};
         return n;
     }
 
@@ -143,6 +178,7 @@ using State = TreeIndex::State;
 struct PrivateSegment {
     std::vector<ItemRecord> records;
     std::vector<wchar_t> names;
+    std::wstring folderPath; // room for the path of a folder found
     PrivateSegment() {
         records.reserve(SegmentReserve);
         names.reserve(SegmentReserve * 32);
@@ -198,15 +234,11 @@ void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uin
         bool follow = isFolder && (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
                                    FollowReparseFolder(data.dwReserved0));
         if (follow) {
-            FolderRecord child;
-            // Exactly as long as it needs to be: the index keeps one for every folder.
-            if (!folder.relativePath.empty()) {
-                child.relativePath.reserve(folder.relativePath.size() + 1 + length);
-                child.relativePath.append(folder.relativePath).append(1, L'\\');
-            }
-            child.relativePath.append(name, length);
-            child.hidden = folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
-            uint32_t childNumber = s.AddFolder(std::move(child));
+            std::wstring& child = mine.folderPath;
+            child.assign(folder.relativePath);
+            if (!child.empty()) child += L'\\';
+            child.append(name, length);
+            uint32_t childNumber = s.AddFolder(child, folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN));
             if (childNumber < MaxFolders) found.push_back(childNumber);
         }
     } while (!s.cancelled && FindNextFileW(find, &data));
@@ -459,7 +491,7 @@ inline uint64_t KeyWindow(const uint8_t* key, size_t at) {
 // their windows differ; scratch is room for as many items, kept from one call for the next. Runs
 // longer than a million items are sorted in place, so that the scratch stays small however the
 // names fall.
-void SortByWindow(RankItem* first, RankItem* last, std::unique_ptr<RankItem[]>& scratch, size_t& scratchSize) {
+void SortByWindow(RankItem* first, RankItem* last, SystemBlock& scratch, size_t& scratchSize) {
     constexpr size_t RadixItems = 1024, RadixMaxItems = size_t(1) << 20;
     const size_t count = static_cast<size_t>(last - first);
     if (count < RadixItems || count > RadixMaxItems) {
@@ -475,14 +507,15 @@ void SortByWindow(RankItem* first, RankItem* last, std::unique_ptr<RankItem[]>& 
         if ((differ >> (8 * d)) & 0xFF) digits[used++] = d;
     if (used == 0) return;
     if (scratchSize < count) {
-        scratch.reset(new RankItem[count]);
+        scratch = SystemBlock(count * sizeof(RankItem));
+        if (!scratch.Data()) throw std::bad_alloc();
         scratchSize = count;
     }
     uint32_t counts[8][256] = {};
     for (const RankItem* x = first; x < last; ++x)
         for (int u = 0; u < used; ++u) ++counts[u][(x->window >> (8 * digits[u])) & 0xFF];
     RankItem* from = first;
-    RankItem* to = scratch.get();
+    RankItem* to = static_cast<RankItem*>(scratch.Data());
     for (int u = 0; u < used; ++u) {
         uint32_t sum = 0;
         for (uint32_t& c : counts[u]) sum += std::exchange(c, sum);
@@ -506,7 +539,7 @@ void SortByKeys(RankItem* first, RankItem* last, const KeyStore& keys, const std
         size_t at; // the offset in the keys of the windows the items hold
     };
     std::vector<Run> runs{{first, last, 0}};
-    std::unique_ptr<RankItem[]> scratch;
+    SystemBlock scratch;
     size_t scratchSize = 0;
     while (!runs.empty() && !cancelled) {
         Run run = runs.back();
@@ -709,7 +742,7 @@ void Build(std::shared_ptr<State> state) {
 std::shared_ptr<TreeIndex> TreeIndex::Start(const std::wstring& root) {
     auto state = std::make_shared<State>();
     state->root = root;
-    state->AddFolder(FolderRecord{});
+    state->AddFolder(L"", false);
     state->queue.push_back(0);
     try {
         std::thread(Build, state).detach();
@@ -726,7 +759,7 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
                                                           double buildSeconds, uint64_t reportedItems) {
     auto state = std::make_shared<State>();
     state->root = root;
-    for (const FolderRecord& f : folders) state->AddFolder(f);
+    for (const FolderRecord& f : folders) state->AddFolder(f.relativePath, f.hidden);
     PrivateSegment mine;
     for (const TestItem& item : items) {
         ItemRecord r{item.size,
@@ -794,11 +827,7 @@ size_t TreeIndex::MemoryBytes() const {
                  segment->names.capacity() * sizeof(wchar_t) + segment->ranks.capacity() * sizeof(uint32_t);
     uint32_t folders = FolderCount();
     bytes += size_t((folders + FolderChunkSize - 1) / FolderChunkSize) * FolderChunkSize * sizeof(FolderRecord);
-    for (uint32_t f = 0; f < folders; ++f) {
-        size_t capacity = state_->Folder(f).relativePath.capacity();
-        if (capacity > 7) bytes += (capacity + 1) * sizeof(wchar_t); // beyond the string's own buffer
-    }
-    return bytes;
+    return bytes + state_->paths.Bytes();
 }
 
 } // namespace Zembra::Explorer
