@@ -1,9 +1,17 @@
 # The subfolder search index over a million items, against the walkers and finders users compare
 # us with, on the same tree. Sourced by tools/bench.
-tree=$ZV_BUILD/bench-data/tree1m
+# ZV_BENCH_SCALE=10 runs our own figures (no peers) on a tree ten times as large instead: 10.5
+# million items, about as many inodes (see df -i), made once in build/bench-data/tree10m and
+# kept; making it takes many minutes, and so does each build of it.
+scale=${ZV_BENCH_SCALE:-1}
+if [[ $scale != 1 && $scale != 10 ]]; then
+  zv_say "ZV_BENCH_SCALE is 1 or 10"
+  return 1
+fi
+tree=$ZV_BUILD/bench-data/tree${scale}m
 if [[ ! -f $tree.complete ]]; then
   rm -rf "$tree"
-  python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$tree" 1000000 50000 --loops >/dev/null
+  python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$tree" $((scale * 1000000)) $((scale * 50000)) --loops >/dev/null
   touch "$tree.complete"
 fi
 saved_packages=("${ZV_PACKAGES[@]}")
@@ -21,8 +29,8 @@ median_s() {
   printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000000}'
 }
 
-wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" | tr -d '\r'
-[[ -n ${ZV_BENCH_RUNS:-} ]] && return 0 # a shortened run leaves the peers out
+wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" "${scale}m" | tr -d '\r'
+[[ -n ${ZV_BENCH_RUNS:-} || $scale != 1 ]] && return 0 # shortened and scale runs leave the peers out
 db=$ZV_BUILD/bench-data/tree1m.plocate.db
 list=$ZV_BUILD/bench-data/tree1m.list
 find "$tree" > "$list"

@@ -1,6 +1,7 @@
-// The subfolder search index over a tree of a million items. Usage: bench_tree_index ROOT.
-// Prints "name: value unit" lines; medians of several runs. The peers that run outside Wine are
-// measured by tree_index.sh on the same tree.
+// The subfolder search index over a tree of a million items (or more). Usage:
+// bench_tree_index ROOT [SIZE], where SIZE names the tree's size in the figures' names ("1m" when
+// not given). Prints "name: value unit" lines; medians of several runs. The peers that run
+// outside Wine are measured by tree_index.sh on the same tree.
 #include "explorer/filter.h"
 #include "explorer/name_order.h"
 #include "explorer/tree_index.h"
@@ -114,10 +115,12 @@ uint64_t BareWalk(const std::wstring& root, int threads) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_tree_index ROOT\n");
+        std::fprintf(stderr, "usage: bench_tree_index ROOT [SIZE]\n");
         return 2;
     }
     std::wstring root = argv[1];
+    char size[16] = "1m";
+    if (argc > 2) std::snprintf(size, sizeof(size), "%ls", argv[2]);
     const int threads = IndexBuildThreads();
 
     std::vector<double> walkTimes, buildTimes, finalizeTimes;
@@ -163,10 +166,10 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("index_threads: %d count\n", threads);
     std::printf("index_items: %llu count\n", static_cast<unsigned long long>(indexed));
     std::printf("bare_walk_items: %llu count\n", static_cast<unsigned long long>(walked));
-    std::printf("index_build_1m_s: %.2f s\n", build);
+    std::printf("index_build_%s_s: %.2f s\n", size, build);
     std::printf("index_items_per_s: %.0f items/s\n", double(indexed) / build);
-    std::printf("index_rank_1m_s: %.2f s\n", Median(finalizeTimes));
-    std::printf("bare_walk_1m_s: %.2f s\n", walk);
+    std::printf("index_rank_%s_s: %.2f s\n", size, Median(finalizeTimes));
+    std::printf("bare_walk_%s_s: %.2f s\n", size, walk);
     std::printf("ratio_bare_walk_over_index_build: %.2f x\n", walk / build);
     std::printf("index_bytes_per_item: %.1f bytes\n", double(keptBytes) / double(indexed));
     std::printf("index_resident_bytes_per_item: %.1f bytes\n", double(residentBytes) / double(indexed));
@@ -192,7 +195,7 @@ int wmain(int argc, wchar_t** argv) {
                 times.push_back(Now() - start);
                 found = result.found;
             }
-            std::printf("search_1m_%s_%dt_ms: %.1f ms\n", p.label, searchThreads, Median(times) * 1000.0);
+            std::printf("search_%s_%s_%dt_ms: %.1f ms\n", size, p.label, searchThreads, Median(times) * 1000.0);
             // The same search without building any rows: what scanning the index costs.
             times.clear();
             for (int run = 0; run < 7; ++run) {
@@ -200,8 +203,8 @@ int wmain(int argc, wchar_t** argv) {
                 SearchTree(*index, filter, {}, false, 0);
                 times.push_back(Now() - start);
             }
-            std::printf("search_1m_%s_%dt_scan_ms: %.1f ms\n", p.label, searchThreads, Median(times) * 1000.0);
-            std::printf("search_1m_%s_found: %llu count\n", p.label, static_cast<unsigned long long>(found));
+            std::printf("search_%s_%s_%dt_scan_ms: %.1f ms\n", size, p.label, searchThreads, Median(times) * 1000.0);
+            std::printf("search_%s_%s_found: %llu count\n", size, p.label, static_cast<unsigned long long>(found));
         }
     }
     return 0;

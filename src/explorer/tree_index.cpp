@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <thread>
+#include <utility>
 
 namespace Zembra::Explorer {
 
@@ -20,12 +23,12 @@ constexpr uint32_t MaxFolders = FolderChunkSize * FolderChunkSlots;
 constexpr size_t SegmentRecords = 8192;
 constexpr size_t SegmentReserve = 8448;
 constexpr uint64_t PublishMs = 100;
-constexpr uint64_t SortKeyItemLimit = 6000000;
 constexpr uint64_t ParallelItems = 50000;
 
 std::atomic<int> buildThreadSetting{0};
 std::atomic<int> searchThreadSetting{0};
 std::atomic<int> threadsRunning{0};
+std::atomic<uint32_t> keyChunkLimit{0};
 
 int HardwareThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8); }
 
@@ -73,6 +76,41 @@ int SearchThreadsFor(uint64_t items) {
     return items < ParallelItems ? 1 : HardwareThreads();
 }
 int IndexThreadsRunning() { return threadsRunning.load(); }
+void SetSortKeyChunksForTesting(uint32_t chunks) { keyChunkLimit = chunks; }
+
+// Folder paths, back to back in blocks that never move, kept as long as the index lives: a string
+// of its own for each would cost the string's 32 bytes and a block of the allocator's next size.
+class PathStore {
+public:
+    std::wstring_view Add(std::wstring_view path) {
+        if (path.empty()) return {};
+        std::lock_guard lock(mutex_);
+        if (free_ < path.size()) {
+            const size_t units = std::max(path.size(), nextBlock_);
+            nextBlock_ = std::min(nextBlock_ * 2, MaxBlockUnits);
+            blocks_.push_back(std::make_unique_for_overwrite<wchar_t[]>(units));
+            next_ = blocks_.back().get();
+            free_ = units;
+            bytes_ += units * sizeof(wchar_t);
+        }
+        wchar_t* at = next_;
+        std::copy(path.begin(), path.end(), at);
+        next_ += path.size();
+        free_ -= path.size();
+        return {at, path.size()};
+    }
+    size_t Bytes() const {
+        std::lock_guard lock(mutex_);
+        return bytes_ + blocks_.capacity() * sizeof(blocks_[0]);
+    }
+
+private:
+    static constexpr size_t FirstBlockUnits = 1024, MaxBlockUnits = size_t(1) << 16;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<wchar_t[]>> blocks_;
+    wchar_t* next_ = nullptr;
+    size_t free_ = 0, nextBlock_ = FirstBlockUnits, bytes_ = 0;
+};
 
 struct TreeIndex::State {
     std::wstring root;
@@ -84,6 +122,7 @@ struct TreeIndex::State {
     std::unique_ptr<std::atomic<FolderRecord*>[]> chunks{new std::atomic<FolderRecord*>[FolderChunkSlots]};
     std::mutex chunkMutex;
     std::atomic<uint32_t> folderCount{0};
+    PathStore paths;
 
     std::mutex queueMutex;
     std::condition_variable queueChanged;
@@ -109,9 +148,9 @@ struct TreeIndex::State {
 
     FolderRecord& Folder(uint32_t n) { return chunks[n / FolderChunkSize].load()[n % FolderChunkSize]; }
 
-    // A new folder number with its record, or MaxFolders when the table is full.
-    uint32_t AddFolder(FolderRecord record) {
-        record.keyPart = EntryKeyFolderPart(record.relativePath);
+    // A new folder number with its record (the path is copied into the index), or MaxFolders when
+    // the table is full.
+    uint32_t AddFolder(std::wstring_view relativePath, bool hidden) {
         uint32_t n = folderCount.fetch_add(1);
         if (n >= MaxFolders) return MaxFolders;
         std::atomic<FolderRecord*>& chunk = chunks[n / FolderChunkSize];
@@ -119,7 +158,7 @@ struct TreeIndex::State {
             std::lock_guard lock(chunkMutex);
             if (!chunk.load()) chunk.store(new FolderRecord[FolderChunkSize]);
         }
-        Folder(n) = std::move(record);
+        Folder(n) = {paths.Add(relativePath), hidden, EntryKeyFolderPart(relativePath)};
         return n;
     }
 
@@ -139,6 +178,7 @@ using State = TreeIndex::State;
 struct PrivateSegment {
     std::vector<ItemRecord> records;
     std::vector<wchar_t> names;
+    std::wstring folderPath; // room for the path of a folder found
     PrivateSegment() {
         records.reserve(SegmentReserve);
         names.reserve(SegmentReserve * 32);
@@ -194,15 +234,11 @@ void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uin
         bool follow = isFolder && (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
                                    FollowReparseFolder(data.dwReserved0));
         if (follow) {
-            FolderRecord child;
-            // Exactly as long as it needs to be: the index keeps one for every folder.
-            if (!folder.relativePath.empty()) {
-                child.relativePath.reserve(folder.relativePath.size() + 1 + length);
-                child.relativePath.append(folder.relativePath).append(1, L'\\');
-            }
-            child.relativePath.append(name, length);
-            child.hidden = folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
-            uint32_t childNumber = s.AddFolder(std::move(child));
+            std::wstring& child = mine.folderPath;
+            child.assign(folder.relativePath);
+            if (!child.empty()) child += L'\\';
+            child.append(name, length);
+            uint32_t childNumber = s.AddFolder(child, folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN));
             if (childNumber < MaxFolders) found.push_back(childNumber);
         }
     } while (!s.cancelled && FindNextFileW(find, &data));
@@ -257,141 +293,401 @@ void ScanLoop(State& s) {
     s.queueChanged.notify_all();
 }
 
-// Sort keys made while the scan goes on: the keys of the first segments, in segment order, back
-// to back, and where each record's key starts. Both only grow, in large blocks that go back to the
-// system when the build is over.
-struct KeyStore {
-    std::vector<uint8_t> bytes;
-    std::vector<uint32_t> offsets;
-    size_t segments = 0; // segments whose keys are here
+// Memory straight from the system, given back when released: the ranking's tables are large and
+// live only while a build finishes, and the heap would keep their memory for the process.
+class SystemBlock {
+public:
+    SystemBlock() = default;
+    explicit SystemBlock(size_t bytes) {
+        if (bytes) data_ = VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    SystemBlock(SystemBlock&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+    SystemBlock& operator=(SystemBlock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            data_ = std::exchange(other.data_, nullptr);
+        }
+        return *this;
+    }
+    SystemBlock(const SystemBlock&) = delete;
+    SystemBlock& operator=(const SystemBlock&) = delete;
+    ~SystemBlock() { Release(); }
+
+    void* Data() const { return data_; }
+    void Release() {
+        if (data_) VirtualFree(data_, 0, MEM_RELEASE);
+        data_ = nullptr;
+    }
+
+private:
+    void* data_ = nullptr;
 };
 
-// Appends the sort key of name to buffer (a failed key counts as the empty key); returns where it
-// starts.
-uint32_t AppendKey(std::wstring_view name, std::vector<uint8_t>& buffer) {
-    const auto offset = static_cast<uint32_t>(buffer.size());
-    if (!NameSortKey(name, buffer)) buffer.push_back(0);
-    return offset;
-}
+// The sort keys of a build's names. Each key starts at a multiple of 8 bytes and is followed by
+// zeros up to the next one (fresh pages from the system are zero), so that any 8 bytes of a key
+// can be read as one number. Keys lie in chunks of 4 MiB, each thread that makes keys filling
+// chunks of its own through a Writer; a key is named by 32 bits, its chunk and its 8-byte slot
+// there (32 GiB of keys at most: when they run out, names are ordered without keys).
+class KeyStore {
+public:
+    static constexpr size_t ChunkBytes = size_t(1) << 22;
+    static constexpr int SlotBits = 19; // 8-byte slots per chunk
+    static constexpr uint32_t SlotMask = (uint32_t(1) << SlotBits) - 1;
+    static constexpr uint32_t MaxChunks = uint32_t(1) << (32 - SlotBits);
+
+    KeyStore() : chunks_(new std::atomic<uint8_t*>[MaxChunks]) {
+        for (uint32_t c = 0; c < MaxChunks; ++c) chunks_[c].store(nullptr, std::memory_order_relaxed);
+        uint32_t limit = keyChunkLimit.load();
+        limit_ = limit ? std::min(limit, MaxChunks) : MaxChunks;
+    }
+    KeyStore(const KeyStore&) = delete;
+    KeyStore& operator=(const KeyStore&) = delete;
+    ~KeyStore() { Release(); }
+
+    // Readable by any thread once the writer's thread has been joined.
+    const uint8_t* Key(uint32_t ref) const {
+        return chunks_[ref >> SlotBits].load(std::memory_order_relaxed) + (size_t(ref & SlotMask) << 3);
+    }
+    bool Failed() const { return failed_; }
+    void Release() {
+        for (uint32_t c = 0; c < MaxChunks; ++c)
+            if (uint8_t* chunk = chunks_[c].exchange(nullptr)) VirtualFree(chunk, 0, MEM_RELEASE);
+    }
+
+    class Writer {
+    public:
+        explicit Writer(KeyStore& store) : store_(store) {}
+        // Makes the name's key (a failed key counts as the empty key) and names it in ref. False
+        // when the store has no room left.
+        bool Add(std::wstring_view name, uint32_t& ref) {
+            scratch_.clear();
+            if (!NameSortKey(name, scratch_)) scratch_.push_back(0);
+            const size_t bytes = (scratch_.size() + 7) & ~size_t(7);
+            if (used_ + bytes > ChunkBytes && !NextChunk(bytes)) return false;
+            std::memcpy(chunk_ + used_, scratch_.data(), scratch_.size());
+            ref = (number_ << SlotBits) | static_cast<uint32_t>(used_ >> 3);
+            used_ += bytes;
+            return true;
+        }
+
+    private:
+        bool NextChunk(size_t bytes) {
+            uint32_t number = store_.chunkCount_.fetch_add(1);
+            void* chunk = nullptr;
+            if (bytes <= ChunkBytes && number < store_.limit_)
+                chunk = VirtualAlloc(nullptr, ChunkBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+            if (!chunk) {
+                store_.failed_ = true;
+                return false;
+            }
+            store_.chunks_[number].store(static_cast<uint8_t*>(chunk), std::memory_order_relaxed);
+            chunk_ = static_cast<uint8_t*>(chunk);
+            number_ = number;
+            used_ = 0;
+            return true;
+        }
+
+        KeyStore& store_;
+        uint8_t* chunk_ = nullptr;
+        uint32_t number_ = 0;
+        size_t used_ = ChunkBytes;
+        std::vector<uint8_t> scratch_;
+    };
+
+private:
+    std::unique_ptr<std::atomic<uint8_t*>[]> chunks_;
+    std::atomic<uint32_t> chunkCount_{0};
+    std::atomic<bool> failed_{false};
+    uint32_t limit_ = MaxChunks;
+};
+
+// Each item's key, by item number (the segments' records one after the other), in blocks from the
+// system.
+class KeyRefs {
+public:
+    static constexpr int BlockBits = 20;
+    // Room for the first count items; false when the system has no memory for it.
+    bool Reserve(size_t count) {
+        while (blocks_.size() << BlockBits < count) {
+            SystemBlock block(sizeof(uint32_t) << BlockBits);
+            if (!block.Data()) return false;
+            blocks_.push_back(std::move(block));
+        }
+        return true;
+    }
+    uint32_t& operator[](size_t item) {
+        return static_cast<uint32_t*>(blocks_[item >> BlockBits].Data())[item & ((size_t(1) << BlockBits) - 1)];
+    }
+    void Release() { blocks_.clear(); }
+
+private:
+    std::vector<SystemBlock> blocks_;
+};
 
 // While the scan goes on, makes the sort keys of each segment as it is published: the scanners
-// mostly wait for the file system, so the keys cost the build next to nothing. Stops when the scan
-// is over and every published segment has its keys, when cancelled, or when the index grows past
-// the size that is ordered without keys.
-void MakeKeysDuringScan(State& s, KeyStore& store) {
+// mostly wait for the file system, so the keys cost the build next to nothing. made counts the
+// items whose keys are made, from the first one on. Stops when the scan is over and every
+// published segment has its keys, when cancelled, or when there is no room for more keys.
+void MakeKeysDuringScan(State& s, KeyStore& keys, KeyRefs& refs, size_t& made) {
     RunningThread running;
-    store.bytes.reserve(size_t(1) << 20);
-    store.offsets.reserve(size_t(1) << 18);
+    KeyStore::Writer writer(keys);
+    size_t done = 0; // segments whose keys are made
     for (;;) {
         std::shared_ptr<Segment> segment;
         {
             std::unique_lock lock(s.segmentsMutex);
-            s.segmentsChanged.wait(lock, [&] {
-                return s.cancelled || s.scanOver || store.segments < s.segments.size();
-            });
-            if (s.cancelled || s.total > SortKeyItemLimit) return;
-            if (store.segments == s.segments.size()) return; // the scan is over
-            segment = s.segments[store.segments];
+            s.segmentsChanged.wait(lock, [&] { return s.cancelled || s.scanOver || done < s.segments.size(); });
+            if (s.cancelled || done == s.segments.size()) return; // cancelled, or the scan is over
+            segment = s.segments[done];
         }
+        if (!refs.Reserve(made + segment->records.size())) return;
         for (const ItemRecord& record : segment->records) {
-            if (s.cancelled) return;
-            store.offsets.push_back(AppendKey(segment->Name(record), store.bytes));
+            uint32_t ref;
+            if (s.cancelled || !writer.Add(segment->Name(record), ref)) return;
+            refs[made++] = ref;
         }
-        ++store.segments;
+        ++done;
     }
 }
 
-// One item of the global name order while ranks are computed. Keys live in buffers that grow while
-// keys are added, so they are found by buffer and offset.
-struct RankItem {
-    uint64_t prefix; // first 8 bytes of the key, big-endian
-    uint32_t buffer;
-    uint32_t offset;
-    uint32_t segment;
-    uint32_t record;
-};
+// Runs work(0) .. work(count - 1) at once, work(0) on this thread and each other part on a thread
+// of its own, and returns when all are over. When no more threads are to be had, this thread does
+// the remaining parts.
+void RunOnThreads(size_t count, const std::function<void(size_t)>& work) {
+    std::vector<std::thread> workers;
+    size_t started = 1;
+    try {
+        for (; started < count; ++started)
+            workers.emplace_back([&work, started] {
+                RunningThread running;
+                work(started);
+            });
+    } catch (...) {
+        // The parts not started run here.
+    }
+    for (size_t t = started; t < count; ++t) work(t);
+    work(0);
+    for (auto& w : workers) w.join();
+}
 
-void Finalize(State& s, KeyStore& store) {
+// One item of the global name order while ranks are computed: 8 bytes of its key (big-endian, so
+// that comparing the numbers compares the bytes), its number and its key.
+struct RankItem {
+    uint64_t window;
+    uint32_t item;
+    uint32_t key;
+};
+static_assert(sizeof(RankItem) == 16);
+
+// The 8 bytes of a key from offset at (a multiple of 8 that the key reaches) as one number.
+inline uint64_t KeyWindow(const uint8_t* key, size_t at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, key + at, sizeof(bytes));
+    return __builtin_bswap64(bytes);
+}
+
+// Sorts items by window, items of equal windows keeping their order (always the order of their
+// numbers here). Many items at once by a least-significant-digit radix sort over the bytes in which
+// their windows differ; scratch is room for as many items, kept from one call for the next. Runs
+// longer than a million items are sorted in place, so that the scratch stays small however the
+// names fall.
+void SortByWindow(RankItem* first, RankItem* last, SystemBlock& scratch, size_t& scratchSize) {
+    constexpr size_t RadixItems = 1024, RadixMaxItems = size_t(1) << 20;
+    const size_t count = static_cast<size_t>(last - first);
+    if (count < RadixItems || count > RadixMaxItems) {
+        std::sort(first, last, [](const RankItem& a, const RankItem& b) {
+            return a.window != b.window ? a.window < b.window : a.item < b.item;
+        });
+        return;
+    }
+    uint64_t differ = 0;
+    for (const RankItem* x = first; x < last; ++x) differ |= x->window ^ first->window;
+    int digits[8], used = 0;
+    for (int d = 0; d < 8; ++d)
+        if ((differ >> (8 * d)) & 0xFF) digits[used++] = d;
+    if (used == 0) return;
+    if (scratchSize < count) {
+        scratch = SystemBlock(count * sizeof(RankItem));
+        if (!scratch.Data()) throw std::bad_alloc();
+        scratchSize = count;
+    }
+    uint32_t counts[8][256] = {};
+    for (const RankItem* x = first; x < last; ++x)
+        for (int u = 0; u < used; ++u) ++counts[u][(x->window >> (8 * digits[u])) & 0xFF];
+    RankItem* from = first;
+    RankItem* to = static_cast<RankItem*>(scratch.Data());
+    for (int u = 0; u < used; ++u) {
+        uint32_t sum = 0;
+        for (uint32_t& c : counts[u]) sum += std::exchange(c, sum);
+        const int shift = 8 * digits[u];
+        for (const RankItem* x = from; x < from + count; ++x) to[counts[u][(x->window >> shift) & 0xFF]++] = *x;
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + count, first);
+}
+
+// Orders items whose windows hold the first 8 bytes of their keys by key, then by item number.
+// Items are sorted by their windows; each run of equal windows whose keys go on is then sorted by
+// the next 8 bytes, and so on: every step compares numbers held in the items, and each key is
+// read a window at a time instead of at every comparison. Short runs compare the rest of their
+// keys at once.
+void SortByKeys(RankItem* first, RankItem* last, const KeyStore& keys, const std::atomic<bool>& cancelled) {
+    constexpr ptrdiff_t ShortRun = 16;
+    struct Run {
+        RankItem* first;
+        RankItem* last;
+        size_t at; // the offset in the keys of the windows the items hold
+    };
+    std::vector<Run> runs{{first, last, 0}};
+    SystemBlock scratch;
+    size_t scratchSize = 0;
+    while (!runs.empty() && !cancelled) {
+        Run run = runs.back();
+        runs.pop_back();
+        SortByWindow(run.first, run.last, scratch, scratchSize);
+        for (RankItem* a = run.first; a < run.last;) {
+            RankItem* b = a + 1;
+            while (b < run.last && b->window == a->window) ++b;
+            // A window that ends in a 0 byte holds the ends of its keys: they are equal.
+            if (b - a > 1 && (a->window & 0xFF) != 0) {
+                const size_t at = run.at + 8;
+                if (b - a <= ShortRun) {
+                    std::sort(a, b, [&](const RankItem& x, const RankItem& y) {
+                        int c = std::strcmp(reinterpret_cast<const char*>(keys.Key(x.key) + at),
+                                            reinterpret_cast<const char*>(keys.Key(y.key) + at));
+                        return c != 0 ? c < 0 : x.item < y.item;
+                    });
+                } else {
+                    // The keys lie all over their chunks: each is asked for some items ahead.
+                    constexpr ptrdiff_t Ahead = 16;
+                    for (RankItem* x = a; x < b; ++x) {
+                        if (b - x > Ahead) __builtin_prefetch(keys.Key(x[Ahead].key) + at);
+                        x->window = KeyWindow(keys.Key(x->key), at);
+                    }
+                    runs.push_back({a, b, at});
+                }
+            }
+            a = b;
+        }
+    }
+}
+
+// The global name ranks, ordered through sort keys at every size of the index: each name's key is
+// made once (most of them by the key maker while the scan goes on), the items are spread into
+// buckets by the first 8 bytes of their keys, and the threads order the buckets one at a time.
+// While this runs, the keys take about 50 bytes per item here and the tables 20 more, all from
+// the system and all given back before the index counts as complete.
+void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
     std::vector<std::shared_ptr<Segment>> segments;
     {
         std::lock_guard lock(s.segmentsMutex);
         segments = s.segments;
     }
-    size_t n = 0;
-    for (auto& segment : segments) {
-        segment->ranks.assign(segment->records.size(), 0);
-        n += segment->records.size();
+    // Items are numbered through the segments in order; bases[g] is segment g's first.
+    std::vector<size_t> bases(segments.size() + 1, 0);
+    for (size_t g = 0; g < segments.size(); ++g) {
+        segments[g]->ranks.assign(segments[g]->records.size(), 0);
+        bases[g + 1] = bases[g] + segments[g]->records.size();
     }
-    const bool useKeys = n <= SortKeyItemLimit;
+    const size_t n = bases.back();
+    if (n == 0) return;
     const size_t threads = n >= ParallelItems ? static_cast<size_t>(IndexBuildThreads()) : 1;
-    // Buffers 0 .. threads-1 are the threads' own; the last one holds the keys made during the scan.
-    std::vector<std::vector<uint8_t>> buffers(threads + 1);
-    const uint32_t storeBuffer = static_cast<uint32_t>(threads);
-    const size_t made = useKeys ? store.offsets.size() : 0; // one offset per record of the finished segments
-    buffers[storeBuffer] = std::move(store.bytes);
-
-    std::vector<RankItem> items;
-    items.reserve(n);
-    for (uint32_t g = 0; g < segments.size(); ++g)
-        for (uint32_t r = 0; r < segments[g]->records.size(); ++r) {
-            size_t i = items.size();
-            items.push_back({0, storeBuffer, i < made ? store.offsets[i] : 0, g, r});
-        }
-    store.offsets = {};
-
-    auto name = [&](const RankItem& item) {
-        const Segment& g = *segments[item.segment];
-        return g.Name(g.records[item.record]);
+    auto segmentOf = [&](size_t item) {
+        return static_cast<size_t>(std::upper_bound(bases.begin(), bases.end(), item) - bases.begin()) - 1;
     };
-    auto less = [&](const RankItem& a, const RankItem& b) {
-        int c = 0;
-        if (useKeys) {
-            c = CompareSortKeys(a.prefix, buffers[a.buffer].data() + a.offset, b.prefix,
-                                buffers[b.buffer].data() + b.offset);
-        } else {
-            c = CompareNames(name(a), name(b));
-        }
-        if (c != 0) return c < 0;
-        if (a.segment != b.segment) return a.segment < b.segment;
-        return a.record < b.record;
+    auto nameOf = [&](size_t item) {
+        const size_t g = segmentOf(item);
+        return segments[g]->Name(segments[g]->records[item - bases[g]]);
     };
-    auto work = [&](size_t t) {
-        RunningThread running;
-        size_t begin = n * t / threads, end = n * (t + 1) / threads;
-        if (useKeys) {
-            // The keys the scan left unmade: the last segments, or all of them when no key maker ran.
-            std::vector<uint8_t>& buffer = buffers[t];
-            size_t from = std::max(begin, made);
-            if (from < end) buffer.reserve((end - from) * 64);
-            for (size_t i = from; i < end && !s.cancelled; ++i) {
-                items[i].buffer = static_cast<uint32_t>(t);
-                items[i].offset = AppendKey(name(items[i]), buffer);
+    auto slice = [&](size_t from, size_t to, size_t t) {
+        return std::pair{from + (to - from) * t / threads, from + (to - from) * (t + 1) / threads};
+    };
+
+    // The keys the scan left unmade (the last segments, or all of them when no key maker ran),
+    // shared evenly between the threads.
+    bool useKeys = !keys.Failed() && refs.Reserve(n);
+    if (useKeys) {
+        RunOnThreads(threads, [&](size_t t) {
+            auto [begin, end] = slice(made, n, t);
+            if (begin >= end) return;
+            KeyStore::Writer writer(keys);
+            size_t g = segmentOf(begin), r = begin - bases[g];
+            for (size_t i = begin; i < end && !s.cancelled; ++i, ++r) {
+                while (r == segments[g]->records.size()) ++g, r = 0;
+                if (!writer.Add(segments[g]->Name(segments[g]->records[r]), refs[i])) return;
             }
-            for (size_t i = begin; i < end && !s.cancelled; ++i)
-                items[i].prefix = SortKeyPrefix(buffers[items[i].buffer].data() + items[i].offset);
-        }
-        if (!s.cancelled) std::sort(items.begin() + begin, items.begin() + end, less);
-    };
-    std::vector<std::thread> workers;
-    size_t started = 1;
-    try {
-        for (; started < threads; ++started) workers.emplace_back(work, started);
-    } catch (...) {
-        // No more threads to be had: this thread does the remaining slices.
+        });
+        useKeys = !keys.Failed();
     }
-    for (size_t t = started; t < threads; ++t) work(t);
-    work(0);
-    for (auto& w : workers) w.join();
     if (s.cancelled) return;
 
-    for (size_t width = 1; width < threads; width *= 2) {
-        for (size_t lo = 0; lo + width < threads; lo += 2 * width) {
-            size_t mid = lo + width, hi = std::min(lo + 2 * width, threads);
-            std::inplace_merge(items.begin() + n * lo / threads, items.begin() + n * mid / threads,
-                               items.begin() + n * hi / threads, less);
+    SystemBlock block(n * sizeof(RankItem));
+    if (!block.Data()) throw std::bad_alloc();
+    RankItem* items = static_cast<RankItem*>(block.Data());
+    if (useKeys) {
+        // Buckets by the keys' first 8 bytes, split where a sample of them says: each bucket is
+        // ordered on its own and goes before the next, so no merging is needed.
+        std::vector<uint64_t> splitters;
+        if (threads > 1) {
+            const size_t buckets = threads * 8, samples = buckets * 64;
+            std::vector<uint64_t> sample(samples);
+            for (size_t k = 0; k < samples; ++k) sample[k] = KeyWindow(keys.Key(refs[k * n / samples]), 0);
+            std::sort(sample.begin(), sample.end());
+            for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * samples / buckets]);
+            splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
         }
+        const size_t buckets = splitters.size() + 1;
+        auto bucketOf = [&](uint64_t window) {
+            return static_cast<size_t>(std::upper_bound(splitters.begin(), splitters.end(), window) - splitters.begin());
+        };
+        std::vector<std::vector<size_t>> places(threads, std::vector<size_t>(buckets, 0));
+        RunOnThreads(threads, [&](size_t t) {
+            auto [begin, end] = slice(0, n, t);
+            for (size_t i = begin; i < end; ++i) ++places[t][bucketOf(KeyWindow(keys.Key(refs[i]), 0))];
+        });
+        std::vector<size_t> bucketStart(buckets + 1, 0);
+        for (size_t b = 0, at = 0; b < buckets; ++b) {
+            bucketStart[b] = at;
+            for (size_t t = 0; t < threads; ++t) at += std::exchange(places[t][b], at);
+        }
+        bucketStart[buckets] = n;
+        RunOnThreads(threads, [&](size_t t) {
+            auto [begin, end] = slice(0, n, t);
+            for (size_t i = begin; i < end; ++i) {
+                uint64_t window = KeyWindow(keys.Key(refs[i]), 0);
+                items[places[t][bucketOf(window)]++] = {window, static_cast<uint32_t>(i), refs[i]};
+            }
+        });
+        refs.Release();
+        std::atomic<size_t> next{0};
+        RunOnThreads(threads, [&](size_t) {
+            for (size_t b; (b = next++) < buckets && !s.cancelled;)
+                SortByKeys(items + bucketStart[b], items + bucketStart[b + 1], keys, s.cancelled);
+        });
+    } else {
+        // No room for the keys: names are compared one by one, much more slowly.
+        for (size_t i = 0; i < n; ++i) items[i] = {0, static_cast<uint32_t>(i), 0};
+        auto less = [&](const RankItem& a, const RankItem& b) {
+            int c = CompareNames(nameOf(a.item), nameOf(b.item));
+            return c != 0 ? c < 0 : a.item < b.item;
+        };
+        RunOnThreads(threads, [&](size_t t) {
+            auto [begin, end] = slice(0, n, t);
+            if (!s.cancelled) std::sort(items + begin, items + end, less);
+        });
+        for (size_t width = 1; width < threads && !s.cancelled; width *= 2)
+            for (size_t lo = 0; lo + width < threads; lo += 2 * width)
+                std::inplace_merge(items + slice(0, n, lo).first, items + slice(0, n, lo + width).first,
+                                   items + slice(0, n, std::min(lo + 2 * width, threads) - 1).second, less);
     }
-    for (size_t p = 0; p < n; ++p) segments[items[p].segment]->ranks[items[p].record] = static_cast<uint32_t>(p);
+    if (s.cancelled) return;
+    RunOnThreads(threads, [&](size_t t) {
+        auto [begin, end] = slice(0, n, t);
+        for (size_t p = begin; p < end; ++p) {
+            size_t g = segmentOf(items[p].item);
+            segments[g]->ranks[items[p].item - bases[g]] = static_cast<uint32_t>(p);
+        }
+    });
 }
 
 void Build(std::shared_ptr<State> state) {
@@ -400,9 +696,11 @@ void Build(std::shared_ptr<State> state) {
     auto start = std::chrono::steady_clock::now();
     int threads = IndexBuildThreads();
     KeyStore keys;
+    KeyRefs refs;
+    size_t made = 0; // items whose keys the key maker made
     std::thread keyMaker;
     try {
-        keyMaker = std::thread([&s, &keys] { MakeKeysDuringScan(s, keys); });
+        keyMaker = std::thread([&s, &keys, &refs, &made] { MakeKeysDuringScan(s, keys, refs, made); });
     } catch (...) {
         // The keys are all made after the scan instead.
     }
@@ -420,8 +718,14 @@ void Build(std::shared_ptr<State> state) {
     }
     s.segmentsChanged.notify_all();
     if (keyMaker.joinable()) keyMaker.join();
-    s.scanSeconds = SecondsSince(start);
-    if (!s.cancelled) Finalize(s, keys);
+    {
+        std::lock_guard lock(s.segmentsMutex);
+        s.scanSeconds = SecondsSince(start);
+    }
+    if (!s.cancelled) Finalize(s, keys, refs, made);
+    // The keys go back to the system before the index counts as complete.
+    keys.Release();
+    refs.Release();
     {
         std::lock_guard lock(s.segmentsMutex);
         if (!s.cancelled) {
@@ -438,7 +742,7 @@ void Build(std::shared_ptr<State> state) {
 std::shared_ptr<TreeIndex> TreeIndex::Start(const std::wstring& root) {
     auto state = std::make_shared<State>();
     state->root = root;
-    state->AddFolder(FolderRecord{});
+    state->AddFolder(L"", false);
     state->queue.push_back(0);
     try {
         std::thread(Build, state).detach();
@@ -455,7 +759,7 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
                                                           double buildSeconds, uint64_t reportedItems) {
     auto state = std::make_shared<State>();
     state->root = root;
-    for (const FolderRecord& f : folders) state->AddFolder(f);
+    for (const FolderRecord& f : folders) state->AddFolder(f.relativePath, f.hidden);
     PrivateSegment mine;
     for (const TestItem& item : items) {
         ItemRecord r{item.size,
@@ -473,7 +777,8 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
     state->itemCount = reportedItems ? reportedItems : items.size();
     if (complete) {
         KeyStore keys;
-        Finalize(*state, keys);
+        KeyRefs refs;
+        Finalize(*state, keys, refs, 0);
         state->buildSeconds = buildSeconds;
         state->complete = true;
         state->completeFlag = true;
@@ -522,11 +827,7 @@ size_t TreeIndex::MemoryBytes() const {
                  segment->names.capacity() * sizeof(wchar_t) + segment->ranks.capacity() * sizeof(uint32_t);
     uint32_t folders = FolderCount();
     bytes += size_t((folders + FolderChunkSize - 1) / FolderChunkSize) * FolderChunkSize * sizeof(FolderRecord);
-    for (uint32_t f = 0; f < folders; ++f) {
-        size_t capacity = state_->Folder(f).relativePath.capacity();
-        if (capacity > 7) bytes += (capacity + 1) * sizeof(wchar_t); // beyond the string's own buffer
-    }
-    return bytes;
+    return bytes + state_->paths.Bytes();
 }
 
 } // namespace Zembra::Explorer

@@ -29,10 +29,13 @@ struct ItemRecord {
 static_assert(sizeof(ItemRecord) == 29);
 
 struct FolderRecord {
-    std::wstring relativePath; // "" for the root; components joined with '\'
-    bool hidden = false;       // the folder or one of its ancestors below the root is hidden
-    uint64_t keyPart = 0;      // the row keys' hash of the path (set when the folder is added)
+    // "" for the root; components joined with '\'. The index keeps the units (every folder's path
+    // back to back) for as long as it lives.
+    std::wstring_view relativePath;
+    bool hidden = false;  // the folder or one of its ancestors below the root is hidden
+    uint64_t keyPart = 0; // the row keys' hash of the path (set when the folder is added)
 };
+static_assert(sizeof(FolderRecord) == 32);
 
 // A batch of items published together; never changed once published, except that the build fills
 // ranks when it completes (searches read them only after that).
@@ -53,6 +56,10 @@ int SearchThreadsFor(uint64_t items);
 
 // Threads of index builds still running in the process (builders, scanners, key makers).
 int IndexThreadsRunning();
+
+// Builds started after this keep at most this many 4 MiB chunks of sort keys (0: as many as the
+// key references can name); past them, names are ordered without keys.
+void SetSortKeyChunksForTesting(uint32_t chunks);
 
 class TreeIndex {
 public:

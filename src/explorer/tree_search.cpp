@@ -318,7 +318,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                 prefetch(&index.Folder(item.folder));
             }
             if (k + Ahead / 4 < end) {
-                const std::wstring& path = index.Folder(recordOf(hitAt(k + Ahead / 4)).folder).relativePath;
+                const std::wstring_view path = index.Folder(recordOf(hitAt(k + Ahead / 4)).folder).relativePath;
                 prefetch(path.data());
                 prefetch(path.data() + path.size());
             }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace Zembra::Explorer;
@@ -131,9 +132,21 @@ TEST(Filter, CompiledShape) {
 }
 
 TEST(Filter, FoldTableIsBuiltOnceForEveryThread) {
-    const uint16_t* seen[4] = {};
-    std::thread threads[4];
-    for (int i = 0; i < 4; ++i) threads[i] = std::thread([&, i] { seen[i] = FoldTable(); });
+    // The threads are released together, so that their first calls overlap while the table is
+    // being made (ctest runs each test in a process of its own: these are the process's first).
+    constexpr int Threads = 4;
+    const uint16_t* seen[Threads] = {};
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::thread threads[Threads];
+    for (int i = 0; i < Threads; ++i)
+        threads[i] = std::thread([&, i] {
+            ++ready;
+            while (!go) std::this_thread::yield();
+            seen[i] = FoldTable();
+        });
+    while (ready < Threads) std::this_thread::yield();
+    go = true;
     for (auto& t : threads) t.join();
     for (const uint16_t* table : seen) EXPECT_EQ(table, seen[0]);
     const uint16_t* fold = FoldTable();

@@ -46,13 +46,21 @@ TEST(ParallelWork, AFailingPartEndsTheJobOnlyWhenEveryPartIsOver) {
                  std::runtime_error);
     EXPECT_EQ(finished.load(), 3);
 
-    // A worker's failure reaches the caller too.
+    // A worker's failure reaches the caller too. The failing part runs on a worker: the caller
+    // stays in its own part until a worker has failed, so it never takes that part back.
     finished = 0;
+    std::atomic<bool> failedOnWorker{false};
+    const DWORD caller = GetCurrentThreadId();
     EXPECT_THROW(RunParallel(3,
                              [&](size_t t) {
-                                 if (t == 2) throw std::runtime_error("part 2");
+                                 if (t == 2 && GetCurrentThreadId() != caller) {
+                                     failedOnWorker = true;
+                                     throw std::runtime_error("part 2");
+                                 }
+                                 for (int wait = 0; t == 0 && !failedOnWorker && wait < 1000; ++wait) Sleep(10);
                                  ++finished;
                              }),
                  std::runtime_error);
+    EXPECT_TRUE(failedOnWorker);
     EXPECT_EQ(finished.load(), 2);
 }

@@ -38,6 +38,16 @@ IndexRef Settle(TreeIndexCache& cache, const std::wstring& root) {
 
 using Item = TreeIndex::TestItem;
 
+// A folder the test set-up made on the host side, as a Windows path.
+std::wstring HostTree(std::wstring path) {
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+double Seconds() { return GetTickCount64() / 1000.0; }
+
 } // namespace
 
 TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
@@ -81,10 +91,7 @@ TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
 
 TEST(TreeIndex, LinksAreListedButNotFollowed) {
     // The test set-up made a tree whose a\b\loop links back to its root: following it never ends.
-    std::wstring root = ZV_LINKED_TREE;
-    if (!root.empty() && root[0] == L'/') root = L"Z:" + root;
-    for (wchar_t& c : root)
-        if (c == L'/') c = L'\\';
+    const std::wstring root = HostTree(ZV_LINKED_TREE);
     DWORD attributes = GetFileAttributesW(JoinPath(root, L"a\\b\\loop").c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << "the linked tree is missing";
     ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -158,28 +165,82 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     EXPECT_GE(SearchThreadsFor(50000), 2);
 }
 
+namespace {
+
+// Where a search through the names' storage finds the filter's words, walking the segments as
+// SearchTree does: from the start of a segment, and after each place found, from the end of the
+// name that holds it. The locator compares 8 units at a time from where it starts looking, as
+// long as a whole block and the unit after it lie in the segment; the units after the last such
+// block are looked at one by one.
+struct LocatorReach {
+    bool blockEnd = false;         // a word found in the last unit of a block
+    bool lastUnitInBlock = false;  // a one-unit word found in a segment's last unit, in a block
+    bool lastUnitAfterBlocks = false; // the same, after the last block
+};
+
+LocatorReach Reach(const TreeIndex& index, const Filter& filter) {
+    FilterLocator locator(filter);
+    LocatorReach reach;
+    for (const auto& segment : index.Segments().segments) {
+        const std::wstring_view names(segment->names.data(), segment->names.size());
+        const auto& records = segment->records;
+        uint32_t r = 0;
+        for (size_t from = 0, at; (at = locator.Next(names, from)) < names.size();) {
+            const size_t block = from + (at - from) / 8 * 8;
+            if ((at - from) % 8 == 7 && block + 9 <= names.size()) reach.blockEnd = true;
+            if (at + 1 == names.size())
+                ((names.size() - from) % 8 == 0 ? reach.lastUnitInBlock : reach.lastUnitAfterBlocks) = true;
+            while (r + 1 < records.size() && records[r + 1].nameOffset <= at) ++r;
+            from = size_t(records[r].nameOffset) + records[r].nameLength;
+        }
+    }
+    return reach;
+}
+
+std::wstring Digits(size_t count, size_t seed) {
+    std::wstring digits;
+    for (size_t k = 0; k < count; ++k) digits += static_cast<wchar_t>(L'0' + (seed + k) % 10);
+    return digits;
+}
+
+} // namespace
+
 TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
     // Names that hold a filter's word are found through the names' storage; the rest are passed
-    // over unseen. Words that run from one name into the next, hidden items, the last name of a
-    // segment and filters that cannot be searched that way must all give what matching each name
-    // on its own gives.
+    // over unseen. Words that run from one name into the next, words in the last unit of the
+    // locator's 8-unit blocks, hidden items, the last name of a segment and filters that cannot
+    // be searched that way must all give what matching each name on its own gives.
     std::vector<FolderRecord> folders = {{L"", false}, {L"H", true}};
     std::vector<Item> items;
     const wchar_t* parts[] = {L"ph", L"oto", L"Photo", L"scan", L"x.jpg", L"사진", L"서재", L"ㅅ", L"K", L"\u212Aelvin",
                               L"kelvin", L"a", L"sc", L"an.JPG", L"Ωmega", L"q", L"ohm", L"ΩMEGA1"};
     for (int i = 0; i < 20000; ++i) {
-        // Neighbouring names often end and begin with the two halves of a word.
-        std::wstring name = parts[i % 18];
+        // Digits of every length before the words put them at every place of a block; neighbouring
+        // names often end and begin with the two halves of a word.
+        std::wstring name = Digits((i / 18 + i / 5) % 23, i) + parts[i % 18];
         if (i % 7 == 0) name += parts[(i / 7) % 18];
         uint32_t attributes = i % 11 == 0 ? FILE_ATTRIBUTE_HIDDEN : 0;
         if (i % 13 == 0) attributes |= FILE_ATTRIBUTE_DIRECTORY;
         items.push_back({name, uint32_t(i % 5 == 0 ? 1 : 0), attributes, uint64_t(i)});
     }
-    items.push_back({L"endphoto", 0, 0}); // the very last units of the last segment
-    auto index = TreeIndex::FromItemsForTesting(L"C:\names", folders, items, true);
+    items.push_back({L"endphoto", 0, 0, 20000}); // the very last units of the last segment
+    // Segments hold 8,192 records: each ends with a name whose only one-unit word is its last unit.
+    items[8191] = {Digits(8, 1) + L"q", 0, 0, 8191};
+    items[16383] = {Digits(3, 2) + L"ㅅ", 0, 0, 16383};
+    items.push_back({Digits(6, 3) + L"a", 0, 0, 20001});
+    auto index = TreeIndex::FromItemsForTesting(L"C:\\names", folders, items, true);
+    ASSERT_EQ(index->Segments().segments.size(), 3u);
+
+    // The fixture reaches the edges of the blocks in every way of finding words.
+    for (const wchar_t* text : {L"photo", L"*.jpg", L"kelvin", L"ㅅㅈ", L"q", L"o | a | ㅅ"})
+        EXPECT_TRUE(Reach(*index, CompileFilter(text)).blockEnd) << text;
+    LocatorReach q = Reach(*index, CompileFilter(L"q")), single = Reach(*index, CompileFilter(L"o | a | ㅅ"));
+    EXPECT_TRUE(q.lastUnitInBlock || single.lastUnitInBlock);
+    EXPECT_TRUE(q.lastUnitAfterBlocks || single.lastUnitAfterBlocks);
+
     for (const wchar_t* text : {L"photo", L"PHOTO", L"ph", L"photo | scan !.jpg", L"ㅅㅈ", L"사ㅈ", L"ㅅ", L"kelvin",
                                 L"Ωmega", L"*.jpg", L"a*b*c", L"!photo", L"\"oto\" ph", L"sca*", L"*an.j*", L"zzz",
-                                L"endphoto", L"o | a | ㅅ"}) {
+                                L"endphoto", L"o | a | ㅅ", L"q"}) {
         Filter filter = CompileFilter(text);
         for (bool showHidden : {false, true}) {
             std::set<std::wstring> expected;
@@ -217,10 +278,73 @@ TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
         ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0) << i;
 }
 
+namespace {
+
+// Checks that the complete index's ranks number its items 0 .. n-1 in the order of CompareNames,
+// equal names in the order of the items (segment, then record).
+void ExpectRanksInNameOrder(const TreeIndex& index, const std::vector<Item>& items) {
+    TreeIndex::Snapshot snapshot = index.Segments();
+    ASSERT_TRUE(snapshot.complete);
+    std::vector<size_t> byRank(items.size(), items.size());
+    size_t item = 0;
+    for (const auto& segment : snapshot.segments) {
+        ASSERT_EQ(segment->ranks.size(), segment->records.size());
+        for (uint32_t rank : segment->ranks) {
+            ASSERT_LT(rank, items.size());
+            ASSERT_EQ(byRank[rank], items.size()) << "rank " << rank << " given twice";
+            byRank[rank] = item++;
+        }
+    }
+    ASSERT_EQ(item, items.size());
+    for (size_t p = 1; p < byRank.size(); ++p) {
+        const std::wstring& a = items[byRank[p - 1]].name;
+        const std::wstring& b = items[byRank[p]].name;
+        int c = CompareNames(a, b);
+        ASSERT_TRUE(c < 0 || (c == 0 && byRank[p - 1] < byRank[p])) << p << ": " << a << L" before " << b;
+    }
+}
+
+} // namespace
+
+TEST(TreeIndex, RanksFollowTheNameOrderWhereverTheKeysDiffer) {
+    // Keys that agree in their first 8, 16, ... bytes and differ further on, in runs long and
+    // short; equal names and names that differ only in case (equal keys); enough items for the
+    // ranking to split them between threads, and few enough for one.
+    std::vector<Item> items;
+    const std::wstring stems[] = {L"a", L"photo", L"photo_scan_", L"report invoice v", std::wstring(40, L'z'),
+                                  std::wstring(70, L'\uC0AC')};
+    for (int i = 0; i < 60000; ++i) {
+        const std::wstring& stem = stems[(i * 7) % 6];
+        std::wstring name = stem + std::to_wstring((i * 7919) % 20000);
+        if (i % 5 == 0) name = stem + L" (" + std::to_wstring(i % 300) + L")";
+        if (i % 11 == 0) name = L"PHOTO" + std::to_wstring(i % 50);         // equal to others but for case
+        if (i % 13 == 0) name = stem + std::wstring(i % 30, L'x') + L".txt"; // runs that end at every depth
+        items.push_back({name, 0, 0, uint64_t(i)});
+    }
+    ExpectRanksInNameOrder(*TreeIndex::FromItemsForTesting(L"C:\\ranks", {{L"", false}}, items, true), items);
+    std::vector<Item> few(items.begin(), items.begin() + 20000);
+    ExpectRanksInNameOrder(*TreeIndex::FromItemsForTesting(L"C:\\ranks", {{L"", false}}, few, true), few);
+
+    // When the keys do not fit in the room allowed for them (one chunk of 4 MiB), names are
+    // ordered one by one.
+    size_t keyBytes = 0;
+    std::vector<uint8_t> key;
+    for (Item& item : items) {
+        item.name += std::wstring(60, L'y');
+        key.clear();
+        ASSERT_TRUE(NameSortKey(item.name, key));
+        keyBytes += (key.size() + 7) / 8 * 8;
+    }
+    ASSERT_GT(keyBytes, size_t(4) << 20);
+    SetSortKeyChunksForTesting(1);
+    ExpectRanksInNameOrder(*TreeIndex::FromItemsForTesting(L"C:\\ranks", {{L"", false}}, items, true), items);
+    SetSortKeyChunksForTesting(0);
+}
+
 TEST(TreeIndex, ABuiltIndexRanksEveryNameInOrder) {
     // Enough names for the ranking to run on several threads, with keys made partly while the scan
     // goes on and partly after it.
-    auto index = TreeIndex::Start(ZV_NAMED_TREE);
+    auto index = TreeIndex::Start(HostTree(ZV_NAMED_TREE));
     TestSupport::PumpUntil([&] {
         index->WaitForMore(index->Segments().total, 100);
         return index->Complete();
@@ -306,6 +430,104 @@ TEST(TreeIndexCache, EvictsTheLeastRecentlyUsedIdleRoot) {
     big.Get(L"C:\\b", Fresh::AsIs);
     EXPECT_EQ(big.EntryCountForTesting(), 1u);
     (void)searching;
+}
+
+TEST(TreeIndexCache, ASettledRootGoesBeforeAnOlderOneStillBuilding) {
+    int64_t now = 0;
+    std::vector<std::wstring> started;
+    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
+        started.push_back(root);
+        // The build of C:\1 never ends; the others are complete at once.
+        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, root != L"C:\\1");
+    });
+    for (const wchar_t* root : {L"C:\\1", L"C:\\2", L"C:\\3", L"C:\\4"}) {
+        ++now;
+        EXPECT_FALSE(cache.Get(root, Fresh::AsIs).settled);
+    }
+    for (const wchar_t* root : {L"C:\\2", L"C:\\3", L"C:\\4"}) {
+        ++now;
+        EXPECT_TRUE(cache.Get(root, Fresh::AsIs).settled); // promoted
+    }
+    // C:\1 is the least recently used, but a pane may still wait for its build: the settled C:\2
+    // goes instead.
+    ++now;
+    cache.Get(L"C:\\5", Fresh::AsIs);
+    EXPECT_EQ(cache.EntryCountForTesting(), 4u);
+    ASSERT_EQ(started.size(), 5u);
+    ++now;
+    IndexRef building = cache.Get(L"C:\\1", Fresh::AsIs);
+    EXPECT_EQ(started.size(), 5u); // kept, with its build
+    ASSERT_TRUE(building.index);
+    EXPECT_FALSE(building.index->Cancelled());
+    EXPECT_FALSE(building.settled);
+    building = {};
+    ++now;
+    cache.Get(L"C:\\2", Fresh::AsIs);
+    ASSERT_EQ(started.size(), 6u); // evicted earlier, built again
+    EXPECT_EQ(started.back(), L"C:\\2");
+}
+
+TEST(TreeIndex, ACancelledBuildIsNeverComplete) {
+    // Cancelled before the first segment and while the scan goes on: the build's threads end, the
+    // index never becomes complete, and waiting for it returns at once.
+    const std::wstring root = HostTree(ZV_WIDE_TREE);
+    for (int segments : {0, 1, 3}) {
+        auto index = TreeIndex::Start(root);
+        for (int k = 0; k < segments; ++k) index->WaitForMore(index->Segments().total, 10000);
+        EXPECT_LT(index->ItemCount(), 60420u) << segments;
+        index->Cancel();
+        EXPECT_TRUE(TestSupport::PumpUntil([] { return IndexThreadsRunning() == 0; }, 30)) << segments;
+        EXPECT_TRUE(index->Cancelled());
+        EXPECT_FALSE(index->Complete()) << segments;
+        EXPECT_FALSE(index->Segments().complete) << segments;
+        double start = Seconds();
+        index->WaitForMore(~uint64_t(0), 5000);
+        EXPECT_LT(Seconds() - start, 1.0);
+    }
+}
+
+TEST(TreeIndex, WaitForMoreWakesWhenTheIndexGrows) {
+    // The tree's 400 folders are published in many segments while the scan goes on: a wait for
+    // more than nothing ends with the first of them, long before the scan is over.
+    auto index = TreeIndex::Start(HostTree(ZV_WIDE_TREE));
+    index->WaitForMore(0, 60000);
+    const uint64_t first = index->Segments().total;
+    EXPECT_GT(first, 0u);
+    TestSupport::PumpUntil([&] {
+        index->WaitForMore(index->Segments().total, 100);
+        return index->Complete();
+    }, 60);
+    ASSERT_TRUE(index->Complete());
+    EXPECT_EQ(index->Segments().total, 60420u);
+    EXPECT_LT(first, 60420u / 2);
+}
+
+TEST(TreeIndex, DroppingTheLastHandleWhileTheScanGoesOnEndsEveryThread) {
+    // How long a whole build of the tree takes here.
+    const std::wstring root = HostTree(ZV_WIDE_TREE);
+    double start = Seconds();
+    {
+        auto index = TreeIndex::Start(root);
+        TestSupport::PumpUntil([&] {
+            index->WaitForMore(index->Segments().total, 100);
+            return index->Complete();
+        }, 60);
+        ASSERT_TRUE(index->Complete());
+    }
+    const double whole = Seconds() - start;
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return IndexThreadsRunning() == 0; }, 30));
+
+    // The same build, its last handle dropped once the first segment is out: every thread ends
+    // soon, long before the build would have.
+    {
+        auto index = TreeIndex::Start(root);
+        index->WaitForMore(0, 60000);
+        ASSERT_LT(index->ItemCount(), 60420u / 2) << "the scan is over too soon to be cut short";
+    }
+    start = Seconds();
+    while (IndexThreadsRunning() > 0 && Seconds() - start < 30) Sleep(1);
+    EXPECT_EQ(IndexThreadsRunning(), 0);
+    EXPECT_LT(Seconds() - start, whole / 3) << "a whole build took " << whole << " s";
 }
 
 TEST(TreeIndex, DroppingTheLastHandleEndsEveryThread) {
