@@ -179,7 +179,7 @@ SessionParse ParseSession(std::wstring_view text) {
             std::wstring_view location = value.substr(second + 1);
             if (location.empty()) return;
             const int32_t line = tabLines++;
-            if (HasLineBreak(std::wstring(location))) {
+            if (HasLineBreak(location)) {
                 skipped.back().push_back(line);
                 return;
             }

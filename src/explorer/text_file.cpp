@@ -141,6 +141,8 @@ bool WriteTextFileAtomic(const std::wstring& path, const std::wstring& text) {
     return ok;
 }
 
-bool HasLineBreak(const std::wstring& value) { return value.find_first_of(L"\r\n") != std::wstring::npos; }
+bool HasLineBreak(std::wstring_view value) {
+    return value.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
 
 } // namespace Zembra::Explorer

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Zembra::Explorer {
 
@@ -29,6 +30,6 @@ bool IsMissingFileError(uint32_t error);
 bool WriteTextFileAtomic(const std::wstring& path, const std::wstring& text);
 
 // True when the text holds a line break: such a value would break a line-based file apart.
-bool HasLineBreak(const std::wstring& value);
+bool HasLineBreak(std::wstring_view value);
 
 } // namespace Zembra::Explorer

@@ -29,6 +29,22 @@ PostQueue& Queue() {
     return *queue;
 }
 
+// With the queue's lock held: true when the caller must post a drain message (work waits and none
+// is on its way); the claim is then the caller's.
+bool ClaimWake(PostQueue& q, HWND window) {
+    if (!window || q.wakePending || q.work.empty()) return false;
+    q.wakePending = true;
+    return true;
+}
+
+// Posts a claimed drain message. A full message queue refuses it: the next Post tries again.
+bool SendWake(PostQueue& q, HWND window) {
+    if (PostMessageW(window, WM_DRAIN, 0, 0)) return true;
+    std::lock_guard lock(q.mutex);
+    q.wakePending = false;
+    return false;
+}
+
 void DeclareDpiAwareness() {
     if (SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
     // Older systems (and some compatibility layers) know only the earlier per-monitor mode; an
@@ -90,28 +106,28 @@ bool Application::Init(const ApplicationOptions& options) {
 bool Application::WakeForPostedWork() {
     HWND window = Instance().messageWindow_.load();
     PostQueue& q = Queue();
+    bool claimed = false;
     {
         std::lock_guard lock(q.mutex);
-        if (!window || q.wakePending || q.work.empty()) return false;
-        q.wakePending = true;
+        claimed = ClaimWake(q, window);
     }
-    if (PostMessageW(window, WM_DRAIN, 0, 0)) return true;
-    // The message queue refused (it is full): let the next Post try again.
-    std::lock_guard lock(q.mutex);
-    q.wakePending = false;
-    return false;
+    return claimed && SendWake(q, window);
 }
 
 void Application::Post(std::function<void()> work) {
+    HWND window = Instance().messageWindow_.load();
     PostQueue& q = Queue();
+    bool claimed = false;
     {
         std::lock_guard lock(q.mutex);
         q.work.emplace_back(q.nextNumber++, std::move(work));
+        claimed = ClaimWake(q, window);
     }
-    WakeForPostedWork();
+    if (claimed) SendWake(q, window);
 }
 
 void Application::Drain() {
+    HWND window = Instance().messageWindow_.load();
     PostQueue& q = Queue();
     uint64_t end = 0;
     {
@@ -125,13 +141,15 @@ void Application::Drain() {
     // message box) lets the rest run inside that loop, still in the order posted.
     for (;;) {
         std::function<void()> item;
+        bool claimed = false;
         {
             std::lock_guard lock(q.mutex);
             if (q.work.empty() || q.work.front().first >= end) break;
             item = std::move(q.work.front().second);
             q.work.pop_front();
+            claimed = ClaimWake(q, window);
         }
-        WakeForPostedWork();
+        if (claimed) SendWake(q, window);
         if (item) item();
     }
     WakeForPostedWork();

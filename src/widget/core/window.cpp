@@ -79,8 +79,15 @@ bool EnvironmentHas(const wchar_t* name) {
     return GetEnvironmentVariableW(name, nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
-bool OnSomeMonitor(const RECT& r) {
-    return MonitorFromRect(&r, MONITOR_DEFAULTTONULL) != nullptr;
+// The placement call's rectangles are in workspace coordinates, which start at the work area's
+// corner (except for tool windows); stored rectangles are in screen coordinates, which mean the same
+// wherever the taskbar stands. The offset from screen to workspace coordinates near r:
+POINT WorkspaceOffset(HWND hwnd, const RECT& r) {
+    if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return {0, 0};
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return {0, 0};
+    return {mi.rcMonitor.left - mi.rcWork.left, mi.rcMonitor.top - mi.rcWork.top};
 }
 
 } // namespace
@@ -318,16 +325,9 @@ WindowPlacement Window::GetPlacement() const {
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
     if (!hwnd_ || !GetWindowPlacement(hwnd_, &wp)) return p;
-    // The placement's rectangle is in workspace coordinates; the stored one is in screen
-    // coordinates, so that it means the same wherever the taskbar stands.
-    WINDOWINFO info = {};
-    info.cbSize = sizeof(info);
     RECT r = wp.rcNormalPosition;
-    HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
-    MONITORINFO mi = {};
-    mi.cbSize = sizeof(mi);
-    if (!(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) && GetMonitorInfoW(monitor, &mi))
-        OffsetRect(&r, mi.rcWork.left - mi.rcMonitor.left, mi.rcWork.top - mi.rcMonitor.top);
+    const POINT offset = WorkspaceOffset(hwnd_, r);
+    OffsetRect(&r, -offset.x, -offset.y);
     p.x = r.left;
     p.y = r.top;
     p.width = r.right - r.left;
@@ -341,25 +341,20 @@ void Window::ApplyPlacement(const WindowPlacement& stored, int32_t showCommand) 
     if (!hwnd_) return;
     bool maximized = false;
     if (stored.valid && stored.width >= 200 && stored.height >= 150) {
+        // On a monitor after the clamp; through the placement call, so that the restored rectangle
+        // is the one a maximized window returns to.
         WindowPlacement p = ClampToWorkArea(stored);
         RECT r = {p.x, p.y, p.x + p.width, p.y + p.height};
-        if (OnSomeMonitor(r)) {
-            // Through the placement call, which takes workspace coordinates, so the restored
-            // rectangle is the one a maximized window returns to.
-            WINDOWPLACEMENT wp = {};
-            wp.length = sizeof(wp);
-            GetWindowPlacement(hwnd_, &wp);
-            HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
-            MONITORINFO mi = {};
-            mi.cbSize = sizeof(mi);
-            if (!(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) && GetMonitorInfoW(monitor, &mi))
-                OffsetRect(&r, mi.rcMonitor.left - mi.rcWork.left, mi.rcMonitor.top - mi.rcWork.top);
-            wp.rcNormalPosition = r;
-            wp.showCmd = IsWindowVisible(hwnd_) ? wp.showCmd : SW_HIDE;
-            wp.flags = 0;
-            SetWindowPlacement(hwnd_, &wp);
-            maximized = p.maximized;
-        }
+        const POINT offset = WorkspaceOffset(hwnd_, r);
+        OffsetRect(&r, offset.x, offset.y);
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof(wp);
+        GetWindowPlacement(hwnd_, &wp);
+        wp.rcNormalPosition = r;
+        wp.showCmd = IsWindowVisible(hwnd_) ? wp.showCmd : SW_HIDE;
+        wp.flags = 0;
+        SetWindowPlacement(hwnd_, &wp);
+        maximized = p.maximized;
     }
     const bool showCommandDecides =
         !(showCommand == 0 || showCommand == 1 || showCommand == 3 || showCommand == 5 || showCommand > 7);
@@ -375,8 +370,8 @@ void Window::Paint() {
     if (!hwnd_ || painting_) return;
     painting_ = true;
     UpdateLayout();
-    const Color clear = IsPopup() ? Theme().cardBackground : Theme().windowBackground;
-    auto frame = resources_.Paint(hwnd_, Dpi(), clear, [this](Canvas& canvas) { Render(canvas); });
+    auto frame =
+        resources_.Paint(hwnd_, Dpi(), BackgroundColor(), [this](Canvas& canvas) { Render(canvas); });
     if (frame == Detail::RenderResources::Frame::Presented) ++framesPresented_;
     if (frame == Detail::RenderResources::Frame::DeviceLost) RequestRender();
     painting_ = false;
@@ -384,11 +379,14 @@ void Window::Paint() {
 
 BitmapData Window::Capture() {
     UpdateLayout();
-    const Color clear = IsPopup() ? Theme().cardBackground : Theme().windowBackground;
     return Detail::RenderOffscreen(clientWidth_, clientHeight_, Dpi(), [&](Canvas& canvas) {
-        canvas.Clear(clear);
+        canvas.Clear(BackgroundColor());
         Render(canvas);
     });
+}
+
+Color Window::BackgroundColor() {
+    return IsPopup() ? Theme().cardBackground : Theme().windowBackground;
 }
 
 Point Window::PointFromLParam(LPARAM lParam) const {
@@ -557,7 +555,7 @@ bool Window::OnImeComposition(LPARAM lParam) {
 }
 
 void Window::EraseBackground(HDC dc) {
-    const Color color = IsPopup() ? Theme().cardBackground : Theme().windowBackground;
+    const Color color = BackgroundColor();
     if (!brush_ || !(color == brushColor_)) {
         if (brush_) DeleteObject(brush_);
         brush_ = CreateSolidBrush(ToColorRef(color));

@@ -92,6 +92,7 @@ private:
     LRESULT OnChar(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnImeComposition(LPARAM lParam);
     void EraseBackground(HDC dc);
+    Color BackgroundColor(); // what a frame is cleared to: popups are cards
     Point PointFromLParam(LPARAM lParam) const;
 
     HWND hwnd_ = nullptr;
