@@ -9,12 +9,23 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace App::Shell {
 
 using Zembra::ComPtr;
 
 namespace {
+
+// The toolkit's screen points are whole pixels in practice; anything else is rounded and kept within
+// the range a POINT holds.
+POINT ScreenPixel(Zembra::Widget::Point screen) {
+    auto pixel = [](float value) {
+        if (!std::isfinite(value)) return LONG(0);
+        return LONG(std::lround(std::clamp(value, -1e9f, 1e9f)));
+    };
+    return POINT{pixel(screen.x), pixel(screen.y)};
+}
 
 // The shell verbs the program carries out with its own rename editor, delete, clipboard and paste.
 constexpr const wchar_t* OwnVerbs[] = {L"open", L"rename", L"delete", L"cut", L"copy", L"paste"};
@@ -132,8 +143,8 @@ void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::ws
     if (!state.itemMenu) state.rootMenu = menu;
 }
 
-ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id, POINT screen,
-                                        const std::wstring& folder) {
+ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id,
+                                        Zembra::Widget::Point screen, const std::wstring& folder) {
     ShellMenuResult result;
     if (id == 0) return result;
     if (id < FirstShellCommandId) {
@@ -153,7 +164,7 @@ ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT 
         // The shell's own dialogs must not appear in unattended test runs.
         if (IsTestMode()) return result;
     }
-    InvokeShellCommand(state.menu.Get(), owner, command, screen, folder, state.extended);
+    InvokeShellCommand(state.menu.Get(), owner, command, ScreenPixel(screen), folder, state.extended);
     return result;
 }
 
@@ -165,15 +176,16 @@ void ReleaseShellMenu(ShellMenuState& state) {
     state.appSubmenus.clear();
 }
 
-ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, POINT screen, const std::wstring& folder,
-                                     const std::vector<std::wstring>& items,
+ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
+                                     const std::wstring& folder, const std::vector<std::wstring>& items,
                                      const std::vector<ShellMenuItem>& appItems) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return {};
     bool extended = GetKeyState(VK_SHIFT) < 0;
     BuildShellMenu(state, menu, owner, folder, items, appItems, extended);
     if (!IsTestMode()) SetForegroundWindow(owner);
-    UINT id = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, owner, nullptr));
+    POINT at = ScreenPixel(screen);
+    UINT id = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
     // Menu messages stop with the tracking; the shell's menu itself is still needed to resolve the id.
     ComPtr<IContextMenu> shellMenu = state.menu;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com.h"
+#include "widget/core/geometry.h"
 
 #include <shobjidl.h>
 #include <windows.h>
@@ -46,10 +47,10 @@ struct ShellMenuState {
     bool extended = false; // opened with Shift held
 };
 
-// Shows the menu at a screen point (device pixels) and returns the choice. An empty items list asks
-// for the background menu of folder ("::pc" has none of the shell's).
-ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, POINT screen, const std::wstring& folder,
-                                     const std::vector<std::wstring>& items,
+// Shows the menu at a screen point (device pixels, as a window's ClientToScreen gives it) and returns the
+// choice. An empty items list asks for the background menu of folder ("::pc" has none of the shell's).
+ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
+                                     const std::wstring& folder, const std::vector<std::wstring>& items,
                                      const std::vector<ShellMenuItem>& appItems);
 
 // Called by the owner's window procedure for every message while a shell menu may be open; true when
@@ -62,8 +63,8 @@ void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::ws
                     const std::vector<std::wstring>& items, const std::vector<ShellMenuItem>& appItems,
                     bool extended);
 // What a chosen id means. Shell commands the program does not perform itself are invoked here.
-ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id, POINT screen,
-                                        const std::wstring& folder);
+ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id,
+                                        Zembra::Widget::Point screen, const std::wstring& folder);
 // Drops the shell's menu and the remembered handles.
 void ReleaseShellMenu(ShellMenuState& state);
 

@@ -77,8 +77,9 @@ private:
     }
 
     void UpdateTarget(DWORD keyState, POINTL point, DWORD* effect) {
-        std::wstring folder =
-            host_ && !dataRefused_ ? host_->DropTargetAt(POINT{point.x, point.y}) : std::wstring();
+        std::wstring folder = host_ && !dataRefused_
+                                  ? host_->DropTargetAt(Zembra::Widget::Point{float(point.x), float(point.y)})
+                                  : std::wstring();
         bool unchanged = Zembra::Explorer::SameLocation(folder, currentFolder_) &&
                          (folderTarget_ || folder.empty() || folder == failedFolder_);
         if (!unchanged) {

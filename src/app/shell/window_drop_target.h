@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/com.h"
+#include "widget/core/geometry.h"
 
 #include <oleidl.h>
 #include <windows.h>
@@ -18,7 +19,7 @@ public:
     virtual ~DropHost() = default;
     // The folder under a screen point (device pixels) that may receive the drop, or empty. The host
     // also highlights it and scrolls when the pointer nears an edge.
-    virtual std::wstring DropTargetAt(POINT screen) = 0;
+    virtual std::wstring DropTargetAt(Zembra::Widget::Point screen) = 0;
     // The drag left or ended: clear highlights.
     virtual void DropLeave() = 0;
 };

@@ -82,7 +82,8 @@ TEST_F(ShellMenuTest, ShellVerbsTheProgramPerformsComeBackAsVerbs) {
     std::set<std::wstring> verbs;
     for (const MenuEntry& entry : Entries(menu_)) {
         if (entry.id < FirstShellCommandId || entry.id > LastShellCommandId) continue;
-        ShellMenuResult result = ResolveShellMenuCommand(state_, Owner(), entry.id, POINT{}, temp_.Path());
+        ShellMenuResult result =
+            ResolveShellMenuCommand(state_, Owner(), entry.id, Zembra::Widget::Point{}, temp_.Path());
         EXPECT_EQ(result.command, 0);
         if (!result.verb.empty()) verbs.insert(result.verb);
     }
@@ -94,10 +95,10 @@ TEST_F(ShellMenuTest, ShellVerbsTheProgramPerformsComeBackAsVerbs) {
     }));
     EXPECT_TRUE(ShellTest::Exists(file));
 
-    ShellMenuResult own = ResolveShellMenuCommand(state_, Owner(), 3, POINT{}, temp_.Path());
+    ShellMenuResult own = ResolveShellMenuCommand(state_, Owner(), 3, Zembra::Widget::Point{}, temp_.Path());
     EXPECT_EQ(own.command, 3);
     EXPECT_EQ(own.verb, L"");
-    EXPECT_EQ(ResolveShellMenuCommand(state_, Owner(), 0, POINT{}, temp_.Path()).command, 0);
+    EXPECT_EQ(ResolveShellMenuCommand(state_, Owner(), 0, Zembra::Widget::Point{}, temp_.Path()).command, 0);
 }
 
 TEST_F(ShellMenuTest, BackgroundOfThisPcHasOnlyTheProgramsItems) {
@@ -150,7 +151,8 @@ TEST_F(ShellMenuTest, ShownMenuReturnsTheChosenCommandOrNothing) {
     };
     for (const Case& c : {Case{{VK_DOWN, VK_DOWN, VK_RETURN}, 8}, Case{{VK_ESCAPE}, 0}}) {
         menuKeys = c.keys;
-        ShellMenuResult result = ShowShellContextMenu(state_, Owner(), POINT{20, 20}, L"::pc", {}, items);
+        ShellMenuResult result =
+            ShowShellContextMenu(state_, Owner(), Zembra::Widget::Point{20, 20}, L"::pc", {}, items);
         EXPECT_EQ(result.command, c.command);
         EXPECT_EQ(result.verb, L"");
         EXPECT_FALSE(state_.menu);

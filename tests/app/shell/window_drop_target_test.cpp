@@ -14,9 +14,9 @@ namespace {
 // Folders by the pointer's x coordinate; every other point is over no folder.
 class FakeHost : public DropHost {
 public:
-    std::wstring DropTargetAt(POINT screen) override {
+    std::wstring DropTargetAt(Zembra::Widget::Point screen) override {
         ++asked;
-        auto found = folders.find(screen.x);
+        auto found = folders.find(LONG(screen.x));
         return found == folders.end() ? std::wstring() : found->second;
     }
     void DropLeave() override { ++leaves; }

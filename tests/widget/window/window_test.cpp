@@ -2,6 +2,7 @@
 #include "../core/test_widgets.h"
 #include "support/ui_loop.h"
 #include "widget/core/border.h"
+#include "widget/core/kit.h"
 #include "widget/core/popup.h"
 #include "widget/core/stack.h"
 #include "widget/core/window.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -34,6 +36,18 @@ public:
     }
     bool OnPointerDown(const PointerEvent&) override {
         ++presses;
+        return true;
+    }
+};
+
+// Takes composed text from the input method and records what it is told.
+class ImeRecorder : public Probe {
+public:
+    ImeRecorder() : Probe(0, 0, true) {}
+    std::vector<ImeEvent> events;
+    bool AcceptsIme() const override { return true; }
+    bool OnIme(const ImeEvent& e) override {
+        events.push_back(e);
         return true;
     }
 };
@@ -73,6 +87,13 @@ protected:
 
 } // namespace
 
+TEST_F(WindowTest, TheWindowClassCarriesTheConfiguredApplicationIcon) {
+    Kit::Settings().windowIcon = 100; // the test executable's icon, as the program's
+    Make();
+    EXPECT_NE(GetClassLongPtrW(window.Handle(), GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrW(window.Handle(), GCLP_HICONSM), 0);
+}
+
 TEST_F(WindowTest, AClickReachesTheWidgetUnderIt) {
     Make();
     ASSERT_EQ(window.Dpi(), 96.0f) << "the test display runs at 96 dpi";
@@ -102,6 +123,43 @@ TEST_F(WindowTest, KeysAndCharactersReachTheFocusedWidgetAsScalarValues) {
     Send(WM_SETTINGCHANGE, SPI_SETKEYBOARDCUES, 0);
     // A lone Alt must not open the system menu.
     EXPECT_EQ(Send(WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+}
+
+TEST_F(WindowTest, TheInputMethodServesOnlyWidgetsThatTakeComposedText) {
+    Make();
+    auto* composer = window.Root()->AddChild(std::make_unique<ImeRecorder>());
+    composer->SetMargin({0, 80, 100, 0});
+    HWND hwnd = window.Handle();
+    auto hasContext = [hwnd] {
+        HIMC context = ImmGetContext(hwnd);
+        if (context) ImmReleaseContext(hwnd, context);
+        return context != nullptr;
+    };
+
+    right->Focus(FocusReason::Programmatic);
+    EXPECT_FALSE(hasContext()) << "a key is a key where no text is composed";
+    Send(WM_IME_STARTCOMPOSITION);
+    EXPECT_TRUE(composer->events.empty());
+
+    composer->Focus(FocusReason::Programmatic);
+    ASSERT_TRUE(hasContext());
+    Send(WM_IME_STARTCOMPOSITION);
+    HIMC context = ImmGetContext(hwnd);
+    wchar_t syllable[] = L"\xD55C";
+    ASSERT_TRUE(ImmSetCompositionStringW(context, SCS_SETSTR, syllable, sizeof(wchar_t), nullptr, 0));
+    ImmReleaseContext(hwnd, context);
+    Send(WM_IME_COMPOSITION, 0xD55C, GCS_COMPSTR);
+    Send(WM_IME_ENDCOMPOSITION);
+
+    auto& events = composer->events;
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, ImeEvent::Start);
+    EXPECT_EQ(events.back().kind, ImeEvent::End);
+    // The composition string is read from the input method, not from the message.
+    const ImeEvent& composition = events[events.size() - 2];
+    EXPECT_EQ(composition.kind, ImeEvent::Composition);
+    EXPECT_EQ(composition.text, L"\xD55C");
+    EXPECT_TRUE(right->chars.empty());
 }
 
 TEST_F(WindowTest, ADpiChangeScalesTheWindowAndItsLayout) {
