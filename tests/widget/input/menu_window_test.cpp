@@ -372,7 +372,11 @@ TEST_F(MenuWindowTest, ASessionDroppedWhileOpenClosesQuietly) {
     ASSERT_EQ(session->LevelCount(), 1u);
     HWND popup = session->PopupAt(0)->Handle();
     ASSERT_EQ(GetCapture(), popup);
-    session.reset(); // gives up the capture, whose change reaches the popup's window procedure
+    // Giving up the capture tells the popup at once, while the session is being destroyed; the
+    // compatibility layer may swallow what the window procedure throws on that path, so the same
+    // message is also sent from inside the destruction, as the window hides.
+    session->PopupAt(0)->SetDismissedCallback([popup] { SendMessageW(popup, WM_CAPTURECHANGED, 0, 0); });
+    session.reset();
     EXPECT_EQ(closed, 0);
     EXPECT_NE(GetCapture(), popup);
     EXPECT_FALSE(IsWindowVisible(popup));
