@@ -120,6 +120,8 @@ public:
     void KillTimer(uint64_t id);
     void RunTimers();
     const TimerTable& Timers() const { return timers; }
+    // A test's own clock for this host's timers (empty: the toolkit clock).
+    void SetClockForTesting(std::function<double()> clock) { timers.SetClock(std::move(clock)); }
 
 private:
     friend class Widget;

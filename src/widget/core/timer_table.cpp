@@ -31,6 +31,11 @@ bool TimerTable::Has(uint64_t id) const {
     return std::any_of(timers_.begin(), timers_.end(), [id](const Entry& e) { return e.id == id; });
 }
 
+void TimerTable::SetClock(std::function<double()> clock) {
+    clock_ = clock ? std::move(clock) : std::function<double()>(Now);
+    Reschedule();
+}
+
 void TimerTable::Reschedule() { ScheduleFromNow(clock_()); }
 
 void TimerTable::ScheduleFromNow(double now) {

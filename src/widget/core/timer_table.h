@@ -28,6 +28,9 @@ public:
     // fire (a repeating one is not fired again while its own callback runs).
     void RunTimers();
 
+    // Replaces the clock (empty: the toolkit clock); pending timers keep their due times.
+    void SetClock(std::function<double()> clock);
+
     size_t Count() const { return timers_.size(); }
     bool Has(uint64_t id) const;
 
