@@ -9,6 +9,10 @@ namespace Zembra::Widget {
 TimerTable::TimerTable(std::function<void(double)> scheduleWakeup, std::function<double()> clock)
     : scheduleWakeup_(std::move(scheduleWakeup)), clock_(clock ? std::move(clock) : std::function<double()>(Now)) {}
 
+void TimerTable::SetClock(std::function<double()> clock) {
+    clock_ = clock ? std::move(clock) : std::function<double()>(Now);
+}
+
 uint64_t TimerTable::SetTimer(Widget* owner, double seconds, std::function<void()> callback, bool repeat) {
     uint64_t id = nextTimerId_++;
     timers_.push_back({id, owner, clock_() + seconds, seconds, repeat, std::move(callback)});

@@ -19,6 +19,9 @@ public:
     TimerTable(const TimerTable&) = delete;
     TimerTable& operator=(const TimerTable&) = delete;
 
+    // Replaces the clock (empty: the toolkit clock); due times already set keep their values.
+    void SetClock(std::function<double()> clock);
+
     uint64_t SetTimer(Widget* owner, double seconds, std::function<void()> callback, bool repeat);
     void KillTimer(uint64_t id);
     // A widget that leaves its host takes its timers with it.
