@@ -76,6 +76,13 @@ Host::Host()
     : timers([this](double seconds) { ScheduleTimerWakeup(seconds); }),
       link(std::make_shared<Detail::HostLink>()), alive(std::make_shared<bool>(true)) {
     link->host = this;
+    // The first frame of a new animation must not be missed.
+    animator.SetWake([this] { Invalidate(); });
+}
+
+void Host::SetClock(std::function<double()> clock) {
+    animator.SetClock(clock);
+    timers.SetClock(std::move(clock));
 }
 
 Host::~Host() {
@@ -166,16 +173,23 @@ void Host::RequestLayout() {
     Invalidate();
 }
 
-void Host::UpdateLayout() {
+bool Host::UpdateLayout() {
+    // Animation callbacks run first, so what they change is laid out in this same pass. One of
+    // them may close the window and destroy this host.
+    std::weak_ptr<bool> life = alive;
+    animator.Step();
+    if (life.expired()) return false;
     layoutDirty = false;
     if (root) {
         root->Measure(size);
         root->Arrange({0, 0, size.width, size.height});
     }
     // What the pass drew on is painted now; a layout invalidated during the pass (a widget that
-    // changes another while it is arranged) needs a frame of its own.
+    // changes another while it is arranged) needs a frame of its own, and so does every frame of a
+    // running animation.
     renderRequested = false;
-    if (layoutDirty) Invalidate();
+    if (layoutDirty || animator.IsRunning()) Invalidate();
+    return true;
 }
 
 void Host::Render(Canvas& canvas) {

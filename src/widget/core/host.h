@@ -3,6 +3,7 @@
 // the tree. It knows no platform window: a window binds to it through the virtual operations.
 #pragma once
 
+#include "widget/core/animator.h"
 #include "widget/core/events.h"
 #include "widget/core/geometry.h"
 #include "widget/core/theme.h"
@@ -110,18 +111,23 @@ public:
     Widget* HitTest(Point p);
     void Invalidate();
     void RequestLayout();
-    // The layout pass run at the start of every paint.
-    void UpdateLayout();
+    // The layout pass run at the start of every paint: advances the animations, measures and
+    // arranges, and asks for the next frame while an animation runs. False when an animation
+    // callback destroyed the host: the caller must not touch it either.
+    bool UpdateLayout();
     void Render(Canvas& canvas);
     bool LayoutDirty() const { return layoutDirty; }
     bool RenderRequested() const { return renderRequested; }
+
+    // The animations of this tree; stepped by UpdateLayout.
+    Zembra::Widget::Animator& Animator() { return animator; }
+    // The clock of the animations and the timers (seconds); empty: the toolkit clock. For tests.
+    void SetClock(std::function<double()> clock);
 
     uint64_t SetTimer(Widget* owner, double seconds, std::function<void()> callback, bool repeat);
     void KillTimer(uint64_t id);
     void RunTimers();
     const TimerTable& Timers() const { return timers; }
-    // A test's own clock for this host's timers (empty: the toolkit clock).
-    void SetClockForTesting(std::function<double()> clock) { timers.SetClock(std::move(clock)); }
 
 private:
     friend class Widget;
@@ -146,6 +152,7 @@ private:
     bool layoutDirty = true;
     bool renderRequested = true;
     bool active = true;
+    Zembra::Widget::Animator animator;
     // Observed only: each is cleared when its widget leaves the tree (Forget).
     Widget* hovered = nullptr;
     Widget* captured = nullptr;

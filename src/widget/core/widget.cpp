@@ -1,5 +1,6 @@
 #include "widget/core/widget.h"
 
+#include "widget/core/animated_value.h"
 #include "widget/core/host.h"
 #include "widget/graphics/canvas.h"
 
@@ -37,6 +38,10 @@ Widget::~Widget() {
     if (link) link->widget = nullptr;
     if (host) host->Forget(this);
     link.reset();
+    // Values that outlive their owner (held elsewhere) must neither animate nor unregister.
+    for (Detail::AnimatedProperty* value : std::vector<Detail::AnimatedProperty*>(animatedValues))
+        value->OwnerDestroyed();
+    animatedValues.clear();
     // Children go while this widget is still whole, so their own clean-up may look at it.
     for (auto& child : children)
         child.reset();
@@ -94,7 +99,13 @@ void Widget::AttachTo(Host* h) {
     OnAttached();
 }
 
+void Widget::StopAnimations() {
+    for (Detail::AnimatedProperty* value : animatedValues)
+        value->CancelAnimation();
+}
+
 void Widget::DetachFromHost() {
+    StopAnimations();
     if (host) host->Forget(this);
     host = nullptr;
     for (auto& child : children)

@@ -20,6 +20,9 @@ namespace Zembra::Widget {
 class Canvas;
 class Host;
 struct Theme;
+namespace Detail {
+class AnimatedProperty;
+}
 
 class Widget {
 public:
@@ -225,9 +228,12 @@ public:
 
 private:
     friend class Host;
+    friend class Detail::AnimatedProperty;
 
     void AttachTo(Host* h);
     void DetachFromHost();
+    // Every animated value of this widget stops its animation and keeps its last state.
+    void StopAnimations();
     void ForEachPreOrder(const std::function<void(Widget&)>& f);
 
     Widget* parent = nullptr;
@@ -265,6 +271,9 @@ private:
     std::wstring acceleratorKey;
     std::wstring itemStatus;
     Zembra::Widget::Role role = Zembra::Widget::Role::Pane;
+    // Each AnimatedValue or AnimatedColor of this widget adds itself on construction and removes
+    // itself on destruction.
+    std::vector<Detail::AnimatedProperty*> animatedValues;
     std::shared_ptr<Detail::WidgetLink> link;
 };
 

@@ -369,7 +369,8 @@ void Window::ApplyPlacement(const WindowPlacement& stored, int32_t showCommand) 
 void Window::Paint() {
     if (!hwnd_ || painting_) return;
     painting_ = true;
-    UpdateLayout();
+    // An animation callback of the layout pass may have closed and destroyed this window.
+    if (!UpdateLayout()) return;
     auto frame =
         resources_.Paint(hwnd_, Dpi(), BackgroundColor(), [this](Canvas& canvas) { Render(canvas); });
     if (frame == Detail::RenderResources::Frame::Presented) ++framesPresented_;
@@ -378,7 +379,7 @@ void Window::Paint() {
 }
 
 BitmapData Window::Capture() {
-    UpdateLayout();
+    if (!UpdateLayout()) return {};
     return Detail::RenderOffscreen(clientWidth_, clientHeight_, Dpi(), [&](Canvas& canvas) {
         canvas.Clear(BackgroundColor());
         Render(canvas);
@@ -570,8 +571,9 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = hwnd_;
     // Input comes before painting in the message queue: a click right after a change must hit the
     // tree as it will be drawn, not as it was.
-    if (((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR) && LayoutDirty())
-        UpdateLayout();
+    if (((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR) && LayoutDirty() &&
+        !UpdateLayout())
+        return 0;
     switch (message) {
     case WM_CREATE: {
         UINT dpi = GetDpiForWindow(hwnd);

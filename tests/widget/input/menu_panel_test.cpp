@@ -139,7 +139,7 @@ TEST(MenuPanelTest, AListTallerThanThePanelScrollsAndKeepsTheHotRowInView) {
     // Resting on an arrow area scrolls step by step.
     panel.ScrollBy(-10000);
     double now = 100;
-    h.host.SetClockForTesting([&] { return now; });
+    h.host.SetClock([&] { return now; });
     h.host.PointerMove({{50, 295}});
     now += 0.05;
     h.host.RunTimers();

@@ -274,7 +274,7 @@ TEST_F(MenuWindowTest, ASubmenuOpensOnlyAfterThePointerRestsOnItsItem) {
 
     double now = 1000;
     MenuPopup* level0 = Session()->PopupAt(0);
-    level0->SetClockForTesting([&] { return now; });
+    level0->SetClock([&] { return now; });
     auto rest = [&](double seconds) {
         now += seconds;
         level0->RunTimers();

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace TestWidgets;
@@ -310,4 +313,29 @@ TEST_F(WindowTest, WithoutAGraphicsDeviceNoWindowIsMade) {
     hub.SetDeviceFilterForTesting({});
     Window accepted;
     EXPECT_TRUE(accepted.Create({}));
+}
+
+// An animation callback of the layout pass closes and destroys its window: the paint ends there and
+// neither the window nor its host is touched again (its memory is overwritten to show any write).
+TEST_F(WindowTest, AnAnimationThatDestroysItsWindowEndsThePaint) {
+    alignas(Window) static unsigned char storage[sizeof(Window)];
+    Window* doomed = new (storage) Window();
+    WindowOptions options;
+    options.width = 120;
+    options.height = 80;
+    options.backdrop = false;
+    ASSERT_TRUE(doomed->Create(options));
+    doomed->Show(false);
+    HWND hwnd = doomed->Handle();
+    bool laterCalled = false;
+    doomed->Animator().Animate(0, 1, 10, Easing::Linear, [&](float) {
+        doomed->~Window();
+        std::memset(storage, 0xA5, sizeof storage);
+    });
+    doomed->Animator().Animate(0, 1, 10, Easing::Linear, [&](float) { laterCalled = true; });
+    doomed->Paint();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(laterCalled);
+    EXPECT_TRUE(
+        std::all_of(std::begin(storage), std::end(storage), [](unsigned char b) { return b == 0xA5; }));
 }
