@@ -11,4 +11,9 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
+// The colour with its alpha scaled.
+inline Color Faded(Color c, float factor) {
+    return {c.r, c.g, c.b, c.a * factor};
+}
+
 } // namespace Zembra::Widget

@@ -7,10 +7,15 @@
 #include "widget/list/selection_model.h"
 #include "widget/list/type_ahead.h"
 
+#include "platform/com.h"
+
 #include <gtest/gtest.h>
+
+#include <objbase.h>
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -451,4 +456,22 @@ TEST(IconCache, TheSystemGivesIconsForFilesAndFolders) {
     EXPECT_EQ(file.Width(), 16u);
     EXPECT_EQ(folder.Width(), 32u);
     EXPECT_EQ(system.IconForName(L"other.TXT", 16).GetImpl(), file.GetImpl());
+}
+
+TEST(IconCache, LoadingLeavesTheThreadsComAsItFoundIt) {
+    // A thread that set up COM itself keeps it: loading an icon never takes it down.
+    std::thread own([] {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        SystemProvider::LoadSystemIcon(L".txt", 16, false);
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "still initialised";
+        CoUninitialize();
+        CoUninitialize();
+    });
+    own.join();
+    // A thread without COM gets it, and an icon.
+    std::thread bare([] {
+        EXPECT_TRUE(SystemProvider::LoadSystemIcon(L".txt", 16, false));
+        EXPECT_TRUE(Zembra::ThreadComInitialized());
+    });
+    bare.join();
 }

@@ -1,0 +1,268 @@
+// The list view over 100,000 file-like rows in a real window: frames while paging and at rest,
+// against a naive list that lays out every visible cell on every frame; one list and twelve; and the
+// costs of a sort click, of restoring a select-all, and of a type-ahead key.
+#include "explorer/name_order.h"
+#include "widget/core/application.h"
+#include "widget/core/window.h"
+#include "widget/graphics/canvas.h"
+#include "widget/graphics/text_layout.h"
+#include "widget/list/list_view.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace Zembra::Widget;
+using namespace Zembra::Widget::List;
+
+namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// 100,000 rows of name, date, type and size, in an order that a sort click changes.
+class FileRows : public IListDataSource {
+public:
+    FileRows() {
+        const wchar_t* kinds[] = {L"Text Document", L"JPEG image", L"Application", L"File folder",
+                                  L"PDF Document"};
+        const wchar_t* extensions[] = {L".txt", L".jpg", L".exe", L"", L".pdf"};
+        for (int i = 0; i < 100000; ++i) {
+            const int k = (i * 7) % 5;
+            uint32_t scrambled = uint32_t(i) * 2654435761u;
+            names.push_back(L"document " + std::to_wstring(scrambled % 1000000) + L" draft" + extensions[k]);
+            dates.push_back(L"2026-" + std::to_wstring(1 + i % 12) + L"-" + std::to_wstring(1 + i % 28) +
+                            L" 10:" + std::to_wstring(10 + i % 50));
+            types.push_back(kinds[k]);
+            sizes.push_back(std::to_wstring((scrambled % 90000) + 1) + L" KB");
+        }
+        order.resize(names.size());
+        std::iota(order.begin(), order.end(), 0u);
+    }
+    std::vector<std::wstring> names, dates, types, sizes;
+    std::vector<uint32_t> order;
+    size_t RowCount() override { return order.size(); }
+    std::wstring_view CellText(int64_t row, int32_t column) override {
+        const uint32_t i = order[size_t(row)];
+        switch (column) {
+        case 0:
+            return names[i];
+        case 1:
+            return dates[i];
+        case 2:
+            return types[i];
+        default:
+            return sizes[i];
+        }
+    }
+    Bitmap CellIcon(int64_t, int32_t, int32_t) override { return {}; }
+};
+
+std::unique_ptr<ListView> MakeList(FileRows& rows) {
+    auto list = std::make_unique<ListView>();
+    const wchar_t* titles[] = {L"Name", L"Date modified", L"Type", L"Size"};
+    const float widths[] = {360, 180, 160, 100};
+    for (int i = 0; i < 4; ++i) {
+        ListColumn c;
+        c.id = i;
+        c.title = titles[i];
+        c.width = widths[i];
+        c.alignment = i == 3 ? 2 : 0;
+        list->AddColumn(c);
+    }
+    list->SetSource(&rows);
+    return list;
+}
+
+// What a list without caching does: every visible cell laid out anew on every frame.
+class NaiveList : public Widget {
+public:
+    explicit NaiveList(FileRows& rows) : rows(rows) {}
+    FileRows& rows;
+    double offset = 0;
+    void OnPaint(Canvas& canvas) override {
+        const float rowHeight = GetTheme().controlHeight;
+        const float widths[] = {360, 180, 160, 100};
+        FontSpec font;
+        const int64_t first = int64_t(offset / rowHeight);
+        const int64_t last =
+            std::min<int64_t>(int64_t(rows.RowCount()), int64_t((offset + Bounds().height) / rowHeight) + 1);
+        canvas.PushClip({0, 0, Bounds().width, Bounds().height});
+        for (int64_t row = first; row < last; ++row) {
+            const float y = float(double(row) * rowHeight - offset);
+            float x = 12;
+            for (int c = 0; c < 4; ++c) {
+                TextOptions options;
+                options.verticalAlignment = 1;
+                options.trimming = 2;
+                options.alignment = c == 3 ? 2 : 0;
+                TextLayout text = TextLayout::Create(std::wstring(rows.CellText(row, c)), font,
+                                                     {widths[c] - 24, rowHeight}, options);
+                canvas.DrawTextLayout(text, {x, y}, GetTheme().textPrimary);
+                x += widths[c];
+            }
+        }
+        canvas.PopClip();
+    }
+};
+
+// Twelve children in four columns and three rows.
+class Grid12 : public Widget {
+public:
+    void OnArrange(Size s) override {
+        const float w = s.width / 4, h = s.height / 3;
+        for (size_t i = 0; i < Children().size(); ++i)
+            Children()[i]->Arrange({w * float(i % 4), h * float(i / 4), w, h});
+    }
+};
+
+bool MakeWindow(Window& window, int width, int height) {
+    WindowOptions w;
+    w.title = L"list view";
+    w.width = float(width);
+    w.height = float(height);
+    w.hasPosition = true;
+    w.x = 0;
+    w.y = 0;
+    if (!window.Create(w)) return false;
+    window.Show(false);
+    Application::Instance().PumpPending();
+    return true;
+}
+
+// The median of frames painted after each step.
+template <class Step> double Frames(Window& window, int count, Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        step(i);
+        const double start = NowMs();
+        window.Paint();
+        times.push_back(NowMs() - start);
+    }
+    return Median(times);
+}
+
+} // namespace
+
+int wmain() {
+    ApplicationOptions options;
+    options.className = L"ListViewBench";
+    if (!Application::Instance().Init(options)) return 1;
+    FileRows rows;
+
+    double listPaging = 0, listRest = 0, naivePaging = 0, naiveRest = 0, twelve = 0, blank = 0;
+    {
+        // The cost of a frame with nothing in it: clearing and presenting the window.
+        Window window;
+        Widget* root = window.SetRoot(std::make_unique<Widget>());
+        if (!MakeWindow(window, 1280, 800)) return 2;
+        Frames(window, 5, [&](int) { root->Invalidate(); });
+        blank = Frames(window, 30, [&](int) { root->Invalidate(); });
+    }
+    {
+        Window window;
+        ListView* list = window.SetRoot(MakeList(rows));
+        if (!MakeWindow(window, 1280, 800)) return 2;
+        Frames(window, 5, [&](int) { list->Invalidate(); });
+        listPaging = Frames(
+            window, 60, [&](int) { list->ScrollTo(list->ScrollOffset() + list->Rows().Viewport(), false); });
+        listRest = Frames(window, 30, [&](int) { list->Invalidate(); });
+    }
+    {
+        Window window;
+        NaiveList* naive = window.SetRoot(std::make_unique<NaiveList>(rows));
+        if (!MakeWindow(window, 1280, 800)) return 2;
+        Frames(window, 5, [&](int) { naive->Invalidate(); });
+        naivePaging = Frames(window, 60, [&](int) {
+            naive->offset += naive->Bounds().height;
+            naive->Invalidate();
+        });
+        naiveRest = Frames(window, 30, [&](int) { naive->Invalidate(); });
+    }
+    {
+        Window window;
+        Grid12* grid = window.SetRoot(std::make_unique<Grid12>());
+        std::vector<ListView*> lists;
+        for (int i = 0; i < 12; ++i)
+            lists.push_back(grid->AddChild(MakeList(rows)));
+        if (!MakeWindow(window, 1920, 1080)) return 2;
+        Frames(window, 5, [&](int) { grid->Invalidate(); });
+        twelve = Frames(window, 30, [&](int) {
+            for (ListView* l : lists)
+                l->ScrollTo(l->ScrollOffset() + l->Rows().Viewport(), false);
+        });
+    }
+
+    // Header click to sorted rows, select-all restored, and a type-ahead key, on a bare host.
+    std::vector<double> sortMs, restoreMs, typeMs;
+    {
+        Host host;
+        ListView* list = host.SetRoot(MakeList(rows));
+        host.Resize({1280, 800});
+        host.UpdateLayout();
+        std::vector<std::vector<uint8_t>> keys(rows.names.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            Zembra::Explorer::NameSortKey(rows.names[i], keys[i]);
+        list->onSortChanged = [&](const Models::SortState& s) {
+            std::sort(rows.order.begin(), rows.order.end(), [&](uint32_t a, uint32_t b) {
+                return s.descending ? keys[b] < keys[a] : keys[a] < keys[b];
+            });
+            list->Reload();
+        };
+        for (int i = 0; i < 7; ++i) {
+            const double start = NowMs();
+            host.PointerDown(PointerEvent{{100, 10}, 1, 0, 1});
+            host.PointerUp(PointerEvent{{100, 10}, 1, 0, 0});
+            sortMs.push_back(NowMs() - start);
+        }
+        auto keyOf = [&](int64_t row) { return uint64_t(rows.order[size_t(row)]); };
+        for (int i = 0; i < 7; ++i) {
+            list->Selection().SelectAll();
+            const double start = NowMs();
+            ListSelectionSnapshot snapshot = list->CaptureSnapshot(keyOf);
+            list->RestoreSnapshot(snapshot, keyOf);
+            restoreMs.push_back(NowMs() - start);
+            if (list->Selection().SelectedCount() != int64_t(rows.names.size())) return 3;
+        }
+        list->Focus(FocusReason::Keyboard);
+        // Texts no row starts with: every key scans all 100,000 rows (and a repeated letter twice).
+        const std::wstring typed = L"zqzq";
+        for (int round = 0; round < 5; ++round) {
+            for (wchar_t c : typed) {
+                CharEvent e;
+                e.codePoint = c;
+                const double start = NowMs();
+                host.Char(e);
+                typeMs.push_back(NowMs() - start);
+            }
+            Sleep(1100); // the next round starts afresh
+        }
+    }
+
+    std::printf("blank_frame_ms: %.2f ms\n", blank);
+    std::printf("list_frame_ms: %.2f ms\n", listPaging);
+    std::printf("list_frame_rest_ms: %.2f ms\n", listRest);
+    std::printf("list_frame_12_ms: %.2f ms\n", twelve);
+    std::printf("naive_list_frame_ms: %.2f ms\n", naivePaging);
+    std::printf("naive_list_frame_rest_ms: %.2f ms\n", naiveRest);
+    std::printf("ratio_naive_over_list_frame: %.2f\n", listPaging > 0 ? naivePaging / listPaging : 0);
+    std::printf("ratio_naive_over_list_frame_rest: %.2f\n", listRest > 0 ? naiveRest / listRest : 0);
+    std::printf("list_sort_click_100k_ms: %.2f ms\n", Median(sortMs));
+    std::printf("list_select_all_restore_100k_ms: %.2f ms\n", Median(restoreMs));
+    std::printf("list_typeahead_100k_ms: %.3f ms\n", Median(typeMs));
+    return 0;
+}
