@@ -229,7 +229,7 @@ void Host::ArmTooltip() {
     while (owner && owner->ToolTipText().empty())
         owner = owner->parent;
     if (!owner) return;
-    const bool justHidden = timers.ReadClock() - tooltipLastHide <= tooltipReshowWindow;
+    const bool justHidden = animator.Now() - tooltipLastHide <= tooltipReshowWindow;
     const double delay = justHidden ? tooltipReshowDelay : tooltipInitialDelay;
     tooltipTimer = timers.SetTimer(
         owner, delay,
@@ -252,7 +252,7 @@ void Host::HideTooltip() {
     }
     if (!tooltipShown) return;
     tooltipShown = false;
-    tooltipLastHide = timers.ReadClock();
+    tooltipLastHide = animator.Now();
     if (TooltipPresenter presenter = tooltipPresenter) presenter(nullptr, std::wstring(), Point{});
 }
 

@@ -33,8 +33,6 @@ public:
 
     size_t Count() const { return timers_.size(); }
     bool Has(uint64_t id) const;
-    // The clock the due times are read on.
-    double ReadClock() const { return clock_(); }
 
 private:
     struct Entry {

@@ -65,12 +65,6 @@ ButtonColors ButtonColorsFor(const Theme& t, ButtonStyle style, const ButtonStat
     return c;
 }
 
-void Detail::SteppedColor::Set(Color c) {
-    if (value_ == c) return;
-    value_ = c;
-    owner_->Invalidate();
-}
-
 // ---- Button ----
 
 Button::Button(std::wstring text, int32_t style) {
@@ -118,6 +112,10 @@ void Button::SetDefault(bool isDefault) {
 
 ButtonColors Button::CurrentColors() const {
     return {background_.Current(), border_.Current(), foreground_.Current()};
+}
+
+ButtonColors Button::TargetColors() const {
+    return {background_.Target(), border_.Target(), foreground_.Target()};
 }
 
 void Button::UpdateColors(bool animate) {

@@ -1,6 +1,7 @@
 // Push buttons in three styles, the toggle button, and the colours a button takes in each state.
 #pragma once
 
+#include "widget/core/animated_value.h"
 #include "widget/core/theme.h"
 #include "widget/core/widget.h"
 #include "widget/graphics/color.h"
@@ -31,25 +32,6 @@ struct ButtonColors {
 // The colours a button goes to in a state; "none" is fully transparent.
 ButtonColors ButtonColorsFor(const Theme& theme, ButtonStyle style, const ButtonState& state);
 
-namespace Detail {
-
-// A colour of a widget that goes to its target at once. It has the shape of the animated colour
-// so that a button can switch to gliding colours by changing one type.
-class SteppedColor {
-public:
-    SteppedColor(Widget* owner, Color initial) : owner_(owner), value_(initial) {}
-    Color Current() const { return value_; }
-    Color Target() const { return value_; }
-    void AnimateTo(Color target, double) { Set(target); }
-    void Set(Color c);
-
-private:
-    Widget* owner_; // the widget this colour belongs to
-    Color value_;
-};
-
-} // namespace Detail
-
 class Button : public Widget {
 public:
     Button(std::wstring text, int32_t style = 0);
@@ -68,7 +50,9 @@ public:
     // Not 0: a click also ends the host's modal loop with this result.
     void SetDialogResult(int32_t result) { dialogResult_ = result; }
     int32_t DialogResult() const { return dialogResult_; }
+    // The colours drawn now, and the ones they are gliding to.
     ButtonColors CurrentColors() const;
+    ButtonColors TargetColors() const;
 
     std::function<void()> onClick;
 
@@ -121,9 +105,9 @@ private:
     bool keyboardPressed_ = false;
     TextLayout layout_;
     float layoutMaxWidth_ = -1;
-    Detail::SteppedColor background_{this, {}};
-    Detail::SteppedColor border_{this, {}};
-    Detail::SteppedColor foreground_{this, {}};
+    AnimatedColor background_{this, {}};
+    AnimatedColor border_{this, {}};
+    AnimatedColor foreground_{this, {}};
 };
 
 class ToggleButton : public Button {

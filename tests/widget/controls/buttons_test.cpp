@@ -29,6 +29,7 @@ struct ButtonHost {
         button->SetVerticalAlignment(Alignment::Start);
         button->SetMargin({10, 10, 0, 0});
         button->onClick = [this] { ++clicks; };
+        host.SetTheme(Theme::Light({0, 0.47f, 0.83f, 1}));
         host.SetRoot(std::move(root));
         host.UpdateLayout();
     }
@@ -150,20 +151,39 @@ TEST(ButtonTest, ColoursFollowTheStyleAndTheState) {
     }
 }
 
-TEST(ButtonTest, ABoundButtonTakesTheColoursOfItsState) {
+TEST(ButtonTest, ABoundButtonGlidesToTheColoursOfItsState) {
     ButtonHost h;
+    double now = 10;
+    h.host.SetClock([&] { return now; });
     const Theme& t = h.host.Theme();
+    auto settle = [&] {
+        now += t.stateTransitionSeconds;
+        h.host.UpdateLayout();
+    };
     EXPECT_EQ(h.button->CurrentColors().background, t.controlFill);
     h.host.PointerMove({{20, 20}});
+    EXPECT_EQ(h.button->CurrentColors().background, t.controlFill) << "the glide has only begun";
+    EXPECT_EQ(h.button->TargetColors().background, t.controlFillHover);
+    now += t.stateTransitionSeconds / 2;
+    h.host.UpdateLayout();
+    EXPECT_NE(h.button->CurrentColors().background, t.controlFill);
+    EXPECT_NE(h.button->CurrentColors().background, t.controlFillHover);
+    settle();
     EXPECT_EQ(h.button->CurrentColors().background, t.controlFillHover);
     h.host.PointerDown(h.At(20, 20));
+    settle();
     EXPECT_EQ(h.button->CurrentColors().background, t.controlFillPressed);
     h.host.PointerUp(h.At(20, 20));
     h.button->SetDefault(true);
+    settle();
     EXPECT_EQ(h.button->CurrentColors().background, t.accentHover);
     h.button->SetEnabled(false);
+    settle();
     EXPECT_EQ(h.button->CurrentColors().background, t.accentDisabled);
     EXPECT_EQ(h.button->CurrentColors().foreground, t.textOnAccentDisabled);
+    // A new theme restyles at once.
+    h.host.SetTheme(Theme::Dark(t.accent));
+    EXPECT_EQ(h.button->CurrentColors().background, h.host.Theme().accentDisabled);
 }
 
 TEST(ButtonTest, MeasuresPaddingIconGapArrowAndText) {
@@ -273,7 +293,7 @@ TEST(ToggleButtonTest, ClicksFlipTheValueAndSetCheckedReportsWithoutClicking) {
     EXPECT_TRUE(toggle->Checked());
     EXPECT_EQ(toggle->ToggleState(), 2);
     EXPECT_EQ(h.clicks, 1);
-    EXPECT_EQ(toggle->CurrentColors().foreground, h.host.Theme().accent);
+    EXPECT_EQ(toggle->TargetColors().foreground, h.host.Theme().accent);
     toggle->SetChecked(true);
     toggle->SetChecked(false);
     EXPECT_EQ(toggled, (std::vector<bool>{true, false}));

@@ -26,7 +26,7 @@ struct TipHost {
             w->SetVerticalAlignment(Alignment::Start);
         }
         host.SetRoot(std::move(root));
-        host.SetClockForTesting([this] { return now; });
+        host.SetClock([this] { return now; });
         host.SetTooltipPresenter([this](Widget* w, const std::wstring& text, Point at) {
             shows.push_back(w ? text + L"@" + std::to_wstring(int(at.x)) : L"-");
         });
