@@ -150,6 +150,8 @@ void Host::SetActive(bool a) {
         if (life.expired()) return;
         if (holder && holder->widget && holder->widget->host == this) holder->widget->OnCaptureLost();
         if (life.expired()) return;
+        HideTooltip();
+        if (life.expired()) return;
     }
     Invalidate();
 }
@@ -208,6 +210,50 @@ void Host::KillTimer(uint64_t id) {
 
 void Host::RunTimers() {
     timers.RunTimers();
+}
+
+// ---- Tooltips ----
+
+void Host::SetTooltipPresenter(TooltipPresenter presenter) {
+    if (tooltipTimer) timers.KillTimer(tooltipTimer);
+    tooltipTimer = 0;
+    tooltipShown = false;
+    // The old presenter may own windows: it goes after the host's state is consistent again.
+    TooltipPresenter old = std::move(tooltipPresenter);
+    tooltipPresenter = std::move(presenter);
+}
+
+void Host::ArmTooltip() {
+    if (!tooltipPresenter || destroying) return;
+    Widget* owner = hovered;
+    while (owner && owner->ToolTipText().empty())
+        owner = owner->parent;
+    if (!owner) return;
+    const bool justHidden = animator.Now() - tooltipLastHide <= tooltipReshowWindow;
+    const double delay = justHidden ? tooltipReshowDelay : tooltipInitialDelay;
+    tooltipTimer = timers.SetTimer(
+        owner, delay,
+        [this, owner] {
+            tooltipTimer = 0;
+            // Read again: the text may have changed, or gone, while the pointer rested.
+            std::wstring text = owner->ToolTipText();
+            if (text.empty() || !tooltipPresenter) return;
+            tooltipShown = true;
+            TooltipPresenter presenter = tooltipPresenter;
+            presenter(owner, text, lastPointer);
+        },
+        false);
+}
+
+void Host::HideTooltip() {
+    if (tooltipTimer) {
+        timers.KillTimer(tooltipTimer);
+        tooltipTimer = 0;
+    }
+    if (!tooltipShown) return;
+    tooltipShown = false;
+    tooltipLastHide = animator.Now();
+    if (TooltipPresenter presenter = tooltipPresenter) presenter(nullptr, std::wstring(), Point{});
 }
 
 // ---- Forgetting ----
@@ -374,6 +420,8 @@ void Host::FocusForPointerPress(Widget* w) {
 bool Host::PointerDown(const PointerEvent& e) {
     std::weak_ptr<bool> life = alive;
     lastPointer = e.position;
+    HideTooltip();
+    if (life.expired()) return false;
     if (accessKeysShown) {
         accessKeysShown = false;
         Invalidate();
@@ -395,8 +443,16 @@ bool Host::PointerDown(const PointerEvent& e) {
 bool Host::PointerMove(const PointerEvent& e) {
     std::weak_ptr<bool> life = alive;
     lastPointer = e.position;
+    Widget* before = hovered;
     UpdateHover(e.position);
     if (life.expired()) return false;
+    // Every move restarts the wait, so a tip shows only once the pointer rests; a tip on display
+    // stays while the pointer moves within its widget.
+    if (hovered != before || !tooltipShown) {
+        HideTooltip();
+        if (life.expired()) return false;
+        ArmTooltip();
+    }
     return BubblePointerMove(captured ? captured : hovered, e) != nullptr;
 }
 
@@ -425,6 +481,9 @@ bool Host::PointerUp(const PointerEvent& e) {
 }
 
 bool Host::PointerWheel(const WheelEvent& e) {
+    std::weak_ptr<bool> life = alive;
+    HideTooltip();
+    if (life.expired()) return false;
     Widget* target = captured ? captured : HitTest(e.position);
     if (!target && root) {
         Rect b = root->Bounds();
@@ -435,10 +494,12 @@ bool Host::PointerWheel(const WheelEvent& e) {
 
 void Host::PointerLeave() {
     if (captured) return;
+    std::weak_ptr<bool> life = alive;
     auto chain = ChainOf(hovered);
     hovered = nullptr;
     for (auto& l : chain)
         if (l->widget && l->widget->hovered && !SetHoverFlag(*l, false)) return;
+    if (!life.expired()) HideTooltip();
 }
 
 void Host::CaptureLost() {
@@ -456,6 +517,8 @@ void Host::CaptureLost() {
 bool Host::KeyDown(const KeyEvent& e) {
     std::weak_ptr<bool> life = alive;
     if (keyDownPreview && keyDownPreview(e)) return true;
+    if (life.expired()) return false;
+    HideTooltip();
     if (life.expired()) return false;
     if (e.key == VkAlt && !(focused && focused->WantsAltKeys())) {
         if (!accessKeysShown) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zembra::Widget {
@@ -129,6 +130,20 @@ public:
     void RunTimers();
     const TimerTable& Timers() const { return timers; }
 
+    // Tooltips. The presenter shows a widget's text at a point in host coordinates, or hides what
+    // it shows when called with a null widget; without one no tooltip ever appears.
+    using TooltipPresenter = std::function<void(Widget*, const std::wstring&, Point)>;
+    void SetTooltipPresenter(TooltipPresenter presenter);
+    // Starts the wait for the tooltip of the hovered widget (or its nearest ancestor that has one).
+    void ArmTooltip();
+    // Cancels a pending tooltip and hides a shown one.
+    void HideTooltip();
+    bool TooltipShown() const { return tooltipShown; }
+    // Seconds of rest before a tooltip shows, and the shorter wait right after one was hidden.
+    double tooltipInitialDelay = 0.5;
+    double tooltipReshowWindow = 0.5;
+    double tooltipReshowDelay = 0;
+
 private:
     friend class Widget;
     friend class KeyRoute;
@@ -168,6 +183,10 @@ private:
     std::function<bool(const ImeEvent&)> imePreview;
     std::weak_ptr<Detail::KeyRouter> keyRouter;
     TimerTable timers;
+    TooltipPresenter tooltipPresenter;
+    double tooltipLastHide = -1e9;
+    uint64_t tooltipTimer = 0;
+    bool tooltipShown = false;
     int32_t dispatchDepth = 0;
     std::vector<const Widget*> removedDuringDispatch; // compared, never dereferenced
     bool destroying = false;

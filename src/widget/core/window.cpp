@@ -582,6 +582,8 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY: {
         resources_.Release();
+        // A presenter lives as long as the window it shows tips for.
+        SetTooltipPresenter(nullptr);
         if (auto callback = destroyed_) callback();
         return 0;
     }
