@@ -107,6 +107,9 @@ AddressBar::AddressBar() {
 
 AddressBar::~AddressBar() {
     *alive = false;
+    // The box outlives this part of the bar; its focus loss must not reach a bar being destroyed.
+    editBox->onSubmit = nullptr;
+    editBox->onFocusLost = nullptr;
 }
 
 void AddressBar::SetLocation(const std::wstring& newLocation) {

@@ -6,6 +6,7 @@
 #include "widget/core/theme.h"
 #include "widget/core/window.h"
 #include "widget/graphics/bitmap.h"
+#include "widget/input/context_menu.h"
 #include "widget/input/text_box.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,29 @@ TEST_F(AddressBarWindowTest, EscapeBringsTheCrumbsBack) {
         for (int x = 20 + int(last.x) + 2; x < 20 + int(last.x + last.width) - 2; ++x)
             if (PixelAt(after, x, y) != fill) ++ink;
     EXPECT_GT(ink, 10);
+}
+
+TEST_F(AddressBarWindowTest, TheFoldersAboveMenuListsTheHiddenFoldersNearestFirst) {
+    bar->SetLocation(L"C:\\Tom & Jerry\\cartoons\\A folder whose name is far too long for the bar");
+    window.UpdateLayout();
+    ASSERT_EQ(bar->FirstVisible(), 4);
+    const Rect more = bar->MoreRect();
+    Click(20 + int(more.x + more.width / 2), 20 + int(more.y + more.height / 2));
+    auto* menu = bar->FoldersMenu();
+    ASSERT_TRUE(menu->IsOpen());
+    std::vector<std::wstring> texts;
+    std::vector<int> ids;
+    for (const auto& item : menu->items) {
+        texts.push_back(item.text);
+        ids.push_back(item.id);
+    }
+    // A folder's own '&' is not an access key.
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"cartoons", L"Tom && Jerry", L"C:", L"This PC"}));
+    EXPECT_EQ(ids, (std::vector<int>{3, 2, 1, 0}));
+    const auto chosen = menu->items[1];
+    menu->Close();
+    menu->onInvoke(chosen);
+    EXPECT_EQ(navigations, std::vector<std::wstring>{L"picked C:\\Tom & Jerry"});
 }
 
 } // namespace
