@@ -208,7 +208,7 @@ TEST(FileGridView, ZoomAndIconSizeKeepTheFocusInView) {
     EXPECT_EQ(g.grid->IconSize(), 512);
 }
 
-TEST(FileGridView, RenameGeometryAndSnapshots) {
+TEST(FileGridView, RenameInAViewNarrowerThanTheEditor) {
     Grid g(50, 30, 300); // narrower than one tile
     ListRenameRequest asked;
     g.grid->onRenameRequest = [&](const ListRenameRequest& r) {
