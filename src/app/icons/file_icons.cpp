@@ -18,12 +18,12 @@ using Zembra::Widget::BitmapData;
 
 namespace {
 
-constexpr std::array<std::wstring_view, 8> PerFileIconTypes = {
-    L".exe", L".lnk", L".ico", L".cur", L".ani", L".url", L".scr", L".appref-ms"};
+constexpr std::array<std::wstring_view, 8> PerFileIconTypes = {L".exe", L".lnk", L".ico", L".cur",
+                                                               L".ani", L".url", L".scr", L".appref-ms"};
 constexpr std::array<std::wstring_view, 24> PictureTypes = {
-    L".jpg",  L".jpeg", L".jpe", L".jfif", L".png", L".gif", L".bmp", L".dib",
-    L".tif",  L".tiff", L".webp", L".heic", L".heif", L".avif", L".mp4", L".m4v",
-    L".mov",  L".avi",  L".mkv",  L".wmv",  L".webm", L".mpg", L".mpeg", L".3gp"};
+    L".jpg", L".jpeg", L".jpe",  L".jfif", L".png",  L".gif",  L".bmp",  L".dib",
+    L".tif", L".tiff", L".webp", L".heic", L".heif", L".avif", L".mp4",  L".m4v",
+    L".mov", L".avi",  L".mkv",  L".wmv",  L".webm", L".mpg",  L".mpeg", L".3gp"};
 
 constexpr uint32_t ReadOnly = 0x1, System = 0x4;
 
@@ -87,7 +87,8 @@ std::vector<size_t> PicturesToTrim(const std::vector<PictureUse>& entries, uint6
     if (totalBytes <= FileIcons::TrimAboveBytes && count <= FileIcons::TrimAboveCount) return taken;
     std::vector<size_t> candidates;
     for (size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].pending && entries[i].lastUse + FileIcons::RecentUses < useClock) candidates.push_back(i);
+        if (!entries[i].pending && entries[i].lastUse + FileIcons::RecentUses < useClock)
+            candidates.push_back(i);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](size_t a, size_t b) { return entries[a].lastUse < entries[b].lastUse; });
     for (size_t i : candidates) {
@@ -143,7 +144,8 @@ FileIcons& FileIcons::Instance() {
 }
 
 FileIcons::FileIcons(IconLoading loading)
-    : loading_(std::move(loading)), queues_(std::make_shared<Queues>()), self_(std::make_shared<FileIcons*>(this)) {
+    : loading_(std::move(loading)), queues_(std::make_shared<Queues>()),
+      self_(std::make_shared<FileIcons*>(this)) {
     if (!loading_.post) loading_.post = [](std::function<void()> work) { work(); };
 }
 
@@ -186,9 +188,11 @@ void FileIcons::Request(const std::wstring& path, int32_t sizePixels, const std:
         // A thread that cannot start leaves the requests queued; the next request tries again.
         if (StartThread([queues = queues_, q = &queue, loading = loading_, self = self_] {
                 Zembra::EnsureThreadCom();
-                for (;;) LoadIcon(loading, self, q->Take(), [](FileIcons* icons, const std::wstring& key, Bitmap b) {
-                    icons->OnIconLoaded(key, std::move(b));
-                });
+                for (;;)
+                    LoadIcon(loading, self, q->Take(),
+                             [](FileIcons* icons, const std::wstring& key, Bitmap b) {
+                                 icons->OnIconLoaded(key, std::move(b));
+                             });
             }))
             ++threads;
     }
@@ -224,7 +228,8 @@ Bitmap FileIcons::PictureFor(const std::wstring& location, const FileEntry& entr
             found->second.lastUse = useClock_;
             if (found->second.state == 1) return found->second.bitmap;
         } else {
-            RequestPicture({path, sizePixels, thumbnail, std::move(key), thumbnail ? extension : std::wstring()});
+            RequestPicture(
+                {path, sizePixels, thumbnail, std::move(key), thumbnail ? extension : std::wstring()});
         }
     }
     if (!perFile) {
@@ -260,9 +265,10 @@ void FileIcons::RequestPicture(PictureRequest request) {
         if (!StartThread([queues = queues_, q = &queue, loading = loading_, self = self_] {
                 Zembra::EnsureThreadCom();
                 for (;;)
-                    LoadPicture(loading, self, q->Take(), [](FileIcons* icons, const PictureRequest& r, Bitmap b) {
-                        icons->OnPictureLoaded(r, std::move(b));
-                    });
+                    LoadPicture(loading, self, q->Take(),
+                                [](FileIcons* icons, const PictureRequest& r, Bitmap b) {
+                                    icons->OnPictureLoaded(r, std::move(b));
+                                });
             }))
             break;
         ++threads;
@@ -326,8 +332,9 @@ size_t FileIcons::RunQueuedLoads() {
     size_t ran = 0;
     for (LoadQueue<IconRequest>* q : {&queues_->localIcons, &queues_->remoteIcons})
         while (std::optional<IconRequest> r = q->TryTake()) {
-            LoadIcon(loading_, self_, *r,
-                     [](FileIcons* icons, const std::wstring& key, Bitmap b) { icons->OnIconLoaded(key, std::move(b)); });
+            LoadIcon(loading_, self_, *r, [](FileIcons* icons, const std::wstring& key, Bitmap b) {
+                icons->OnIconLoaded(key, std::move(b));
+            });
             ++ran;
         }
     for (LoadQueue<PictureRequest>* q : {&queues_->localPictures, &queues_->remotePictures})

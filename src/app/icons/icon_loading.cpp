@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace App {
 
@@ -40,7 +41,10 @@ IWICImagingFactory* Imaging() {
 }
 
 int ImageListFor(int32_t sizePixels) {
-    return sizePixels <= 16 ? SHIL_SMALL : sizePixels <= 32 ? SHIL_LARGE : sizePixels <= 48 ? SHIL_EXTRALARGE : SHIL_JUMBO;
+    return sizePixels <= 16   ? SHIL_SMALL
+           : sizePixels <= 32 ? SHIL_LARGE
+           : sizePixels <= 48 ? SHIL_EXTRALARGE
+                              : SHIL_JUMBO;
 }
 
 bool SystemIconIndex(const std::wstring& path, int& index) {
@@ -67,8 +71,8 @@ BitmapData PixelsOfIcon(HICON icon) {
     UINT width = 0, height = 0;
     if (!wic || FAILED(wic->CreateBitmapFromHICON(icon, bitmap.Put())) ||
         FAILED(wic->CreateFormatConverter(converter.Put())) ||
-        FAILED(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeCustom)) ||
+        FAILED(converter->Initialize(bitmap.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                     nullptr, 0.0, WICBitmapPaletteTypeCustom)) ||
         FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 || width > MaxIconSide ||
         height > MaxIconSide)
         return out;
@@ -107,7 +111,8 @@ BitmapData PixelsOfBitmap(HBITMAP handle) {
     header.bmiHeader.biCompression = BI_RGB;
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     HDC screen = GetDC(nullptr);
-    const int lines = screen ? GetDIBits(screen, handle, 0, UINT(height), pixels.data(), &header, DIB_RGB_COLORS) : 0;
+    const int lines =
+        screen ? GetDIBits(screen, handle, 0, UINT(height), pixels.data(), &header, DIB_RGB_COLORS) : 0;
     if (screen) ReleaseDC(nullptr, screen);
     if (lines != height) return out;
     bool anyAlpha = false;
@@ -146,8 +151,21 @@ bool IsRemotePath(const std::wstring& path) {
     if (p.rfind(L"\\\\?\\", 0) == 0) p.remove_prefix(4);
     if (p.size() >= 2 && (p[0] == L'\\' || p[0] == L'/') && (p[1] == L'\\' || p[1] == L'/')) return true;
     if (p.size() >= 2 && p[1] == L':' && ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z'))) {
+        // Asking the system takes a trip to the volume for every path; a drive letter's kind is
+        // kept for a few seconds, so painting a screen of tiles asks once.
+        struct Known {
+            std::atomic<uint64_t> until{0};
+            std::atomic<bool> remote{false};
+        };
+        static Known* known = new Known[26];
+        Known& drive = known[(p[0] | 0x20) - L'a'];
+        const uint64_t now = GetTickCount64();
+        if (drive.until.load() > now) return drive.remote.load();
         const wchar_t root[] = {p[0], L':', L'\\', 0};
-        return GetDriveTypeW(root) == DRIVE_REMOTE;
+        const bool remote = GetDriveTypeW(root) == DRIVE_REMOTE;
+        drive.remote.store(remote);
+        drive.until.store(now + 5000);
+        return remote;
     }
     return false;
 }

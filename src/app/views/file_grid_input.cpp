@@ -37,14 +37,29 @@ void FileGridView::RequestContext(int64_t index, Point hostPoint, bool fromKeybo
 void FileGridView::MoveFocus(uint32_t key, uint8_t modifiers) {
     GridKey action = GridKey::PageDown;
     switch (key) {
-    case VK_LEFT: action = GridKey::Left; break;
-    case VK_RIGHT: action = GridKey::Right; break;
-    case VK_UP: action = GridKey::Up; break;
-    case VK_DOWN: action = GridKey::Down; break;
-    case VK_HOME: action = GridKey::Home; break;
-    case VK_END: action = GridKey::End; break;
-    case VK_PRIOR: action = GridKey::PageUp; break;
-    default: break;
+    case VK_LEFT:
+        action = GridKey::Left;
+        break;
+    case VK_RIGHT:
+        action = GridKey::Right;
+        break;
+    case VK_UP:
+        action = GridKey::Up;
+        break;
+    case VK_DOWN:
+        action = GridKey::Down;
+        break;
+    case VK_HOME:
+        action = GridKey::Home;
+        break;
+    case VK_END:
+        action = GridKey::End;
+        break;
+    case VK_PRIOR:
+        action = GridKey::PageUp;
+        break;
+    default:
+        break;
     }
     const int64_t target = GridTarget(action, selection.Focus(), itemCount, metrics.columns,
                                       std::max<int64_t>(0, rows.FirstVisibleRow()), rows.RowsPerPage());
@@ -139,8 +154,8 @@ bool FileGridView::OnChar(const CharEvent& e) {
     if (ctrl && !alt) return false;
     if (itemCount == 0) return false;
     if (!typeAhead.Add(e.codePoint, NowMs())) return false;
-    const int64_t match = typeAhead.Find(selection.Focus(), itemCount,
-                                         [this](int64_t index) { return source->CellText(index, NameColumn); });
+    const int64_t match = typeAhead.Find(
+        selection.Focus(), itemCount, [this](int64_t index) { return source->CellText(index, NameColumn); });
     if (match >= 0) {
         selection.SelectOnly(match);
         EnsureItemVisible(match, ScrollAlign::Nearest, true);
@@ -205,7 +220,8 @@ bool FileGridView::OnPointerDown(const PointerEvent& e) {
     }
     const bool noModifier = !ctrl && !shift && !(e.modifiers & Modifiers::Alt);
     const bool arm = item == lastClickedItem && noModifier && onRenameRequest && !RenameOpen() &&
-                     selection.SelectedCount() == 1 && selection.IsSelected(item) && selection.Focus() == item;
+                     selection.SelectedCount() == 1 && selection.IsSelected(item) &&
+                     selection.Focus() == item;
     selectOnRelease = false;
     if (!shift && !ctrl) {
         if (selection.IsSelected(item) && selection.SelectedCount() > 1) {

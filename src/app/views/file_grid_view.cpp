@@ -266,7 +266,8 @@ void FileGridView::SelectionChanged(const SelectionChange& change) {
     }
 }
 
-FileGridView::ListSelectionSnapshot FileGridView::CaptureSnapshot(const std::function<uint64_t(int64_t index)>& keyOfItem) const {
+FileGridView::ListSelectionSnapshot
+FileGridView::CaptureSnapshot(const std::function<uint64_t(int64_t index)>& keyOfItem) const {
     ListSelectionSnapshot s;
     s.offset = rows.Offset();
     if (!keyOfItem) return s;
@@ -313,7 +314,8 @@ void FileGridView::RestoreSnapshot(const ListSelectionSnapshot& snapshot,
     if (snapshot.hasTop)
         if (const int64_t i = find(snapshot.topKey); i >= 0) {
             const double height = metrics.tileRowHeight;
-            offset = std::max(0.0, height * double(i / metrics.columns) + std::min(snapshot.topDelta, height - 1));
+            offset =
+                std::max(0.0, height * double(i / metrics.columns) + std::min(snapshot.topDelta, height - 1));
         }
     ScrollTo(offset, false);
 }
@@ -472,8 +474,9 @@ void FileGridView::PaintTile(Canvas& canvas, int64_t index, double rowTop) {
     const bool selected = selection.IsSelected(index);
     const bool hovered = index == hoverItem;
     if (selected) {
-        const Color fill =
-            highContrast ? theme.accent : Faded(theme.accent, (dark ? 0.26f : 0.15f) + (hovered ? 0.07f : 0.0f));
+        const Color fill = highContrast
+                               ? theme.accent
+                               : Faded(theme.accent, (dark ? 0.26f : 0.15f) + (hovered ? 0.07f : 0.0f));
         canvas.FillRoundedRect(box, theme.cornerRadius, fill);
     } else if (hovered) {
         canvas.FillRoundedRect(box, theme.cornerRadius, theme.subtleFillHover);
@@ -484,18 +487,21 @@ void FileGridView::PaintTile(Canvas& canvas, int64_t index, double rowTop) {
     }
     if (index == selection.Focus() && IsFocused() && ShowsFocusVisual()) {
         canvas.StrokeRoundedRect(box, theme.cornerRadius, theme.focusStrokeOuter, 2);
-        canvas.StrokeRoundedRect({box.x + 2, box.y + 2, std::max(0.0f, box.width - 4), std::max(0.0f, box.height - 4)},
-                                 std::max(0.0f, theme.cornerRadius - 2), theme.focusStrokeInner, 1);
+        canvas.StrokeRoundedRect(
+            {box.x + 2, box.y + 2, std::max(0.0f, box.width - 4), std::max(0.0f, box.height - 4)},
+            std::max(0.0f, theme.cornerRadius - 2), theme.focusStrokeInner, 1);
     }
     const float scale = std::max(canvas.Scale(), 0.01f);
     const int32_t pixels = std::max(1, int32_t(std::lround(scale * iconSize)));
-    const Bitmap icon = metrics.smallTiles ? source->CellIcon(index, NameColumn, pixels) : source->PictureIcon(index, pixels);
+    const Bitmap icon =
+        metrics.smallTiles ? source->CellIcon(index, NameColumn, pixels) : source->PictureIcon(index, pixels);
     if (icon && icon.Width() > 0 && icon.Height() > 0) {
         const Rect slot = metrics.IconBox(box);
         // One bitmap pixel to one device pixel at most: icons are reduced to fit, never enlarged.
         const float w = float(icon.Width()) / scale, h = float(icon.Height()) / scale;
         const float fit = std::min({1.0f, slot.width / w, slot.height / h});
-        const Rect to = {slot.x + (slot.width - w * fit) / 2, slot.y + (slot.height - h * fit) / 2, w * fit, h * fit};
+        const Rect to = {slot.x + (slot.width - w * fit) / 2, slot.y + (slot.height - h * fit) / 2, w * fit,
+                         h * fit};
         canvas.DrawBitmap(icon, to, {}, 1, fit < 1 ? 2 : 1);
     }
     if (index != renameItem) {

@@ -53,7 +53,8 @@ Rect TileMetrics::IconBox(Rect item) const {
 
 Rect TileMetrics::LabelBox(Rect item) const {
     if (smallTiles)
-        return {item.x + iconSize + 12, item.y, std::max(0.0f, cellWidth - 4 - iconSize - 12 - 6), tileRowHeight - 2};
+        return {item.x + iconSize + 12, item.y, std::max(0.0f, cellWidth - 4 - iconSize - 12 - 6),
+                tileRowHeight - 2};
     return {item.x + 4, item.y + iconSize + 10, std::max(0.0f, itemWidth - 8), 2 * lineHeight + 1};
 }
 
@@ -67,8 +68,9 @@ Rect TileMetrics::RenameTextRect(Rect item, float labelWidth) const {
     return {x, item.y + iconSize + 10, width, lineHeight + 4};
 }
 
-std::vector<Zembra::Widget::List::RowRange> BandItems(const TileMetrics& m, int64_t count, BandRect band,
-                                                      const std::function<double(int64_t index)>& smallTileRight) {
+std::vector<Zembra::Widget::List::RowRange>
+BandItems(const TileMetrics& m, int64_t count, BandRect band,
+          const std::function<double(int64_t index)>& smallTileRight) {
     std::vector<Zembra::Widget::List::RowRange> ranges;
     const int64_t cols = std::max<int64_t>(1, m.columns);
     const double rowHeight = m.tileRowHeight;

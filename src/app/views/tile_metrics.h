@@ -45,8 +45,9 @@ inline constexpr int64_t BandMeasuredRows = 2000;
 
 // The items whose tiles a band touches, as ranges of item indices. smallTileRight gives the right
 // edge of a small tile as wide as its label; it is asked only for bands under BandMeasuredRows rows.
-std::vector<Zembra::Widget::List::RowRange> BandItems(const TileMetrics& metrics, int64_t count, BandRect band,
-                                                      const std::function<double(int64_t index)>& smallTileRight);
+std::vector<Zembra::Widget::List::RowRange>
+BandItems(const TileMetrics& metrics, int64_t count, BandRect band,
+          const std::function<double(int64_t index)>& smallTileRight);
 
 enum class GridKey : int32_t { Left, Right, Up, Down, Home, End, PageUp, PageDown };
 

@@ -120,7 +120,7 @@ TEST(FileIcons, OwnIconsLoadOncePerSizeAndReplaceTheTypeIcon) {
         {File(L"tool.EXE"), true},
         {File(L"link.lnk"), true},
         {File(L"plain", 0, EntryKind::Folder), false},
-        {File(L"fixed", 1, EntryKind::Folder), true},  // read-only: a customised folder
+        {File(L"fixed", 1, EntryKind::Folder), true}, // read-only: a customised folder
         {File(L"system", 4, EntryKind::Folder), true},
         {File(L"C:\\", 0, EntryKind::Drive), true},
     };
@@ -181,7 +181,8 @@ TEST(FileIcons, PicturesGoFromTypeIconToThumbnail) {
     ASSERT_EQ(icons.WaitingPictures(), 2u);
     icons.RunQueuedLoads();
     // Newest first: the type picture was asked for last.
-    EXPECT_EQ(fake.pictureLoads, (std::vector<std::wstring>{L"C:\\p\\photo.jpg icon", L"C:\\p\\photo.jpg thumb"}));
+    EXPECT_EQ(fake.pictureLoads,
+              (std::vector<std::wstring>{L"C:\\p\\photo.jpg icon", L"C:\\p\\photo.jpg thumb"}));
     fake.posted.erase(fake.posted.begin() + 1); // the thumbnail is still on its way
     fake.RunPosted();
     EXPECT_EQ(icons.PictureFor(L"C:\\p", photo, 96).Width(), 596u) << "then the large type icon";
@@ -218,7 +219,8 @@ TEST(FileIcons, ThreeFailedThumbnailsStopAnExtension) {
     EXPECT_EQ(thumbnailsAsked(), 3) << "the fourth file is not tried";
 
     // One success keeps an extension going whatever fails after it.
-    for (const wchar_t* name : {L"bad0.doc", L"good.doc", L"bad1.doc", L"bad2.doc", L"bad3.doc", L"bad4.doc"}) {
+    for (const wchar_t* name :
+         {L"bad0.doc", L"good.doc", L"bad1.doc", L"bad2.doc", L"bad3.doc", L"bad4.doc"}) {
         icons.PictureFor(L"C:\\", File(name), 96);
         icons.RunQueuedLoads();
         fake.RunPosted();
@@ -248,7 +250,9 @@ TEST(FileIcons, AtMostSixHundredPicturesWait) {
     icons.PictureFor(L"C:\\p", File(L"p0.jpg"), 96);
     EXPECT_EQ(icons.WaitingPictures(), FileIcons::MaxWaitingPictures);
     icons.RunQueuedLoads();
-    auto loads = [&](const std::wstring& what) { return std::count(fake.pictureLoads.begin(), fake.pictureLoads.end(), what); };
+    auto loads = [&](const std::wstring& what) {
+        return std::count(fake.pictureLoads.begin(), fake.pictureLoads.end(), what);
+    };
     EXPECT_EQ(loads(L"C:\\p\\p0.jpg thumb"), 1);
     EXPECT_EQ(loads(L"C:\\p\\p1999.jpg thumb"), 1);
     EXPECT_EQ(loads(L"C:\\p\\p5.jpg thumb"), 0);

@@ -12,9 +12,9 @@ using namespace App;
 using namespace TestWidgets;
 using Zembra::Explorer::EntryKind;
 using Zembra::Explorer::FileEntry;
-using Zembra::Widget::List::RowRange;
 using Zembra::Widget::List::ListRenameRequest;
 using Zembra::Widget::List::ListSelectionSnapshot;
+using Zembra::Widget::List::RowRange;
 using Zembra::Widget::List::ScrollAlign;
 
 namespace {
@@ -125,9 +125,15 @@ TEST(FileGridView, KeysMoveAcrossTiles) {
         int64_t focus, selected;
     };
     const Step steps[] = {
-        {VK_DOWN, 0, 4, 1},      {VK_RIGHT, 0, 5, 1}, {VK_DOWN, 0, 9, 1},
-        {VK_DOWN, 0, 9, 1},      {VK_UP, 0, 5, 1},    {VK_RIGHT, Modifiers::Shift, 6, 2},
-        {VK_DOWN, Modifiers::Shift, 9, 5}, {VK_HOME, Modifiers::Ctrl, 0, 5}, {VK_END, 0, 9, 1},
+        {VK_DOWN, 0, 4, 1},
+        {VK_RIGHT, 0, 5, 1},
+        {VK_DOWN, 0, 9, 1},
+        {VK_DOWN, 0, 9, 1},
+        {VK_UP, 0, 5, 1},
+        {VK_RIGHT, Modifiers::Shift, 6, 2},
+        {VK_DOWN, Modifiers::Shift, 9, 5},
+        {VK_HOME, Modifiers::Ctrl, 0, 5},
+        {VK_END, 0, 9, 1},
         {VK_LEFT, 0, 8, 1},
     };
     for (const Step& s : steps) {
@@ -258,7 +264,9 @@ TEST(FileGridView, PaintsTheVisibleTilesAndNotAnEditedLabel) {
     Grid g(100);
     RecordingCanvas canvas;
     g.grid->OnPaint(canvas);
-    auto count = [&](const std::string& call) { return std::count(canvas.calls.begin(), canvas.calls.end(), call); };
+    auto count = [&](const std::string& call) {
+        return std::count(canvas.calls.begin(), canvas.calls.end(), call);
+    };
     // 300 DIP of 108 DIP rows: three rows of three tiles.
     EXPECT_EQ(count("DrawBitmap"), 9);
     EXPECT_EQ(count("DrawTextLayout"), 9);

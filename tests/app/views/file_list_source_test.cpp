@@ -70,8 +70,9 @@ TEST(FileListSource, CellsPathsAndLookups) {
     // Sizes: kilobytes for files, nothing for folders, free of total for drives.
     EXPECT_EQ(text(6, SizeColumn), Zembra::Explorer::FormatKilobytes(1500));
     EXPECT_EQ(text(3, SizeColumn), L"");
-    EXPECT_EQ(text(1, SizeColumn), FormatText(Str::FreeOfTotal, Zembra::Explorer::FormatSize(512ull << 30, L"B"),
-                                              Zembra::Explorer::FormatSize(2048ull << 30, L"B")));
+    EXPECT_EQ(text(1, SizeColumn),
+              FormatText(Str::FreeOfTotal, Zembra::Explorer::FormatSize(512ull << 30, L"B"),
+                         Zembra::Explorer::FormatSize(2048ull << 30, L"B")));
     EXPECT_EQ(text(6, DateColumn), Zembra::Explorer::FormatDateTime(133000000000000000));
     EXPECT_EQ(text(0, LocationColumn), L"x\\y");
     EXPECT_EQ(text(0, 99), L"");

@@ -28,7 +28,9 @@ public:
 
 // Pixels in a rectangle of the capture that differ from the colour at (bx, by).
 int PixelsUnlike(const BitmapData& shot, Rect r, uint32_t bx, uint32_t by) {
-    auto at = [&](uint32_t x, uint32_t y) { return *reinterpret_cast<const uint32_t*>(&shot.pixels[(size_t(y) * shot.width + x) * 4]); };
+    auto at = [&](uint32_t x, uint32_t y) {
+        return *reinterpret_cast<const uint32_t*>(&shot.pixels[(size_t(y) * shot.width + x) * 4]);
+    };
     const uint32_t background = at(bx, by);
     int count = 0;
     for (uint32_t y = uint32_t(r.y); y < uint32_t(r.y + r.height); ++y)

@@ -19,12 +19,12 @@ TEST(TileMetrics, FourSizesAtSeveralWidths) {
     };
     // The default font (14) gives 21 DIP lines.
     const Case cases[] = {
-        {300, 48, 2, 142, 108, 116},   // 284 / 102
-        {20, 48, 1, 102, 108, 96},     // narrower than one tile: the tile keeps its least width
-        {1200, 96, 9, 131, 156, 125},  // 1184 / 126; the item narrows to the cell
-        {300, 256, 1, 286, 316, 280},  // one jumbo tile wider than the view
-        {800, 16, 3, 261, 27, 0},      // small tiles: 220 DIP slots
-        {30, 16, 1, 80, 27, 0},        // at least 80 wide
+        {300, 48, 2, 142, 108, 116},  // 284 / 102
+        {20, 48, 1, 102, 108, 96},    // narrower than one tile: the tile keeps its least width
+        {1200, 96, 9, 131, 156, 125}, // 1184 / 126; the item narrows to the cell
+        {300, 256, 1, 286, 316, 280}, // one jumbo tile wider than the view
+        {800, 16, 3, 261, 27, 0},     // small tiles: 220 DIP slots
+        {30, 16, 1, 80, 27, 0},       // at least 80 wide
         {0, 16, 1, 80, 27, 0},
     };
     for (const Case& c : cases) {
