@@ -1,0 +1,159 @@
+#include "app/views/file_list_source.h"
+
+#include "app/icons/file_icons.h"
+#include "explorer/display_format.h"
+#include "explorer/paths.h"
+#include "strings/app_strings.h"
+
+namespace App {
+
+using Zembra::Explorer::EntryKind;
+using Zembra::Explorer::FileEntry;
+using Zembra::Widget::Bitmap;
+using Zembra::Widget::List::ListColumn;
+
+std::vector<ListColumn> FileListColumns() {
+    struct Spec {
+        FileColumn id;
+        Str title;
+        float width, minWidth;
+        int32_t alignment;
+        bool visible, sortable, icon;
+    };
+    const Spec specs[] = {
+        {NameColumn, Str::Name, 260, 80, 0, true, true, true},
+        {LocationColumn, Str::Location, 200, 60, 0, false, false, false},
+        {DateColumn, Str::DateModified, 172, 48, 0, true, true, false},
+        {TypeColumn, Str::Type, 130, 48, 0, true, true, false},
+        {SizeColumn, Str::Size, 96, 48, 2, true, true, false},
+    };
+    std::vector<ListColumn> columns;
+    for (const Spec& s : specs) {
+        ListColumn c;
+        c.id = s.id;
+        c.title = Text(s.title);
+        c.width = s.width;
+        c.minWidth = s.minWidth;
+        c.maxWidth = 2000;
+        c.alignment = s.alignment;
+        c.visible = s.visible;
+        c.sortable = s.sortable;
+        c.resizable = true;
+        c.hasIcon = s.icon;
+        c.autoSize = false;
+        columns.push_back(std::move(c));
+    }
+    return columns;
+}
+
+std::wstring FileTypeText(std::wstring_view name) {
+    // TypeName keeps one text per extension for the process and answers "File" for none.
+    return Zembra::Explorer::TypeName(Zembra::Explorer::Extension(name));
+}
+
+FileListSource::FileListSource(FileIcons* icons) : icons_(icons) {}
+
+FileIcons& FileListSource::Icons() const {
+    return icons_ ? *icons_ : FileIcons::Instance();
+}
+
+void FileListSource::SetState(const ListingState* state) {
+    state_ = state;
+    RowsChanged();
+}
+
+void FileListSource::RowsChanged() {
+    rowOfKey_.clear();
+    rowOfKeyValid_ = false;
+}
+
+size_t FileListSource::RowCount() {
+    return state_ ? state_->rows.size() : 0;
+}
+
+const FileEntry* FileListSource::EntryAt(int64_t row) const {
+    if (!state_ || row < 0 || uint64_t(row) >= state_->rows.size()) return nullptr;
+    const uint32_t index = state_->rows[size_t(row)];
+    return index < state_->entries.size() ? &state_->entries[index] : nullptr;
+}
+
+std::wstring_view FileListSource::CellText(int64_t row, int32_t columnId) {
+    const FileEntry* e = EntryAt(row);
+    if (!e) return {};
+    switch (columnId) {
+    case NameColumn:
+        return e->label.empty() ? std::wstring_view(e->name) : std::wstring_view(e->label);
+    case DateColumn:
+        scratch_ = Zembra::Explorer::FormatDateTime(e->modified);
+        return scratch_;
+    case TypeColumn:
+        if (e->kind == EntryKind::Folder)
+            scratch_ = Text(Str::FileFolder);
+        else if (e->kind == EntryKind::Drive)
+            scratch_ = Zembra::Explorer::DriveTypeName(e->driveType);
+        else
+            scratch_ = FileTypeText(e->name);
+        return scratch_;
+    case SizeColumn:
+        if (e->kind == EntryKind::Folder) return {};
+        if (e->kind == EntryKind::Drive) {
+            if (e->size == 0) return {};
+            scratch_ = FormatText(Str::FreeOfTotal, Zembra::Explorer::FormatSize(e->freeBytes, L"B"),
+                                  Zembra::Explorer::FormatSize(e->size, L"B"));
+            return scratch_;
+        }
+        scratch_ = Zembra::Explorer::FormatKilobytes(e->size);
+        return scratch_;
+    case LocationColumn:
+        return e->folder;
+    default:
+        return {};
+    }
+}
+
+Bitmap FileListSource::CellIcon(int64_t row, int32_t columnId, int32_t sizePixels) {
+    const FileEntry* e = EntryAt(row);
+    if (!e || columnId != NameColumn) return {};
+    return Icons().IconFor(state_->location, *e, sizePixels);
+}
+
+Bitmap FileListSource::PictureIcon(int64_t row, int32_t sizePixels) {
+    const FileEntry* e = EntryAt(row);
+    if (!e) return {};
+    return Icons().PictureFor(state_->location, *e, sizePixels);
+}
+
+std::wstring FileListSource::FullPath(int64_t row) const {
+    const FileEntry* e = EntryAt(row);
+    return e ? EntryFullPath(state_->location, *e) : std::wstring();
+}
+
+uint64_t FileListSource::KeyOfRow(int64_t row) const {
+    const FileEntry* e = EntryAt(row);
+    return e ? e->key : 0;
+}
+
+int64_t FileListSource::RowOfKey(uint64_t key) {
+    if (!state_) return -1;
+    if (!rowOfKeyValid_) {
+        rowOfKey_.clear();
+        rowOfKey_.reserve(state_->rows.size());
+        for (size_t row = 0; row < state_->rows.size(); ++row)
+            if (const FileEntry* e = EntryAt(int64_t(row))) rowOfKey_.emplace(e->key, int64_t(row));
+        rowOfKeyValid_ = true;
+    }
+    auto found = rowOfKey_.find(key);
+    if (found == rowOfKey_.end()) return -1;
+    // A record changed without RowsChanged must not send the caller to another entry.
+    if (KeyOfRow(found->second) != key) {
+        RowsChanged();
+        return RowOfKey(key);
+    }
+    return found->second;
+}
+
+int64_t FileListSource::RowOfName(std::wstring_view name) {
+    return RowOfKey(Zembra::Explorer::NameKey(name));
+}
+
+} // namespace App

@@ -1,0 +1,70 @@
+// The rows of a pane as both file views read them: cell texts, icons, paths and lookups by key.
+#pragma once
+
+#include "app/views/listing_state.h"
+#include "widget/list/list_view.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace App {
+
+class FileIcons;
+
+// The columns of the file lists; the pane and the session refer to them by these numbers.
+enum FileColumn : int32_t {
+    NameColumn = 1,
+    DateColumn = 2,
+    TypeColumn = 3,
+    SizeColumn = 4,
+    LocationColumn = 5,
+};
+
+// The details view's columns in the order they are added (Location, shown only for search
+// results, sits after Name).
+std::vector<Zembra::Widget::List::ListColumn> FileListColumns();
+
+// The Type column's text of a file: the system's name for its extension, "File" without one.
+std::wstring FileTypeText(std::wstring_view name);
+
+class FileListSource : public Zembra::Widget::List::IListDataSource {
+public:
+    // icons: where CellIcon and PictureIcon come from; null for the process's cache.
+    explicit FileListSource(FileIcons* icons = nullptr);
+
+    // The record shown; not owned. Null shows nothing.
+    void SetState(const ListingState* state);
+    const ListingState* State() const { return state_; }
+    // The record's rows or entries changed in place: lookups by key start afresh.
+    void RowsChanged();
+
+    size_t RowCount() override;
+    std::wstring_view CellText(int64_t row, int32_t columnId) override;
+    Zembra::Widget::Bitmap CellIcon(int64_t row, int32_t columnId, int32_t sizePixels) override;
+    // The large icon or thumbnail, for icon tiles above 24 DIP.
+    Zembra::Widget::Bitmap PictureIcon(int64_t row, int32_t sizePixels);
+
+    // Null outside [0, RowCount()).
+    const Zembra::Explorer::FileEntry* EntryAt(int64_t row) const;
+    std::wstring FullPath(int64_t row) const;
+    // The entry's key, 0 outside the rows: what snapshots remember rows by.
+    uint64_t KeyOfRow(int64_t row) const;
+    // -1 when no row has it. The first lookup after a change builds one map of every row's key, so
+    // a run of lookups costs one pass over the rows, not one pass each.
+    int64_t RowOfKey(uint64_t key);
+    int64_t RowOfName(std::wstring_view name);
+
+private:
+    FileIcons& Icons() const;
+
+    const ListingState* state_ = nullptr; // the pane's
+    FileIcons* icons_;                    // not owned
+    std::wstring scratch_;
+    std::unordered_map<uint64_t, int64_t> rowOfKey_;
+    bool rowOfKeyValid_ = false;
+};
+
+} // namespace App

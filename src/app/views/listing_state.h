@@ -1,0 +1,19 @@
+// What a pane shows: the entries it listed (or found) and which of them are rows, in display order.
+#pragma once
+
+#include "explorer/listing.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace App {
+
+struct ListingState {
+    std::wstring location; // the folder listed, or the search root
+    std::vector<Zembra::Explorer::FileEntry> entries;
+    std::vector<uint32_t> rows; // indices into entries, sorted, filtered
+    int error = 0;              // the listing's Win32 error, 0 on success
+};
+
+} // namespace App

@@ -1,0 +1,160 @@
+// The file list source's texts, paths and lookups, and the details view's own hooks.
+#include "../../widget/core/test_widgets.h"
+#include "app/icons/file_icons.h"
+#include "app/views/file_list_source.h"
+#include "app/views/file_list_view.h"
+#include "explorer/display_format.h"
+#include "explorer/paths.h"
+#include "strings/app_strings.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+using namespace App;
+using namespace TestWidgets;
+using Zembra::Explorer::EntryKind;
+using Zembra::Explorer::FileEntry;
+
+namespace {
+
+FileEntry Entry(std::wstring name, EntryKind kind = EntryKind::File, uint64_t size = 0) {
+    FileEntry e;
+    e.name = std::move(name);
+    e.kind = kind;
+    e.size = size;
+    e.modified = 133000000000000000;
+    e.key = Zembra::Explorer::NameKey(e.name);
+    return e;
+}
+
+ListingState Sample() {
+    ListingState s;
+    s.location = L"C:\\data";
+    s.entries = {Entry(L"a.TXT", EntryKind::File, 1500), Entry(L".profile"), Entry(L"ends."),
+                 Entry(L"docs", EntryKind::Folder), Entry(L"b.txt", EntryKind::File, 1)};
+    FileEntry drive = Entry(L"D:\\", EntryKind::Drive, 0);
+    drive.label = L"Work (D:)";
+    drive.size = 2048ull << 30;
+    drive.freeBytes = 512ull << 30;
+    drive.driveType = DRIVE_FIXED;
+    s.entries.push_back(drive);
+    FileEntry found = Entry(L"deep.txt");
+    found.folder = L"x\\y";
+    found.key = Zembra::Explorer::EntryKey(L"x\\y", L"deep.txt");
+    s.entries.push_back(found);
+    s.rows = {6, 5, 4, 3, 2, 1, 0};
+    return s;
+}
+
+} // namespace
+
+TEST(FileListSource, CellsPathsAndLookups) {
+    ListingState state = Sample();
+    FileListSource source;
+    EXPECT_EQ(source.RowCount(), 0u);
+    EXPECT_EQ(source.CellText(0, NameColumn), L"");
+    source.SetState(&state);
+    ASSERT_EQ(source.RowCount(), 7u);
+    auto text = [&](int64_t row, int32_t column) { return std::wstring(source.CellText(row, column)); };
+    // Names, with a drive's label.
+    EXPECT_EQ(text(1, NameColumn), L"Work (D:)");
+    EXPECT_EQ(text(6, NameColumn), L"a.TXT");
+    // Types: a leading dot or a trailing one is no extension; case does not matter.
+    const std::wstring generic = Text(Str::GenericFile);
+    EXPECT_EQ(text(5, TypeColumn), generic);
+    EXPECT_EQ(text(4, TypeColumn), generic);
+    EXPECT_EQ(text(6, TypeColumn), text(2, TypeColumn));
+    EXPECT_EQ(text(3, TypeColumn), Text(Str::FileFolder));
+    EXPECT_EQ(text(1, TypeColumn), Text(Str::LocalDisk));
+    // Sizes: kilobytes for files, nothing for folders, free of total for drives.
+    EXPECT_EQ(text(6, SizeColumn), Zembra::Explorer::FormatKilobytes(1500));
+    EXPECT_EQ(text(3, SizeColumn), L"");
+    EXPECT_EQ(text(1, SizeColumn),
+              FormatText(Str::FreeOfTotal, Zembra::Explorer::FormatSize(512ull << 30, L"B"),
+                         Zembra::Explorer::FormatSize(2048ull << 30, L"B")));
+    EXPECT_EQ(text(6, DateColumn), Zembra::Explorer::FormatDateTime(133000000000000000));
+    EXPECT_EQ(text(0, LocationColumn), L"x\\y");
+    EXPECT_EQ(text(0, 99), L"");
+    EXPECT_EQ(text(7, NameColumn), L"");
+    // Paths: drives as they are, search results through their folder.
+    EXPECT_EQ(source.FullPath(1), L"D:\\");
+    EXPECT_EQ(source.FullPath(0), L"C:\\data\\x\\y\\deep.txt");
+    EXPECT_EQ(source.FullPath(3), L"C:\\data\\docs");
+    // Keys and names.
+    EXPECT_EQ(source.RowOfName(L"docs"), 3);
+    EXPECT_EQ(source.RowOfName(L"A.txt"), 6);
+    EXPECT_EQ(source.RowOfKey(state.entries[6].key), 0);
+    EXPECT_EQ(source.RowOfName(L"missing"), -1);
+    // After the rows change the lookups follow them.
+    state.rows = {3, 0};
+    source.RowsChanged();
+    EXPECT_EQ(source.RowOfName(L"docs"), 0);
+    EXPECT_EQ(source.RowOfName(L"b.txt"), -1);
+    // Even a change nobody announced does not send a lookup to another entry.
+    state.rows = {0, 3};
+    EXPECT_EQ(source.RowOfName(L"docs"), 1);
+    // Columns: Location sits after Name and is hidden; Size is trailing.
+    const auto columns = FileListColumns();
+    ASSERT_EQ(columns.size(), 5u);
+    EXPECT_EQ(columns[1].id, LocationColumn);
+    EXPECT_FALSE(columns[1].visible);
+    EXPECT_EQ(columns[4].alignment, 2);
+    EXPECT_TRUE(columns[0].hasIcon);
+}
+
+TEST(FileListView, MiddleClickKeyPreviewAndZoom) {
+    ListingState state = Sample();
+    FileListSource source;
+    auto host = std::make_unique<Host>();
+    double now = 10;
+    host->SetClock([&] { return now; });
+    FileListView* list = host->SetRoot(std::make_unique<FileListView>());
+    list->SetRowHeight(32);
+    list->SetSource(&source);
+    source.SetState(&state);
+    list->Reload();
+    host->Resize({600, 400});
+    host->UpdateLayout();
+    std::vector<int64_t> middle;
+    list->onMiddleClick = [&](int64_t row) { middle.push_back(row); };
+    // Rows start under the 32 DIP header.
+    host->PointerDown(PointerEvent{{50, 32 + 16}, 3, 0, 1});
+    host->PointerUp(PointerEvent{{50, 32 + 20}, 3, 0, 0});
+    host->PointerDown(PointerEvent{{50, 32 + 16}, 3, 0, 1});
+    host->PointerUp(PointerEvent{{50, 32 + 48}, 3, 0, 0}); // released over another row
+    EXPECT_EQ(middle, (std::vector<int64_t>{0}));
+    EXPECT_EQ(list->Selection().SelectedCount(), 0) << "the middle button does not select";
+
+    // The preview sees keys first and may keep them.
+    list->Focus(FocusReason::Keyboard);
+    std::vector<uint32_t> previewed;
+    list->onKeyPreview = [&](const KeyEvent& e) {
+        previewed.push_back(e.key);
+        return e.key == VK_DOWN;
+    };
+    host->KeyDown(KeyEvent{VK_DOWN, 0, 0});
+    EXPECT_EQ(list->Selection().Focus(), -1);
+    host->KeyDown(KeyEvent{VK_END, 0, 0});
+    EXPECT_EQ(list->Selection().Focus(), 6);
+    host->KeyDown(KeyEvent{VK_HOME, 0, Modifiers::Alt});
+    EXPECT_EQ(previewed, (std::vector<uint32_t>{VK_DOWN, VK_END}));
+
+    // Ctrl+wheel: half notches add up; a plain wheel forgets the half left over.
+    std::vector<int> zooms;
+    list->onZoom = [&](int steps) { zooms.push_back(steps); };
+    WheelEvent half;
+    half.position = {50, 100};
+    half.deltaY = 0.5f;
+    half.modifiers = Modifiers::Ctrl;
+    for (int i = 0; i < 3; ++i)
+        host->PointerWheel(half);
+    EXPECT_EQ(zooms, (std::vector<int>{1}));
+    EXPECT_EQ(list->ZoomRemainder(), 0.5f);
+    WheelEvent plain = half;
+    plain.modifiers = 0;
+    host->PointerWheel(plain);
+    EXPECT_EQ(list->ZoomRemainder(), 0);
+    host->PointerWheel(half);
+    EXPECT_EQ(zooms.size(), 1u);
+}
