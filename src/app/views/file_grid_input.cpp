@@ -64,15 +64,8 @@ void FileGridView::MoveFocus(uint32_t key, uint8_t modifiers) {
     const int64_t target = GridTarget(action, selection.Focus(), itemCount, metrics.columns,
                                       std::max<int64_t>(0, rows.FirstVisibleRow()), rows.RowsPerPage());
     if (target < 0) return;
-    const bool ctrl = (modifiers & Modifiers::Ctrl) != 0, shift = (modifiers & Modifiers::Shift) != 0;
-    if (ctrl && shift)
-        selection.ExtendFromAnchor(target);
-    else if (shift)
-        selection.SelectFromAnchor(target);
-    else if (ctrl)
-        selection.SetFocusRow(target);
-    else
-        selection.SelectOnly(target);
+    Models::ApplyNavigation(selection, target, (modifiers & Modifiers::Ctrl) != 0,
+                            (modifiers & Modifiers::Shift) != 0);
     EnsureItemVisible(target, ScrollAlign::Nearest, true);
 }
 

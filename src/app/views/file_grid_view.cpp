@@ -539,16 +539,11 @@ void FileGridView::OnPaint(Canvas& canvas) {
 
 void FileGridView::OnPaintOver(Canvas& canvas) {
     if (!bandActive) return;
-    const Theme& theme = GetTheme();
     const Point now = ContentPoint(lastPointer);
     const float top = float(double(std::min(bandStart.y, now.y)) - rows.Offset() + ContentTop());
     const float bottom = float(double(std::max(bandStart.y, now.y)) - rows.Offset() + ContentTop());
     const float left = std::min(bandStart.x, now.x), right = std::max(bandStart.x, now.x);
-    const Rect band = {left, top, right - left, bottom - top};
-    canvas.PushClip(RowsArea());
-    canvas.FillRect(band, Faded(theme.accent, 0.18f));
-    canvas.StrokeRect(band, Faded(theme.accent, 0.8f), 1.0f / std::max(canvas.Scale(), 0.01f));
-    canvas.PopClip();
+    PaintBand(canvas, {left, top, right - left, bottom - top});
 }
 
 void FileGridView::OnThemeChanged() {

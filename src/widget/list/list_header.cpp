@@ -23,10 +23,6 @@ double ListHeader::ContentX(float x) const {
     return double(x) + owner->layout.Offset();
 }
 
-Widget* ListHeader::HitTest(Point local) {
-    return Widget::HitTest(local);
-}
-
 CursorKind ListHeader::Cursor() const {
     return hoverOnEdge || resizing ? CursorKind::SizeWE : CursorKind::Arrow;
 }

@@ -121,10 +121,6 @@ void ListView::SetColumnWidth(int index, float width) {
     Invalidate();
 }
 
-void ListView::UserResize(int index, float width) {
-    SetColumnWidth(index, width);
-}
-
 void ListView::ColumnsChangedByUser() {
     if (onColumnsChanged) {
         auto notify = onColumnsChanged;
@@ -734,18 +730,13 @@ void ListView::OnPaint(Canvas& canvas) {
 
 void ListView::OnPaintOver(Canvas& canvas) {
     if (!bandActive) return;
-    const Theme& theme = GetTheme();
     const Point now = {float(double(lastPointer.x) + layout.Offset()),
                        float(double(lastPointer.y) - ContentTop() + rows.Offset())};
     const float left = float(std::min(bandStart.x, now.x) - layout.Offset());
     const float right = float(std::max(bandStart.x, now.x) - layout.Offset());
     const float top = float(std::min(bandStart.y, now.y) - rows.Offset() + ContentTop());
     const float bottom = float(std::max(bandStart.y, now.y) - rows.Offset() + ContentTop());
-    const Rect band = {left, top, right - left, bottom - top};
-    canvas.PushClip(RowsArea());
-    canvas.FillRect(band, Faded(theme.accent, 0.18f));
-    canvas.StrokeRect(band, Faded(theme.accent, 0.8f), 1.0f / std::max(canvas.Scale(), 0.01f));
-    canvas.PopClip();
+    PaintBand(canvas, {left, top, right - left, bottom - top});
 }
 
 void ListView::OnThemeChanged() {

@@ -131,8 +131,6 @@ public:
     void SortClick(int index);
     // Moves a column among the visible ones (the header's drag), raising onColumnsChanged.
     void MoveColumn(int index, int visiblePosition);
-    // The user resized a column to width (interactive, not reported until EndUserResize).
-    void UserResize(int index, float width);
     void ColumnsChangedByUser();
     void HeaderCheckBoxClick();
     // Text layouts made since the last reset (for benchmarks).
@@ -261,7 +259,6 @@ class ListHeader : public Widget {
 public:
     explicit ListHeader(ListView* owner);
 
-    Widget* HitTest(Point local) override;
     CursorKind Cursor() const override;
     bool IsAccessibleElement() const override { return false; }
     const char* TypeName() const override { return "ListHeader"; }

@@ -202,6 +202,11 @@ int64_t Navigate(SelectionModel& selection, NavigateAction action, bool ctrl, bo
     const int64_t target =
         NavigateTarget(action, selection.Focus(), selection.Count(), firstVisible, rowsPerPage);
     if (target < 0) return -1;
+    ApplyNavigation(selection, target, ctrl, shift);
+    return target;
+}
+
+void ApplyNavigation(SelectionModel& selection, int64_t target, bool ctrl, bool shift) {
     if (ctrl && shift)
         selection.ExtendFromAnchor(target);
     else if (shift)
@@ -210,7 +215,6 @@ int64_t Navigate(SelectionModel& selection, NavigateAction action, bool ctrl, bo
         selection.SetFocusRow(target);
     else
         selection.SelectOnly(target);
-    return target;
 }
 
 } // namespace Zembra::Widget::Models

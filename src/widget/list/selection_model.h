@@ -85,6 +85,10 @@ enum class NavigateAction : int32_t { Up, Down, Home, End, PageUp, PageDown };
 int64_t NavigateTarget(NavigateAction action, int64_t focus, int64_t count, int64_t firstVisible,
                        int64_t rowsPerPage);
 
+// Applies a navigation key's modifiers for a target row (none: select only; Ctrl: focus only;
+// Shift: from the anchor; Ctrl+Shift: extend from the anchor).
+void ApplyNavigation(SelectionModel& selection, int64_t target, bool ctrl, bool shift);
+
 // Moves the focus as a navigation key with these modifiers does (none: select only; Ctrl: focus
 // only; Shift: from the anchor; Ctrl+Shift: extend from the anchor). Returns the new focus, -1 when
 // the list is empty.

@@ -1,6 +1,8 @@
 #include "widget/list/virtual_rows_view.h"
 
 #include "widget/core/host.h"
+#include "widget/core/theme.h"
+#include "widget/graphics/canvas.h"
 
 #include <algorithm>
 
@@ -122,6 +124,14 @@ void VirtualRowsView::ScrollFrame() {
     const bool idle = !scroller.Moving();
     if (idle) StopScrollAnimation();
     ApplyOffset(offset);
+}
+
+void VirtualRowsView::PaintBand(Canvas& canvas, Rect band) const {
+    const Color accent = GetTheme().accent;
+    canvas.PushClip(RowsArea());
+    canvas.FillRect(band, Faded(accent, 0.18f));
+    canvas.StrokeRect(band, Faded(accent, 0.8f), 1.0f / std::max(canvas.Scale(), 0.01f));
+    canvas.PopClip();
 }
 
 void VirtualRowsView::SetHoverRow(int64_t row) {

@@ -95,6 +95,8 @@ protected:
     void StopScrollAnimation();
     // Milliseconds of the host's animation clock.
     double AnimationNowMs() const;
+    // A rubber band (view coordinates), tinted and outlined in the accent colour, cut to the rows.
+    void PaintBand(Canvas& canvas, Rect band) const;
 
     RowModel rows;
     SmoothScroller scroller;

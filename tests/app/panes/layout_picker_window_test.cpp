@@ -9,7 +9,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace App;
 using namespace Zembra::Widget;
@@ -57,6 +60,24 @@ TEST(LayoutPickerWindow, OpensBelowOrAboveItsButtonAndPicksByKeys) {
     EXPECT_EQ(r.top, buttonBottom.y);
     EXPECT_EQ(r.right - r.left, 396);
     EXPECT_EQ(r.bottom - r.top, 228);
+    // The diagrams: the layout in use (3 panes side by side) in the accent colour, the others grey.
+    BitmapData shot = picker.GetPopup()->Capture();
+    ASSERT_EQ(shot.width, 396u);
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &shot.pixels[(size_t(y) * shot.width + x) * 4];
+        return std::vector<int>{p[2], p[1], p[0]};
+    };
+    const std::vector<int> inUse = pixel(8 + 3 * 76 + 9 + 8, 8 + 10 + 20);
+    const std::vector<int> other = pixel(8 + 9 + 29, 8 + 10 + 20);
+    EXPECT_GT(inUse[2], inUse[0] + 40) << "accent blue";
+    EXPECT_LT(std::abs(other[0] - other[2]), 16) << "grey";
+    EXPECT_NE(other, pixel(8 + 4, 8 + 10 + 20)) << "the diagram is drawn";
+    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
+    if (FILE* f = _wfopen(ZV_PICKER_PNG, L"wb")) {
+        fwrite(png.data(), 1, png.size(), f);
+        fclose(f);
+    }
+
     // Keys go to the picker while it is open: from the keyboard the current layout is highlighted.
     SendMessageW(owner.Handle(), WM_KEYDOWN, VK_RIGHT, 1);
     SendMessageW(owner.Handle(), WM_KEYDOWN, VK_RETURN, 1);

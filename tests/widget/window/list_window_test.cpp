@@ -85,7 +85,9 @@ TEST(ListWindow, WheelKeysHeaderAndPixels) {
     EXPECT_EQ(list->Layout().DisplayOrder(), (std::vector<int>{1, 0}));
 
     // The selected row (11, the ninth shown) is tinted with the accent; rows without state are not.
-    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(390, 5));
+    // The pointer rests on the scroll bar: it shows, widened, once its animations end.
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(395, 100));
+    window.Animator().FinishAll();
     BitmapData shot = window.Capture();
     ASSERT_EQ(shot.width, 400u);
     auto pixel = [&](uint32_t x, uint32_t y) {
@@ -97,6 +99,9 @@ TEST(ListWindow, WheelKeysHeaderAndPixels) {
     EXPECT_NE(selected, plain);
     EXPECT_GT(selected[2], selected[0]) << "the accent is blue";
     EXPECT_EQ(plain, pixel(150, plainY - 32)) << "rows without state look alike";
+    // The thumb (20 DIPs near the top of the track, 6 wide at the far edge) stands out from the
+    // track below it.
+    EXPECT_NE(pixel(395, 32 + 10), pixel(395, 300));
     std::vector<uint8_t> png = Bitmap::Encode(shot, {});
     if (FILE* f = _wfopen(ZV_LIST_PNG, L"wb")) {
         fwrite(png.data(), 1, png.size(), f);
