@@ -89,6 +89,26 @@ zv_start_wine() {
   wineserver -w </dev/null >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   wineboot </dev/null >/dev/null 2>&1
+  zv_keep_desktop
+}
+
+# Wine ends its desktop process a second after the last program on the desktop exits, and the next
+# program to open a window starts it again holding that program's standard error: a test's output
+# pipe then stays open after the test ended and the runner waits on it until the test times out.
+# A program of ours stays on the desktop for the whole session, so the desktop starts once, here.
+zv_keep_desktop() {
+  local source=$ZV_ROOT/tools/wine/desktop_keeper.c keeper=$ZV_BUILD/tools/desktop_keeper.exe
+  if [[ ! -f $keeper || $source -nt $keeper ]]; then
+    mkdir -p "$(dirname "$keeper")"
+    x86_64-w64-mingw32-gcc -O2 -mwindows -o "$keeper" "$source"
+  fi
+  setsid wine "$keeper" </dev/null >/dev/null 2>&1 &
+  local i
+  for i in $(seq 100); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && return 0
+    sleep 0.1
+  done
+  zv_say "the Wine desktop did not start"
 }
 
 # Ends what zv_session started; safe to call twice.

@@ -59,7 +59,23 @@ FileIcons& FileListSource::Icons() const {
 
 void FileListSource::SetState(const ListingState* state) {
     state_ = state;
+    search_.reset();
+    searchRoot_.clear();
     RowsChanged();
+}
+
+void FileListSource::SetSearchResult(std::shared_ptr<const Zembra::Explorer::TreeSearchResult> result,
+                                     std::wstring root) {
+    state_ = nullptr;
+    search_ = std::move(result);
+    searchRoot_ = std::move(root);
+    RowsChanged();
+}
+
+const std::wstring& FileListSource::Location() const {
+    static const std::wstring none;
+    if (search_) return searchRoot_;
+    return state_ ? state_->location : none;
 }
 
 void FileListSource::RowsChanged() {
@@ -68,10 +84,13 @@ void FileListSource::RowsChanged() {
 }
 
 size_t FileListSource::RowCount() {
+    if (search_) return search_->entries.size();
     return state_ ? state_->rows.size() : 0;
 }
 
 const FileEntry* FileListSource::EntryAt(int64_t row) const {
+    if (search_)
+        return row >= 0 && uint64_t(row) < search_->entries.size() ? &search_->entries[size_t(row)] : nullptr;
     if (!state_ || row < 0 || uint64_t(row) >= state_->rows.size()) return nullptr;
     const uint32_t index = state_->rows[size_t(row)];
     return index < state_->entries.size() ? &state_->entries[index] : nullptr;
@@ -114,18 +133,18 @@ std::wstring_view FileListSource::CellText(int64_t row, int32_t columnId) {
 Bitmap FileListSource::CellIcon(int64_t row, int32_t columnId, int32_t sizePixels) {
     const FileEntry* e = EntryAt(row);
     if (!e || columnId != NameColumn) return {};
-    return Icons().IconFor(state_->location, *e, sizePixels);
+    return Icons().IconFor(Location(), *e, sizePixels);
 }
 
 Bitmap FileListSource::PictureIcon(int64_t row, int32_t sizePixels) {
     const FileEntry* e = EntryAt(row);
     if (!e) return {};
-    return Icons().PictureFor(state_->location, *e, sizePixels);
+    return Icons().PictureFor(Location(), *e, sizePixels);
 }
 
 std::wstring FileListSource::FullPath(int64_t row) const {
     const FileEntry* e = EntryAt(row);
-    return e ? EntryFullPath(state_->location, *e) : std::wstring();
+    return e ? EntryFullPath(Location(), *e) : std::wstring();
 }
 
 uint64_t FileListSource::KeyOfRow(int64_t row) const {
@@ -134,11 +153,12 @@ uint64_t FileListSource::KeyOfRow(int64_t row) const {
 }
 
 int64_t FileListSource::RowOfKey(uint64_t key) {
-    if (!state_) return -1;
+    if (!state_ && !search_) return -1;
     if (!rowOfKeyValid_) {
+        const size_t rows = RowCount();
         rowOfKey_.clear();
-        rowOfKey_.reserve(state_->rows.size());
-        for (size_t row = 0; row < state_->rows.size(); ++row)
+        rowOfKey_.reserve(rows);
+        for (size_t row = 0; row < rows; ++row)
             if (const FileEntry* e = EntryAt(int64_t(row))) rowOfKey_.emplace(e->key, int64_t(row));
         rowOfKeyValid_ = true;
     }

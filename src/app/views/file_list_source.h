@@ -2,9 +2,11 @@
 #pragma once
 
 #include "app/views/listing_state.h"
+#include "explorer/tree_search.h"
 #include "widget/list/list_view.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +40,12 @@ public:
     // The record shown; not owned. Null shows nothing.
     void SetState(const ListingState* state);
     const ListingState* State() const { return state_; }
+    // Shows a subfolder search's results instead of a record: one row per hit, in the result's
+    // order, below root. The result is shared with whoever made it and never changed.
+    void SetSearchResult(std::shared_ptr<const Zembra::Explorer::TreeSearchResult> result, std::wstring root);
+    const Zembra::Explorer::TreeSearchResult* SearchResult() const { return search_.get(); }
+    // The folder the rows' paths are relative to: the listed folder or the search root.
+    const std::wstring& Location() const;
     // The record's rows or entries changed in place: lookups by key start afresh.
     void RowsChanged();
 
@@ -61,6 +69,8 @@ private:
     FileIcons& Icons() const;
 
     const ListingState* state_ = nullptr; // the pane's
+    std::shared_ptr<const Zembra::Explorer::TreeSearchResult> search_;
+    std::wstring searchRoot_;
     FileIcons* icons_;                    // not owned
     std::wstring scratch_;
     std::unordered_map<uint64_t, int64_t> rowOfKey_;

@@ -101,6 +101,20 @@ TEST(FileListSource, CellsPathsAndLookups) {
     EXPECT_FALSE(columns[1].visible);
     EXPECT_EQ(columns[4].alignment, 2);
     EXPECT_TRUE(columns[0].hasIcon);
+
+    // A search result replaces the record: its hits are the rows, below the search root.
+    auto result = std::make_shared<Zembra::Explorer::TreeSearchResult>();
+    result->entries = {state.entries[6], state.entries[3]};
+    source.SetSearchResult(result, L"E:\\root");
+    ASSERT_EQ(source.RowCount(), 2u);
+    EXPECT_EQ(source.Location(), L"E:\\root");
+    EXPECT_EQ(source.FullPath(0), L"E:\\root\\x\\y\\deep.txt");
+    EXPECT_EQ(text(0, LocationColumn), L"x\\y");
+    EXPECT_EQ(source.RowOfName(L"docs"), 1);
+    EXPECT_EQ(source.RowOfKey(state.entries[6].key), 0);
+    source.SetState(&state);
+    EXPECT_EQ(source.SearchResult(), nullptr);
+    EXPECT_EQ(source.RowOfName(L"docs"), 1) << "the record's rows again";
 }
 
 TEST(FileListView, MiddleClickKeyPreviewAndZoom) {
