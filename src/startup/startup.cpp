@@ -106,12 +106,13 @@ int RunStartup(int nCmdShow, const StartupSteps& steps) {
         exitCode = GraphicsUnavailableExitCode;
     };
 
+    const bool testMode = steps.testMode ? steps.testMode() : IsTestMode();
     steps.prepareDataDirectory();
     if (!steps.initApplication()) {
         fail();
     } else {
-        steps.setApplicationDefaults(IsTestMode());
-        if (!IsTestMode()) steps.startUsageStatistics();
+        steps.setApplicationDefaults(testMode);
+        if (!testMode) steps.startUsageStatistics();
         steps.applyThemeChoice(ReadThemeChoice(HKEY_CURRENT_USER, SettingsKey()));
         CommandLine commandLine = ParseCommandLine();
 
@@ -122,7 +123,9 @@ int RunStartup(int nCmdShow, const StartupSteps& steps) {
                 window.reset();
                 fail();
             } else {
-                std::wstring script = ScriptFromEnvironment();
+                // A script deletes, renames and writes files where it says: only a test may run
+                // one, never a variable a user's process happened to inherit.
+                std::wstring script = testMode ? ScriptFromEnvironment() : std::wstring();
                 if (!script.empty()) window->RunScript(script);
                 exitCode = steps.runLoop();
                 window.reset();
