@@ -51,9 +51,30 @@ bool BlockedByTreeFocus(const CommandState& state, int32_t command) {
     }
 }
 
+// A generated command whose index names nothing: a layout, pane, view mode or sort key that does
+// not exist, or a favorite past the end of the list (a menu built before the list shrank in another
+// window). Running it would index past the end of a table.
+bool OutOfRange(const CommandState& state, int32_t command) {
+    struct Range {
+        int32_t base, size, valid;
+    };
+    const Range ranges[] = {
+        {Cmd::LayoutBase, 100, int32_t(AllLayouts().size())},
+        {Cmd::ActivatePaneBase, 100, Cmd::PaneCount},
+        {Cmd::ViewModeBase, 100, Cmd::ViewModeCount},
+        {Cmd::SortKeyBase, 100, Cmd::SortKeyCount},
+        {Cmd::OpenFavoriteBase, Cmd::FavoriteRangeSize, state.favoriteCount},
+        {Cmd::RemoveFavoriteBase, Cmd::FavoriteRangeSize, state.favoriteCount},
+    };
+    for (const Range& r : ranges)
+        if (command >= r.base && command < r.base + r.size) return command - r.base >= r.valid;
+    return false;
+}
+
 } // namespace
 
 bool CanExecute(const CommandState& state, int32_t command) {
+    if (OutOfRange(state, command)) return false;
     if (state.treeFocused && BlockedByTreeFocus(state, command)) return false;
     const bool pc = ShowsThisPc(state);
     const bool current = Ex::SameLocation(state.shownLocation, state.location);

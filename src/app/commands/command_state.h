@@ -58,7 +58,8 @@ bool ShowsThisPc(const CommandState& state);
 // Another visible pane exists to copy, move or open things in.
 bool HasNextPane(const CommandState& state);
 
-// Whether a command is available now.
+// Whether a command is available now. A generated command whose index names no layout, pane, view
+// mode, sort key or favorite is never available.
 bool CanExecute(const CommandState& state, int32_t command);
 
 struct CommandFlag {

@@ -245,6 +245,25 @@ TEST(CanExecute, FolderTreeFocusTakesAwayCommandsOnTheSelection) {
     ExpectCases(cases);
 }
 
+TEST(CanExecute, GeneratedCommandsOnlyForThingsThatExist) {
+    auto favorites = [](int count) { return [count](CommandState& s) { s.favoriteCount = count; }; };
+    ExpectCases({
+        {"the last layout", Nothing, Cmd::Layout(14), true},
+        {"no sixteenth layout", Nothing, Cmd::Layout(15), false},
+        {"pane 12", Nothing, Cmd::ActivatePane(11), true},
+        {"no pane 13", Nothing, Cmd::ActivatePane(12), false},
+        {"details", Nothing, Cmd::ViewMode(4), true},
+        {"no sixth view mode", Nothing, Cmd::ViewMode(5), false},
+        {"size", Nothing, Cmd::SortKey(3), true},
+        {"no fifth sort key", Nothing, Cmd::SortKey(4), false},
+        {"three favorites", favorites(3), Cmd::OpenFavorite(2), true},
+        {"three favorites", favorites(3), Cmd::OpenFavorite(3), false},
+        {"three favorites", favorites(3), Cmd::RemoveFavoriteAt(2), true},
+        {"three favorites", favorites(3), Cmd::RemoveFavoriteAt(3), false},
+        {"no favorites", favorites(0), Cmd::OpenFavorite(0), false},
+    });
+}
+
 TEST(CanExecute, FavoritesFieldsComeFromTheList) {
     Zembra::Explorer::FavoriteList favorites;
     ASSERT_TRUE(favorites.Add(L"D:\\Music"));
