@@ -47,10 +47,16 @@ uint32_t Bgr(Color c) {
     return byte(c.b) | byte(c.g) << 8 | byte(c.r) << 16;
 }
 
+// A translucent colour over an opaque one.
+Color Over(Color top, Color below) {
+    auto mix = [&](float t, float b) { return t * top.a + b * (1 - top.a); };
+    return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1};
+}
+
 bool Near(uint32_t a, uint32_t b) {
     for (int shift : {0, 8, 16}) {
         const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d < -24 || d > 24) return false;
+        if (d < -8 || d > 8) return false;
     }
     return true;
 }
@@ -89,7 +95,7 @@ TEST(PaneWindow, ActivePaneShowsItsAccentBorderAndTheDividerAboveTheList) {
     EXPECT_TRUE(Near(at(10.5f, 200), Bgr(theme.accent))) << std::hex << at(10.5f, 200);
     // The divider's device pixel ends at y 72 in the pane: window y 81, between buttons and list.
     const uint32_t divider = at(300, 81.5f);
-    EXPECT_TRUE(Near(divider, Bgr(theme.dividerStroke))) << std::hex << divider;
+    EXPECT_TRUE(Near(divider, Bgr(Over(theme.dividerStroke, theme.layerBackground)))) << std::hex << divider;
     EXPECT_NE(divider, at(300, 79.5f));
     std::vector<uint8_t> png = Bitmap::Encode(shot, {});
     if (FILE* f = _wfopen(ZV_PANE_PNG, L"wb")) {
