@@ -480,6 +480,7 @@ TEST(PaneView, RenameEditorPreselectsTheNameWithoutItsExtension) {
         EXPECT_EQ(editor->Model().SelectionStart(), 0u);
         EXPECT_EQ(editor->Model().SelectionEnd(), c.end);
         EXPECT_TRUE(editor->IsFocused());
+        p.Type(L'z');
         p.Key(VK_ESCAPE);
         EXPECT_EQ(p.pane->RenameEditor(), nullptr);
         EXPECT_TRUE(p.pane->List()->IsFocused());
