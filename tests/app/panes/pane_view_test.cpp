@@ -653,3 +653,47 @@ TEST(PaneView, SelectionSurvivesAQuietRefreshOfAHundredThousandItems) {
     EXPECT_EQ(p.pane->Source().KeyOfRow(selection.Ranges().front().begin), firstKey);
     EXPECT_EQ(selection.Focus(), 99995);
 }
+
+TEST(PaneView, PaneKeysAndDropTargets) {
+    TestSupport::TempDir dir;
+    dir.MakeFolder(L"inbox");
+    dir.MakeFile(L"letter.txt");
+    Pane p;
+    ASSERT_TRUE(p.Go(dir.Path()));
+    p.pane->FocusList();
+    p.Key(VK_TAB);
+    EXPECT_EQ(p.fake.focusNext, 1);
+
+    p.pane->ShowFilter();
+    EXPECT_TRUE(p.pane->FilterBox()->IsFocused());
+    p.Key(VK_DOWN);
+    EXPECT_TRUE(p.pane->List()->IsFocused());
+    p.pane->ShowFilter();
+    p.Type(L'l');
+    ASSERT_EQ(p.Active().filter, L"l");
+    p.Key(VK_ESCAPE);
+    EXPECT_TRUE(p.pane->List()->IsFocused());
+    EXPECT_TRUE(p.Active().filter.empty());
+    EXPECT_EQ(p.pane->Source().RowCount(), 2u);
+
+    // Over a folder row: that folder, highlighted; over empty space: the pane's own folder.
+    p.host->UpdateLayout();
+    const Rect list = p.pane->List()->Bounds();
+    const Rect row = p.pane->List()->RowRect(0);
+    bool other = false;
+    EXPECT_EQ(p.pane->DropFolderAt({list.x + 40, list.y + row.y + row.height / 2}, other),
+              dir.PathOf(L"inbox"));
+    EXPECT_TRUE(other);
+    EXPECT_EQ(p.pane->List()->DropTargetRow(), 0);
+    EXPECT_EQ(p.pane->DropFolderAt({list.x + 40, list.y + list.height - 10}, other), dir.Path());
+    EXPECT_FALSE(other);
+    EXPECT_EQ(p.pane->List()->DropTargetRow(), -1);
+
+    // A right click on a row asks the window for that row's menu.
+    const Point hostPoint = p.pane->List()->PointToHost({40, row.y + row.height / 2});
+    p.host->PointerDown(PointerEvent{hostPoint, 2, 0, 1});
+    p.host->PointerUp(PointerEvent{hostPoint, 2, 0, 0});
+    ASSERT_EQ(p.fake.contexts.size(), 1u);
+    EXPECT_EQ(p.fake.contexts[0].first, 0);
+    ASSERT_TRUE(p.Settle());
+}
