@@ -79,9 +79,10 @@ struct Pane {
         EXPECT_TRUE(Settle());
     }
     Tab& Active() { return pane->ActiveTab(); }
-    // Until the active tab's load and search are done.
+    // Until the active tab's load and search are done (the limit only guards against a hang: a
+    // full parallel run on a small machine can hold a worker up for seconds).
     bool Settle() {
-        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().searchRunning; });
+        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().searchRunning; }, 60);
     }
     bool Go(const std::wstring& path, const std::wstring& select = L"") {
         pane->Navigate(path, select);
