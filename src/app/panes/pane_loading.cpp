@@ -4,6 +4,7 @@
 #include "app/panes/pane_view.h"
 
 #include "app/panes/address_bar.h"
+#include "app/panes/pane_workers.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "explorer/filter.h"
@@ -81,14 +82,14 @@ void PaneView::Load(Tab& tab, bool quiet) {
     const bool showHidden = host.ShowHiddenFiles();
     std::wstring filter = tab.filter;
     auto token = alive;
-    std::thread([this, token, tabId, generation, quiet, location = std::move(location), sort, showHidden,
-                 filter = std::move(filter)] {
+    RunOnPaneWorker([this, token, tabId, generation, quiet, location = std::move(location), sort, showHidden,
+                     filter = std::move(filter)] {
         auto result = ReadFolder(location, sort, showHidden, filter);
         // The application's queue outlives every pane; the token tells whether this one still exists.
         Application::Post([this, token, tabId, generation, quiet, result] {
             if (*token) ApplyLoadResult(tabId, generation, result, quiet);
         });
-    }).detach();
+    });
     if (!quiet && GetHost()) StartLoadingTimer(tabId, generation);
 }
 
@@ -260,7 +261,7 @@ void PaneView::StartSearch(Tab& tab, Fresh fresh) {
                   host.ShowHiddenFiles(),
                   fresh,
                   indexCache};
-    std::thread([job = std::move(job)] { RunSearch(job); }).detach();
+    RunOnPaneWorker([job = std::move(job)] { RunSearch(job); });
 }
 
 void PaneView::StopSearch(Tab& tab) {
@@ -442,7 +443,7 @@ void PaneView::NavigateTyped(const std::wstring& rawText) {
     auto token = alive;
     const std::wstring current = ActiveTab().location;
     auto kindOf = probes.pathKind;
-    std::thread([this, token, generation, rawText, text, current, kindOf] {
+    RunOnPaneWorker([this, token, generation, rawText, text, current, kindOf] {
         std::wstring target;
         int kind = 0;
         {
@@ -456,7 +457,7 @@ void PaneView::NavigateTyped(const std::wstring& rawText) {
         Application::Post([this, token, generation, rawText, target, kind] {
             if (*token) ApplyTypedTarget(generation, rawText, target, kind);
         });
-    }).detach();
+    });
 }
 
 void PaneView::ApplyTypedTarget(uint64_t generation, const std::wstring& text, const std::wstring& target,

@@ -2,6 +2,7 @@
 #include "app/panes/pane_view.h"
 
 #include "app/panes/address_bar.h"
+#include "app/panes/pane_workers.h"
 #include "app/panes/tab_strip.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
@@ -15,7 +16,6 @@
 #include "widget/input/text_box.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace App {
 
@@ -626,7 +626,7 @@ void PaneView::OpenRow(int64_t row) {
     const uint64_t generation = ++resolveGeneration;
     auto token = alive;
     auto folderOf = probes.shortcutFolder;
-    std::thread([this, token, generation, path, folderOf] {
+    RunOnPaneWorker([this, token, generation, path, folderOf] {
         std::wstring folder;
         {
             Zembra::ComScope com;
@@ -639,7 +639,7 @@ void PaneView::OpenRow(int64_t row) {
             else
                 host.PaneOpenFile(*this, path);
         });
-    }).detach();
+    });
 }
 
 void PaneView::OpenSelection() {

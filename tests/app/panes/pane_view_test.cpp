@@ -3,6 +3,7 @@
 // renaming, the status line and the columns that give way as the pane narrows.
 #include "app/panes/address_bar.h"
 #include "app/panes/pane_view.h"
+#include "app/panes/pane_workers.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "explorer/display_format.h"
@@ -103,19 +104,14 @@ struct Pane {
     void Type(wchar_t c) { host->Char(CharEvent{uint32_t(c)}); }
 };
 
-// Waits until a worker thread has shown up, ended, and everything it posted has run.
-void DrainAfter(std::atomic<HANDLE>& worker) {
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return worker.load() != nullptr; }));
-    HANDLE thread = worker.exchange(nullptr);
-    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
-    CloseHandle(thread);
+// Waits until the probe ran, every worker is done, and everything they posted has run.
+void DrainAfter(std::atomic<bool>& probed) {
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
+    probed = false;
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return PaneWorkForTesting() == 0; }));
     bool ran = false;
     Application::Post([&] { ran = true; });
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return ran; }));
-}
-
-HANDLE CurrentThreadHandle() {
-    return OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
 }
 
 } // namespace
@@ -377,19 +373,19 @@ TEST(PaneView, TypedAddressesAreResolvedOffTheUiThread) {
     Pane p;
     const DWORD uiThread = GetCurrentThreadId();
     std::atomic<DWORD> probeThread{0};
-    std::atomic<HANDLE> probeHandle{nullptr};
+    std::atomic<bool> probed{false};
     HANDLE release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     p.pane->SetDiskProbesForTesting(
         [&](const std::wstring& path) {
             probeThread = GetCurrentThreadId();
-            probeHandle = CurrentThreadHandle();
+            probed = true;
             WaitForSingleObject(release, 10000);
             return Zembra::Explorer::PathKind(path);
         },
         {});
 
     p.pane->NavigateTyped(L"  " + file + L"  ");
-    DrainAfter(probeHandle);
+    DrainAfter(probed);
     ASSERT_TRUE(p.Settle());
     EXPECT_NE(probeThread.load(), uiThread);
     EXPECT_EQ(p.pane->Location(), dir.PathOf(L"sub"));
@@ -402,16 +398,16 @@ TEST(PaneView, TypedAddressesAreResolvedOffTheUiThread) {
     // An answer that arrives after the user went elsewhere changes nothing.
     ResetEvent(release);
     p.pane->NavigateTyped(dir.Path() + L"\\missing");
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probeHandle.load() != nullptr; }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
     p.pane->Navigate(dir.Path(), L"");
     SetEvent(release);
-    DrainAfter(probeHandle);
+    DrainAfter(probed);
     ASSERT_TRUE(p.Settle());
     EXPECT_EQ(p.pane->Location(), dir.Path());
     EXPECT_TRUE(p.fake.messages.empty());
 
     p.pane->NavigateTyped(dir.Path() + L"\\missing");
-    DrainAfter(probeHandle);
+    DrainAfter(probed);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.fake.messages.empty(); }));
     EXPECT_EQ(p.fake.messages[0], FormatText(Str::CannotFindAddress, dir.Path() + L"\\missing"));
     CloseHandle(release);
@@ -420,22 +416,22 @@ TEST(PaneView, TypedAddressesAreResolvedOffTheUiThread) {
 TEST(PaneView, AnswersForADestroyedPaneAreDropped) {
     TestSupport::TempDir dir;
     Pane p;
-    std::atomic<HANDLE> probeHandle{nullptr};
+    std::atomic<bool> probed{false};
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     p.pane->SetDiskProbesForTesting(
         [&](const std::wstring&) {
-            probeHandle = CurrentThreadHandle();
+            probed = true;
             WaitForSingleObject(release, 10000);
             return 0; // not found: a live pane would show a message
         },
         {});
     p.pane->NavigateTyped(dir.Path() + L"\\nothing");
     p.pane->Reload(); // a folder load in flight too
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probeHandle.load() != nullptr; }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
     const int changed = p.fake.changed;
     p.host->SetRoot(std::unique_ptr<Widget>());
     SetEvent(release);
-    DrainAfter(probeHandle);
+    DrainAfter(probed);
     EXPECT_TRUE(p.fake.messages.empty());
     EXPECT_EQ(p.fake.changed, changed);
     CloseHandle(release);
