@@ -114,7 +114,9 @@ int wmain(int argc, wchar_t** argv) {
         counters.cb = sizeof(counters);
         GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                              sizeof(counters));
-        std::printf("pane_private_mb_12: %.1f MB\n", double(counters.PrivateUsage) / (1024.0 * 1024.0));
+        // Some systems leave PrivateUsage at 0; the page-file usage counts the same private commit.
+        const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+        std::printf("pane_private_mb_12: %.1f MB\n", double(bytes) / (1024.0 * 1024.0));
         return 0;
     }
 

@@ -33,8 +33,8 @@ using Zembra::Widget::Application;
 namespace {
 
 // Runs on a load thread: everything the pane shows of a folder, sorted and filtered.
-std::shared_ptr<const LoadResult> ReadFolder(const std::wstring& location, SortOrder sort, bool showHidden,
-                                             const std::wstring& filter) {
+std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, SortOrder sort, bool showHidden,
+                                       const std::wstring& filter) {
     auto result = std::make_shared<LoadResult>();
     {
         Zembra::ComScope com; // drive labels and type names ask the shell
@@ -113,8 +113,8 @@ void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
         false);
 }
 
-void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation,
-                               const std::shared_ptr<const LoadResult>& result, bool quiet) {
+void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
+                               bool quiet) {
     Tab* found = FindTab(tabId);
     if (!found || found->loadGeneration != generation) return;
     Tab& tab = *found;
@@ -127,13 +127,14 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation,
     if (keep) snapshot = CaptureList();
     if (!sameFolder) tab.savedSelectionValid = false;
 
+    // The result is this callback's alone once it arrived: its rows and entries move, not copy.
     tab.listing.location = result->listing.location;
-    tab.listing.entries = result->listing.entries;
+    tab.listing.entries = std::move(result->listing.entries);
     tab.listing.error = result->listing.error;
     const bool sameRules = result->sort.key == tab.sortKey && result->sort.ascending == tab.ascending &&
                            result->showHidden == host.ShowHiddenFiles() && result->filter == tab.filter;
     if (sameRules)
-        tab.listing.rows = result->rows;
+        tab.listing.rows = std::move(result->rows);
     else
         RecomputeRows(tab);
     tab.freeBytes = result->freeBytes;

@@ -741,9 +741,15 @@ PaneView::ListSelectionSnapshot PaneView::CaptureList() const {
 
 void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
     auto key = [this](int64_t row) { return source.KeyOfRow(row); };
+    // Only the shown view needs the selection back; the other one is reset when it is shown.
     reloadingViews = true;
-    listView->RestoreSnapshot(snapshot, key);
-    gridView->RestoreSnapshot(snapshot, key);
+    if (gridShown) {
+        gridView->RestoreSnapshot(snapshot, key);
+        listView->Reload();
+    } else {
+        listView->RestoreSnapshot(snapshot, key);
+        gridView->Reload();
+    }
     reloadingViews = false;
 }
 

@@ -100,7 +100,7 @@ public:
     void StopSearch(Tab& tab);
     void ScheduleRefresh();
     // Where the workers' answers arrive (on the UI thread); stale ones are dropped.
-    void ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<const LoadResult>& result,
+    void ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
                          bool quiet);
     void ApplySearchResult(uint64_t tabId, int64_t generation,
                            const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result,
