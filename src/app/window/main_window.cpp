@@ -228,9 +228,10 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
 }
 
 bool MainWindow::ConfirmClose() {
-    if (Shell::RunningOperations() > 0 && !IsTestMode()) {
-        const int32_t answer =
-            Ask(Handle(), Text(Str::ProductName), Text(Str::OperationRunningOnClose), 2, 2, true);
+    if (Shell::RunningOperations() > 0 && (closeQuestion || !IsTestMode())) {
+        const int32_t answer = closeQuestion ? closeQuestion()
+                                             : Ask(Handle(), Text(Str::ProductName),
+                                                   Text(Str::OperationRunningOnClose), 2, 2, true);
         if (answer != 6) return false;
     }
     SaveSession();

@@ -16,6 +16,7 @@
 #include "widget/core/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ public:
     void SaveSession();
     void UpdateTitle();
 
+    // Replaces the close question asked while file operations run (its answer, as Ask gives it); a
+    // test's question is asked in test mode too.
+    void SetCloseQuestionForTesting(std::function<int32_t()> question) {
+        closeQuestion = std::move(question);
+    }
     // Where the session and the favorites are kept; empty keeps none (the data folder by default).
     void SetDataFilesForTesting(std::wstring sessionPath, std::wstring favoritesPath);
 
@@ -181,6 +187,7 @@ private:
     std::wstring sessionPath, favoritesPath;
     bool dataPathsGiven = false;
     std::vector<std::wstring> scriptSteps;
+    std::function<int32_t()> closeQuestion;
 };
 
 } // namespace App
