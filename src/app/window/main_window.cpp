@@ -618,7 +618,7 @@ void MainWindow::PaneRename(PaneView& pane, const std::wstring& fullPath, const 
     const std::wstring target = Zembra::Explorer::JoinPath(folder, newName);
     const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
     std::weak_ptr<bool> weak = alive;
-    Shell::Rename(Handle(), fullPath, target, [this, weak, index, folder, newName, target](bool ok) {
+    Shell::Rename(Handle(), fullPath, newName, [this, weak, index, folder, newName, target](bool ok) {
         if (auto a = weak.lock(); !a || !*a) return;
         RefreshVisiblePanes();
         PaneView* p = PaneAt(index);
