@@ -4,6 +4,7 @@
 // commands of its menus, toolbar and shortcuts.
 #pragma once
 
+#include "app/commands/command_menus.h"
 #include "app/commands/command_state.h"
 #include "app/panes/pane_host.h"
 #include "app/shell/change_watches.h"
@@ -82,6 +83,18 @@ public:
     void SetCloseQuestionForTesting(std::function<int32_t()> question) {
         closeQuestion = std::move(question);
     }
+    // A pane's context menu in two halves around the menu's own loop: what it was opened for, taken
+    // when it opens, and what the choice then does to exactly those items.
+    struct PaneMenuRequest {
+        int paneIndex = -1;
+        std::wstring folder;
+        std::vector<std::wstring> paths;
+        std::vector<MenuTarget> targets;
+        bool shift = false; // held when the menu opened: Delete deletes permanently
+    };
+    PaneMenuRequest CapturePaneMenu(int paneIndex, long long row);
+    void ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell::ShellMenuResult& chosen);
+
     // Where the session and the favorites are kept; empty keeps none (the data folder by default).
     void SetDataFilesForTesting(std::wstring sessionPath, std::wstring favoritesPath);
 

@@ -455,45 +455,58 @@ void MainWindow::StartNewWindow() {
     Shell::StartProgramCopy(path, L"--new-window");
 }
 
+MainWindow::PaneMenuRequest MainWindow::CapturePaneMenu(int paneIndex, long long row) {
+    PaneMenuRequest request;
+    PaneView* pane = PaneAt(paneIndex);
+    if (!pane) return request;
+    request.paneIndex = paneIndex;
+    request.folder = pane->Location();
+    request.paths = pane->SelectedPaths();
+    if (request.paths.empty() && row >= 0) {
+        const std::wstring path = pane->Source().FullPath(row);
+        if (!path.empty()) request.paths.push_back(path);
+    }
+    FileListSource& source = pane->Source();
+    for (const std::wstring& path : request.paths) {
+        MenuTarget t;
+        t.path = path;
+        int64_t r = pane->SearchShown() ? -1 : source.RowOfName(Zembra::Explorer::LeafName(path));
+        // Search results hold names from many folders: their rows are found by path.
+        for (int64_t i = 0, n = int64_t(source.RowCount()); r < 0 && pane->SearchShown() && i < n; ++i)
+            if (source.FullPath(i) == path) r = i;
+        if (const auto* e = r >= 0 ? source.EntryAt(r) : nullptr) t.kind = e->kind;
+        request.targets.push_back(t);
+    }
+    request.shift = IsKeyHeld(VK_SHIFT);
+    return request;
+}
+
 void MainWindow::ShowPaneContextMenu(int paneIndex, long long row, Point point) {
     PaneView* pane = PaneAt(paneIndex);
     if (!pane) return;
     paneGrid->SetActivePane(paneIndex, true);
     // The targets are taken now: loads and search results that arrive while the menu is open may
     // change the selection, and the chosen verb must act on what the menu was opened for.
-    std::vector<std::wstring> paths = pane->SelectedPaths();
-    std::vector<MenuTarget> targets;
-    if (paths.empty() && row >= 0) {
-        const std::wstring path = pane->Source().FullPath(row);
-        if (!path.empty()) paths.push_back(path);
-    }
-    for (const std::wstring& path : paths) {
-        MenuTarget t;
-        t.path = path;
-        t.kind = EntryKind::File;
-        targets.push_back(t);
-    }
-    // The kinds come from the rows the paths belong to.
-    for (int64_t r = 0, n = int64_t(pane->Source().RowCount()); r < n && !targets.empty(); ++r) {
-        const auto* e = pane->Source().EntryAt(r);
-        if (!e || e->kind == EntryKind::File) continue;
-        const std::wstring full = pane->Source().FullPath(r);
-        for (MenuTarget& t : targets)
-            if (t.path == full) t.kind = e->kind;
-    }
-    const std::wstring folder = pane->Location();
+    const PaneMenuRequest request = CapturePaneMenu(paneIndex, row);
     const bool listingError = pane->ActiveTab().listing.error != 0;
     const std::vector<Input::MenuItem> items =
-        PaneContextMenuItems(CurrentCommandState(), targets, listingError, favorites);
+        PaneContextMenuItems(CurrentCommandState(), request.targets, listingError, favorites);
     const Point screen = ClientToScreen(pane->PointToHost(point));
-    const bool shift = IsKeyHeld(VK_SHIFT);
     std::weak_ptr<bool> weak = alive;
-    const Shell::ShellMenuResult chosen =
-        Shell::ShowShellContextMenu(shellMenu, Handle(), screen, folder, paths, ToShellItems(items));
-    // The menu ran its own loop: the window or the pane may be gone.
+    const Shell::ShellMenuResult chosen = Shell::ShowShellContextMenu(
+        shellMenu, Handle(), screen, request.folder, request.paths, ToShellItems(items));
+    // The menu ran its own loop: the window may be gone.
     if (auto a = weak.lock(); !a || !*a) return;
-    pane = PaneAt(paneIndex);
-    if (!pane || !SameLocation(pane->Location(), folder)) return;
+    ApplyPaneMenuChoice(request, chosen);
+}
+
+void MainWindow::ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell::ShellMenuResult& chosen) {
+    PaneView* pane = PaneAt(request.paneIndex);
+    // The pane may have gone, or moved on to another folder, while the menu was open.
+    if (!pane || !SameLocation(pane->Location(), request.folder)) return;
+    const std::vector<std::wstring>& paths = request.paths;
+    const std::wstring& folder = request.folder;
+    const bool shift = request.shift;
     if (chosen.command != 0) {
         switch (chosen.command) {
         case Cmd::AddMenuFolderToFavorites:

@@ -2,6 +2,8 @@
 // notifications and scripts' key refusals.
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_view.h"
+#include "app/views/file_list_view.h"
+#include "app/shell/clipboard.h"
 #include "app/shell/running_operations.h"
 #include "app/window/main_window.h"
 #include "explorer/session_file.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <knownfolders.h>
+#include <ole2.h>
 #include <shlobj.h>
 
 using namespace App;
@@ -26,6 +29,9 @@ class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TestSupport::InitTestApplication());
+        // As start-up does: the clipboard and drag and drop need OLE on the UI thread.
+        static const HRESULT ole = OleInitialize(nullptr);
+        ASSERT_TRUE(SUCCEEDED(ole));
         Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
         sessionPath = dir.PathOf(L"session.ini");
         favoritesPath = dir.PathOf(L"favorites.ini");
@@ -162,4 +168,40 @@ TEST_F(MainWindowTest, ABurstOfChangeNotificationsRefreshesThePaneOnce) {
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return tab.loadGeneration > before && !tab.loading; }));
     TestSupport::PumpUntil([] { return false; }, 1.0);
     EXPECT_EQ(tab.loadGeneration, before + 1) << "one quiet reload for the whole burst";
+}
+
+TEST_F(MainWindowTest, AMenusVerbActsOnWhatTheMenuWasOpenedForNotOnTheSelectionOfLater) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    dir.MakeFile(L"items\\first.txt", "1");
+    dir.MakeFile(L"items\\second.txt", "2");
+    SessionRecord r = TwelvePanes(folder);
+    r.panes.resize(2);
+    r.activePane = 0;
+    ASSERT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
+    MainWindow& w = Open();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    const int64_t first = pane.Source().RowOfName(L"first.txt"),
+                  second = pane.Source().RowOfName(L"second.txt");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+
+    // The keyboard opens the menu with nothing selected: the focused row is the target.
+    MainWindow::PaneMenuRequest request = w.CapturePaneMenu(0, first);
+    ASSERT_EQ(request.paths, (std::vector<std::wstring>{folder + L"\\first.txt"}));
+    // A refresh selects another row while the menu is open; then Copy is chosen.
+    pane.List()->Selection().SelectOnly(second);
+    w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{0, L"copy"});
+    bool move = true;
+    EXPECT_EQ(Shell::ReadClipboardFiles(move), (std::vector<std::wstring>{folder + L"\\first.txt"}));
+    EXPECT_FALSE(move);
+
+    // A menu whose pane went to another folder meanwhile does nothing.
+    request = w.CapturePaneMenu(0, second);
+    pane.Navigate(dir.Path(), L"");
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{0, L"cut"});
+    EXPECT_TRUE(Shell::ReadClipboardFiles(move).empty());
 }
