@@ -2,6 +2,7 @@
 
 #include "app/shell/clipboard_holder.h"
 #include "app/shell/running_operations.h"
+#include "app/window/main_window.h"
 #include "startup/command_line.h"
 #include "startup/data_directory.h"
 #include "strings/app_strings.h"
@@ -79,7 +80,7 @@ StartupSteps StartupSteps::Program() {
         // No usage client yet: nothing is collected or sent.
     };
     s.applyThemeChoice = [](DWORD theme) { Zembra::Widget::Kit::SetThemeChoice(int32_t(theme)); };
-    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return nullptr; };
+    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return std::make_unique<MainWindow>(); };
     s.runLoop = [] {
         auto& app = Zembra::Widget::Application::Instance();
         int code = app.Run();

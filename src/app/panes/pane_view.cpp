@@ -420,6 +420,25 @@ void PaneView::DuplicateTab(int index) {
     SetViewMode(mode);
 }
 
+void PaneView::SetSort(SortKey key, bool ascending) {
+    Tab& tab = ActiveTab();
+    if (tab.sortKey == key && tab.ascending == ascending) return;
+    tab.sortKey = key;
+    tab.ascending = ascending;
+    listView->SetSortState({ColumnOfSortKey(key), !ascending});
+    ApplyFilter(tab, Fresh::AsIs);
+    UpdateEmptyText();
+    UpdateStatus();
+    host.PaneChanged(*this);
+}
+
+void PaneView::SelectAll() {
+    ShownSelection().SelectAll();
+    ShownView()->Invalidate();
+    UpdateStatus();
+    host.PaneChanged(*this);
+}
+
 void PaneView::MoveTab(int from, int to) {
     const int count = int(tabs.size());
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;

@@ -91,6 +91,10 @@ public:
     void SetFilter(const std::wstring& text);
     void ReapplyFilters();
     void SetViewMode(ViewMode mode);
+    // The active tab's sort, as a click on the header sets it; nothing when it is already so.
+    void SetSort(SortKey key, bool ascending);
+    // Every row of the shown view.
+    void SelectAll();
     void FocusAddressBar();
     void FocusList();
 
