@@ -235,3 +235,23 @@ TEST_F(MainWindowTest, OpenInNewTabOpensFifteenFoldersAndSkipsFilesAndTheTreeTog
     w.SaveSession();
     EXPECT_FALSE(Zembra::Explorer::LoadSession(sessionPath).record.showTree);
 }
+
+TEST_F(MainWindowTest, StepsRunOnWhileAnEarlierStepWaitsInAModalLoopAndEachRunsOnce) {
+    MainWindow& w = Open();
+    HWND handle = w.Handle();
+    // The first step opens a message box and waits in its loop; the later steps run from inside
+    // that loop, and the window closes when they are done, taking the message box with it.
+    const std::wstring report = dir.PathOf(L"state.txt");
+    w.RunScript(L"1041;state=" + report + L";wait");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !IsWindow(handle); }, 30));
+    EXPECT_EQ(Zembra::Explorer::ReadTextFile(report).text.substr(0, 13), L"activePane=0\n");
+    int boxes = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM count) {
+            if (IsWindowVisible(hwnd)) ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        LPARAM(&boxes));
+    EXPECT_EQ(boxes, 0) << "no message box is left behind";
+}
