@@ -103,11 +103,11 @@ protected:
 } // namespace
 
 TEST_F(ExplorerE2E, AFolderFromTheCommandLineATypedAddressAndAFilterWithSubfolders) {
-    const std::wstring script = L"wait;wait;wait;wait;state=" + Out(L"s1.txt") + L"&shot=" + Out(L"s1.png") +
-                                L";key=l+ctrl&text=" + work + L"\\sub&key=enter;wait;wait;state=" +
-                                Out(L"s2.txt") +
-                                L";key=left+alt;wait;filter=gamma;wait;wait;wait;wait;state=" +
-                                Out(L"s3.txt") + L"&shot=" + Out(L"s3.png");
+    const std::wstring script =
+        L"wait;wait;wait;wait;state=" + Out(L"s1.txt") + L"&shot=" + Out(L"s1.png") + L";key=l+ctrl&text=" +
+        work + L"\\sub&key=enter;wait;wait;state=" + Out(L"s2.txt") +
+        L";key=left+alt;wait;filter=gamma;wait;wait;wait;wait;state=" + Out(L"s3.txt") + L"&shot=" +
+        Out(L"s3.png") + L";1052;menu=" + Out(L"menu.txt") + L";1052";
     ASSERT_EQ(RunProgram(data, script, work), 0);
 
     const std::wstring s1 = Report(Out(L"s1.txt"));
@@ -127,6 +127,14 @@ TEST_F(ExplorerE2E, AFolderFromTheCommandLineATypedAddressAndAFilterWithSubfolde
     EXPECT_EQ(Value(s3, L"showsFound"), L"1");
     EXPECT_EQ(Value(s3, L"searching"), L"0");
     EXPECT_EQ(Lines(s3, L"row="), (std::vector<std::wstring>{work + L"\\sub\\deep\\gamma.txt"}));
+
+    // The favorites drop-down under its toolbar button, as the menu report sees it.
+    const std::wstring menu = Report(Out(L"menu.txt"));
+    EXPECT_EQ(Lines(menu, L"[favorites menu]").size(), 1u) << menu;
+    EXPECT_EQ(Value(menu, L"overflowed"), L"0");
+    EXPECT_EQ(Lines(menu, L"button=").size(), 1u);
+    EXPECT_EQ(Lines(menu, L"Add current folder to favorites  #1053").size(), 1u) << menu;
+    EXPECT_EQ(Lines(menu, L"popup=").size(), 1u) << "the drop-down's own window";
 }
 
 TEST_F(ExplorerE2E, RenameInPlaceCopyToTheNextPaneAndTwelvePanesComeBackAfterARestart) {

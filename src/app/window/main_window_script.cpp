@@ -15,7 +15,9 @@
 #include "widget/core/kit.h"
 #include "widget/core/popup.h"
 #include "widget/input/context_menu.h"
+#include "widget/input/button.h"
 #include "widget/input/menu_bar.h"
+#include "widget/input/toolbar.h"
 
 #include <cmath>
 #include <cstdio>
@@ -229,14 +231,30 @@ void MainWindow::RunScriptCommand(const std::wstring& text) {
             AppendNativeMenuLines(NativeMenuLines(HMENU(SendMessageW(w, MN_GETHMENU, 0, 0))), 0, out);
         }
         if (!any) out += L"(no menu)\n";
-        if (favoritesMenu && favoritesMenu->IsOpen()) {
-            out += L"[favorites menu]\n";
-            AppendMenuLines(favoritesMenu->items, 0, out);
-        }
         POINT origin{0, 0};
         ::ClientToScreen(hwnd, &origin);
+        if (favoritesMenu && favoritesMenu->IsOpen()) {
+            // Opened from the toolbar (the favorites bar's own "More" button does not exist yet).
+            out += L"[favorites menu]\n";
+            Widget* button = nullptr;
+            for (size_t i = 0; toolbar && i < toolbar->Items().size(); ++i)
+                if (toolbar->Items()[i].id == 1052) button = toolbar->ItemWidget(i);
+            const bool overflowed = button && !button->IsVisible();
+            out += std::wstring(L"overflowed=") + (overflowed ? L"1" : L"0") + L"\n";
+            if (overflowed && toolbar) button = toolbar->OverflowButton();
+            if (button) {
+                const Point a = ClientToScreen(button->PointToHost({0, 0}));
+                const Point b =
+                    ClientToScreen(button->PointToHost({button->Bounds().width, button->Bounds().height}));
+                out += L"button=" +
+                       RectangleForm(std::lround(a.x) - origin.x, std::lround(a.y) - origin.y,
+                                     std::lround(b.x - a.x), std::lround(b.y - a.y)) +
+                       L"\n";
+            }
+            AppendMenuLines(favoritesMenu->items, 0, out);
+        }
         for (HWND w : ThreadWindows()) {
-            if (w == hwnd || !IsWindowVisible(w) || GetParent(w)) continue;
+            if (w == hwnd || !IsWindowVisible(w) || (GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) continue;
             RECT r;
             GetWindowRect(w, &r);
             out += L"popup=" +
