@@ -355,9 +355,7 @@ void PaneView::CloseTab(int index) {
     if (index < activeIndex) --activeIndex;
     if (wasActive) {
         activeIndex = std::min(activeIndex, int(tabs.size()) - 1);
-        ShowActiveTab();
-        Tab& tab = ActiveTab();
-        if (!tab.loading) Load(tab, tab.loadedOnce);
+        ShowAndLoadActiveTab();
     } else {
         UpdateTabStrip();
     }
@@ -379,13 +377,17 @@ void PaneView::CloseOtherTabs(int keep) {
     tabs.push_back(std::move(kept));
     activeIndex = 0;
     if (!wasActive) {
-        ShowActiveTab();
-        Tab& tab = ActiveTab();
-        if (!tab.loading) Load(tab, tab.loadedOnce);
+        ShowAndLoadActiveTab();
     } else {
         UpdateTabStrip();
     }
     host.PaneChanged(*this);
+}
+
+void PaneView::ShowAndLoadActiveTab() {
+    ShowActiveTab();
+    Tab& tab = ActiveTab();
+    if (!tab.loading) Load(tab, tab.loadedOnce);
 }
 
 void PaneView::SelectTab(int index) {
@@ -394,9 +396,7 @@ void PaneView::SelectTab(int index) {
     ActiveTab().savedSelection = CaptureList();
     ActiveTab().savedSelectionValid = true;
     activeIndex = index;
-    ShowActiveTab();
-    Tab& tab = ActiveTab();
-    if (!tab.loading) Load(tab, tab.loadedOnce);
+    ShowAndLoadActiveTab();
     host.PaneChanged(*this);
 }
 

@@ -189,6 +189,8 @@ private:
     Tab* FindTab(uint64_t id);
     bool IsActiveTab(const Tab& tab) const { return tabs[size_t(activeIndex)].get() == &tab; }
     void ShowActiveTab();
+    // Shows the active tab and reads its folder again, unless a load is already under way.
+    void ShowAndLoadActiveTab();
     void UpdateTabStrip();
     void UpdateNavButtons();
     void NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName);

@@ -47,6 +47,8 @@ protected:
         EXPECT_TRUE(window->Open(SW_SHOWNORMAL, startPath, false));
         return *window;
     }
+    // Two panes on the folder, from a saved session.
+    MainWindow& OpenTwoPanesOn(const std::wstring& folder);
     // Every visible pane has applied a load.
     bool Loaded() {
         for (int i = 0; i < window->Grid()->VisibleCount(); ++i)
@@ -77,6 +79,14 @@ SessionRecord TwelvePanes(const std::wstring& folder) {
     r.showHidden = true;
     r.favoritesBar = false;
     return r;
+}
+
+MainWindow& MainWindowTest::OpenTwoPanesOn(const std::wstring& folder) {
+    SessionRecord r = TwelvePanes(folder);
+    r.panes.resize(2);
+    r.activePane = 0;
+    EXPECT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
+    return Open();
 }
 
 } // namespace
@@ -154,11 +164,7 @@ TEST_F(MainWindowTest, NoAtTheCloseQuestionKeepsTheWindowAndTheSessionFile) {
 
 TEST_F(MainWindowTest, ABurstOfChangeNotificationsRefreshesThePaneOnce) {
     const std::wstring folder = dir.MakeFolder(L"watched");
-    SessionRecord r = TwelvePanes(folder);
-    r.panes.resize(2);
-    r.activePane = 0;
-    ASSERT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
-    MainWindow& w = Open();
+    MainWindow& w = OpenTwoPanesOn(folder);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.Watches()->WatchedFolder(0) == folder; }));
     const uint64_t before = w.PaneAt(0)->ActiveTab().loadGeneration;
@@ -174,11 +180,7 @@ TEST_F(MainWindowTest, AMenusVerbActsOnWhatTheMenuWasOpenedForNotOnTheSelectionO
     const std::wstring folder = dir.MakeFolder(L"items");
     dir.MakeFile(L"items\\first.txt", "1");
     dir.MakeFile(L"items\\second.txt", "2");
-    SessionRecord r = TwelvePanes(folder);
-    r.panes.resize(2);
-    r.activePane = 0;
-    ASSERT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
-    MainWindow& w = Open();
+    MainWindow& w = OpenTwoPanesOn(folder);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
     PaneView& pane = *w.PaneAt(0);
     const int64_t first = pane.Source().RowOfName(L"first.txt"),
@@ -211,11 +213,7 @@ TEST_F(MainWindowTest, OpenInNewTabOpensFifteenFoldersAndSkipsFilesAndTheTreeTog
     for (int i = 0; i < 20; ++i)
         dir.MakeFolder(L"many\\f" + std::to_wstring(100 + i));
     dir.MakeFile(L"many\\a file.txt", "x");
-    SessionRecord r = TwelvePanes(folder);
-    r.panes.resize(2);
-    r.activePane = 0;
-    ASSERT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
-    MainWindow& w = Open();
+    MainWindow& w = OpenTwoPanesOn(folder);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
     PaneView& pane = *w.PaneAt(0);
     pane.SelectAll();
