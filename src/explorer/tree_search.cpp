@@ -115,9 +115,6 @@ uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t 
 // How far ahead of a match the scan asks for records.
 constexpr uint32_t RecordsAhead = 32;
 
-// Rows of this many or more are made on several threads.
-constexpr size_t ParallelRows = 4096;
-
 } // namespace
 
 TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOrder order, bool showHidden,
@@ -277,69 +274,54 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         }
         std::sort(v.begin(), v.end(), less);
     };
-    const size_t foldersKept = std::min<uint64_t>(folders.size(), limit);
-    const size_t rowCount = foldersKept + std::min<uint64_t>(files.size(), limit - foldersKept);
-    const size_t rowThreads = rowCount >= ParallelRows ? threads : 1;
-    // Fresh memory for many rows costs a page fault per page, each far dearer than filling the
-    // page: while one thread orders the hits, the others touch the rows' pages.
-    result.entries.reserve(rowCount);
-    char* storage = reinterpret_cast<char*>(result.entries.data());
-    const size_t bytes = rowCount * sizeof(FileEntry);
-    std::atomic<size_t> nextPage{0};
-    RunParallel(rowThreads, [&](size_t t) {
-        if (t == 0) {
-            keepBest(folders, limit);
-            keepBest(files, limit - folders.size());
-        }
-        constexpr size_t Page = 4096, PagesPerClaim = 32;
-        for (size_t first; (first = nextPage.fetch_add(PagesPerClaim)) * Page < bytes;)
-            for (size_t offset = first * Page; offset < std::min(bytes, (first + PagesPerClaim) * Page); offset += Page)
-                storage[offset] = 0;
-    });
-    result.entries.resize(rowCount);
-
-    // The rows' items lie all over the index: their memory is asked for a few rows ahead, one level
-    // of indirection at a time.
-    auto hitAt = [&](size_t k) -> const SearchHit& {
-        return k < folders.size() ? folders[k] : files[k - folders.size()];
-    };
-    auto recordOf = [&](const SearchHit& h) -> const ItemRecord& { return segments[h.segment]->records[h.record]; };
-    auto prefetch = [](const void* p) { __builtin_prefetch(p, 0, 3); };
-    auto makeRows = [&](size_t begin, size_t end) {
-        constexpr size_t Ahead = 12;
-        for (size_t k = begin; k < end; ++k) {
-            if (k + Ahead < end) prefetch(&recordOf(hitAt(k + Ahead)));
-            if (k + Ahead / 2 < end) {
-                const SearchHit& h = hitAt(k + Ahead / 2);
-                const ItemRecord& item = recordOf(h);
-                const wchar_t* name = segments[h.segment]->names.data() + item.nameOffset;
-                prefetch(name);
-                prefetch(name + item.nameLength);
-                prefetch(&index.Folder(item.folder));
-            }
-            if (k + Ahead / 4 < end) {
-                const std::wstring_view path = index.Folder(recordOf(hitAt(k + Ahead / 4)).folder).relativePath;
-                prefetch(path.data());
-                prefetch(path.data() + path.size());
-            }
-            const SearchHit& h = hitAt(k);
-            const Segment& segment = *segments[h.segment];
-            const ItemRecord& item = segment.records[h.record];
-            FileEntry& e = result.entries[k];
-            e.name = segment.Name(item);
-            const FolderRecord& folder = index.Folder(item.folder);
-            e.folder = folder.relativePath;
-            e.size = item.size;
-            e.modified = item.modified;
-            e.attributes = item.attributes;
-            e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-            e.key = EntryKeyFromFolder(folder.keyPart, e.name);
-        }
-    };
-    // Each thread makes a run of rows; the small-block allocator keeps their strings apart.
-    RunParallel(rowThreads, [&](size_t t) { makeRows(rowCount * t / rowThreads, rowCount * (t + 1) / rowThreads); });
+    keepBest(folders, limit);
+    keepBest(files, limit - folders.size());
+    result.hits.reserve(folders.size() + files.size());
+    for (const auto* list : {&folders, &files})
+        for (const SearchHit& h : *list)
+            result.hits.push_back({h.segment, h.record});
     for (auto* list : {&folders, &files, &scratch}) Spares().Give(*list);
+    result.segments = std::move(snapshot.segments);
+    result.folders = index.KeepFolders();
     return result;
+}
+
+const ItemRecord& TreeSearchResult::Record(size_t row) const {
+    const TreeHit& hit = hits[row];
+    return segments[hit.segment]->records[hit.record];
+}
+
+std::wstring_view TreeSearchResult::Name(size_t row) const {
+    const TreeHit& hit = hits[row];
+    const Segment& segment = *segments[hit.segment];
+    return segment.Name(segment.records[hit.record]);
+}
+
+std::wstring_view TreeSearchResult::Folder(size_t row) const {
+    return folders.Folder(Record(row).folder).relativePath;
+}
+
+bool TreeSearchResult::IsFolder(size_t row) const {
+    return (Record(row).attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+uint64_t TreeSearchResult::Key(size_t row) const {
+    return EntryKeyFromFolder(folders.Folder(Record(row).folder).keyPart, Name(row));
+}
+
+void TreeSearchResult::MakeEntry(size_t row, FileEntry& entry) const {
+    const ItemRecord& item = Record(row);
+    const FolderRecord& folder = folders.Folder(item.folder);
+    entry.name = Name(row);
+    entry.label.clear();
+    entry.folder = folder.relativePath;
+    entry.size = item.size;
+    entry.freeBytes = 0;
+    entry.modified = item.modified;
+    entry.attributes = item.attributes;
+    entry.driveType = 0;
+    entry.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+    entry.key = EntryKeyFromFolder(folder.keyPart, entry.name);
 }
 
 } // namespace Zembra::Explorer
