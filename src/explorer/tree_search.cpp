@@ -115,13 +115,38 @@ uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t 
 // How far ahead of a match the scan asks for records.
 constexpr uint32_t RecordsAhead = 32;
 
+// Merges lists each ordered by value and rank (ranks unique) into rows, until keep rows are out.
+void MergeInto(const std::vector<const std::vector<SearchHit>*>& lists, size_t keep,
+               std::vector<TreeHit>& rows) {
+    struct Head {
+        const SearchHit* at;
+        const SearchHit* end;
+    };
+    std::vector<Head> heads;
+    for (const auto* list : lists)
+        if (!list->empty()) heads.push_back({list->data(), list->data() + list->size()});
+    auto before = [](const SearchHit& a, const SearchHit& b) {
+        return a.value != b.value ? a.value < b.value : a.rank < b.rank;
+    };
+    while (keep > 0 && !heads.empty()) {
+        size_t best = 0;
+        for (size_t k = 1; k < heads.size(); ++k)
+            if (before(*heads[k].at, *heads[best].at)) best = k;
+        rows.push_back({heads[best].at->segment, heads[best].at->record});
+        --keep;
+        if (++heads[best].at == heads[best].end) heads.erase(heads.begin() + ptrdiff_t(best));
+    }
+}
+
 } // namespace
 
 TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOrder order, bool showHidden,
                             uint64_t limit, const std::function<bool()>& cancelCheck) {
     TreeSearchResult result;
     TreeIndex::Snapshot snapshot = index.Segments();
-    const auto& segments = snapshot.segments;
+    result.segments = std::move(snapshot.segments);
+    result.folders = index.KeepFolders();
+    const auto& segments = result.segments;
     const bool complete = snapshot.complete;
     result.indexed = snapshot.total;
     result.complete = complete;
@@ -133,6 +158,9 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     std::vector<ThreadHits> hits(threads);
     std::atomic<size_t> nextSegment{0};
     std::atomic<bool> cancelled{false};
+    // A complete index orders hits by value and rank alone, both known when a hit is found (except
+    // for the type order, which needs every extension found).
+    const bool presorted = complete && order.key != SortKey::Type;
 
     auto visible = [&](const ItemRecord& item) {
         return showHidden || !((item.attributes & FILE_ATTRIBUTE_HIDDEN) || item.inHiddenFolder);
@@ -159,7 +187,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         mine.files.reserve(result.indexed / threads / 8);
         for (;;) {
             size_t g = nextSegment++;
-            if (g >= segments.size() || cancelled) return;
+            if (g >= segments.size() || cancelled) break;
             if (cancelCheck && cancelCheck()) {
                 cancelled = true;
                 return;
@@ -193,13 +221,44 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                 if (++r == records.size()) break;
             }
         }
+        if (presorted && !cancelled) {
+            // Each thread orders its own hits as soon as it is done: the threads that finish early
+            // sort while the others still scan, and the lists only need merging.
+            std::vector<SearchHit> scratch = Spares().Take();
+            SortByValueAndRank(mine.folders, scratch);
+            SortByValueAndRank(mine.files, scratch);
+            Spares().Give(scratch);
+        }
     };
     RunParallel(threads, scan);
     if (cancelled) return result;
+    if (presorted) {
+        std::vector<const std::vector<SearchHit>*> folderLists, fileLists;
+        size_t folderCount = 0, fileCount = 0;
+        for (ThreadHits& h : hits) {
+            result.considered += h.considered;
+            folderLists.push_back(&h.folders);
+            fileLists.push_back(&h.files);
+            folderCount += h.folders.size();
+            fileCount += h.files.size();
+        }
+        result.found = folderCount + fileCount;
+        const size_t foldersKept = std::min<uint64_t>(folderCount, limit);
+        const size_t filesKept = std::min<uint64_t>(fileCount, limit - foldersKept);
+        result.hits.reserve(foldersKept + filesKept);
+        MergeInto(folderLists, foldersKept, result.hits);
+        MergeInto(fileLists, filesKept, result.hits);
+        for (ThreadHits& h : hits) {
+            Spares().Give(h.folders);
+            Spares().Give(h.files);
+        }
+        return result;
+    }
 
     // Each thread's hits come in segment order; merged in that order, the hits kept from an
     // incomplete index are the first ones of the index, whichever thread found them. A complete
-    // index orders them fully by rank, so there they are only put together.
+    // index (in the type order, here) orders them fully afterwards, so there they are only put
+    // together.
     auto byPosition = [](const SearchHit& a, const SearchHit& b) {
         return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
     };
@@ -280,9 +339,8 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     for (const auto* list : {&folders, &files})
         for (const SearchHit& h : *list)
             result.hits.push_back({h.segment, h.record});
-    for (auto* list : {&folders, &files, &scratch}) Spares().Give(*list);
-    result.segments = std::move(snapshot.segments);
-    result.folders = index.KeepFolders();
+    for (auto* list : {&folders, &files, &scratch})
+        Spares().Give(*list);
     return result;
 }
 

@@ -207,3 +207,58 @@ TEST(TreeSearch, APartialResultIsReadWhileTheBuildGoesOn) {
     for (const std::wstring& row : early)
         EXPECT_TRUE(allSet.count(row)) << row;
 }
+
+TEST(TreeSearch, EveryThreadCountOrdersAndLimitsAsAListingDoes) {
+    // Sizes and dates that many items share, so that names decide between them; folders and files
+    // in every segment, so that each thread's lists hold some of both.
+    std::vector<Item> items;
+    std::vector<FileEntry> listing;
+    for (int i = 0; i < 30000; ++i) {
+        const bool folder = i % 9 == 0;
+        Item item{
+            L"n" + std::to_wstring((i * 7919) % 30000) + (folder ? L"" : L".t" + std::to_wstring(i % 4)), 0,
+            folder ? uint32_t(FILE_ATTRIBUTE_DIRECTORY) : 0u, folder ? 0 : uint64_t(i % 97), int64_t(i % 89)};
+        items.push_back(item);
+        FileEntry e;
+        e.name = item.name;
+        e.size = item.size;
+        e.modified = item.modified;
+        e.attributes = item.attributes;
+        e.kind = folder ? EntryKind::Folder : EntryKind::File;
+        listing.push_back(e);
+    }
+    auto index = TreeIndex::FromItemsForTesting(L"C:\\many", {{L"", false}}, items, true);
+    ASSERT_GT(index->Segments().segments.size(), 3u);
+    const size_t folders = (30000 + 8) / 9;
+    for (SortKey key : {SortKey::Name, SortKey::Modified, SortKey::Type, SortKey::Size}) {
+        for (bool ascending : {true, false}) {
+            const SortOrder order{key, ascending};
+            std::vector<std::wstring> expected;
+            for (uint32_t row : VisibleRows(listing, order, true, L""))
+                expected.push_back(listing[row].name);
+            for (uint64_t limit : {uint64_t(100000), uint64_t(folders + 5), uint64_t(7)}) {
+                // The folders come first: a limit keeps the best of them, then the best files.
+                std::vector<std::wstring> kept;
+                size_t foldersKept = 0, filesKept = 0;
+                for (size_t k = 0; k < expected.size(); ++k) {
+                    const bool folder = k < folders;
+                    if (folder ? foldersKept < limit : foldersKept + filesKept < limit) {
+                        kept.push_back(expected[k]);
+                        ++(folder ? foldersKept : filesKept);
+                    }
+                }
+                for (int threads : {1, 3, 4}) {
+                    SetSearchThreads(threads);
+                    TreeSearchResult result = SearchTree(*index, Filter{}, order, true, limit);
+                    std::vector<std::wstring> searched;
+                    for (size_t row = 0; row < result.Size(); ++row)
+                        searched.emplace_back(result.Name(row));
+                    EXPECT_EQ(result.found, items.size());
+                    EXPECT_TRUE(searched == kept) << int(key) << (ascending ? " up, " : " down, ") << limit
+                                                  << " rows, " << threads << " threads";
+                }
+            }
+        }
+    }
+    SetSearchThreads(0);
+}
