@@ -125,7 +125,6 @@ public:
     explicit Folders(std::shared_ptr<const State> state) : state_(std::move(state)) {}
     // number must be one that a published record names.
     const FolderRecord& Folder(uint32_t number) const;
-    explicit operator bool() const { return state_ != nullptr; }
 
 private:
     std::shared_ptr<const State> state_;
