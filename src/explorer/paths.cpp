@@ -148,6 +148,17 @@ bool SameLocation(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
+bool IsSameOrInside(std::wstring_view location, std::wstring_view folder) {
+    if (location.empty() || folder.empty()) return false;
+    std::wstring current(location);
+    while (!current.empty()) {
+        if (SameLocation(current, folder)) return true;
+        if (current == ThisPcLocation) break;
+        current = ParentLocation(current);
+    }
+    return false;
+}
+
 std::vector<PathPart> SplitPath(std::wstring_view location) {
     std::vector<PathPart> parts;
     if (location.empty() || location == ThisPcLocation) return parts;

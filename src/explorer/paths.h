@@ -30,6 +30,8 @@ std::wstring ParentLocation(std::wstring_view location);
 bool IsRoot(std::wstring_view path);
 size_t UncRootLength(std::wstring_view path);
 bool SameLocation(std::wstring_view a, std::wstring_view b);
+// location is folder itself or lies anywhere below it.
+bool IsSameOrInside(std::wstring_view location, std::wstring_view folder);
 std::vector<PathPart> SplitPath(std::wstring_view location);
 
 // Typed or command-line text to a location, relative to the current location. The result may name

@@ -2,6 +2,7 @@
 
 #include "app/shell/clipboard_holder.h"
 #include "app/shell/running_operations.h"
+#include "app/window/main_window.h"
 #include "startup/command_line.h"
 #include "startup/data_directory.h"
 #include "strings/app_strings.h"
@@ -79,7 +80,7 @@ StartupSteps StartupSteps::Program() {
         // No usage client yet: nothing is collected or sent.
     };
     s.applyThemeChoice = [](DWORD theme) { Zembra::Widget::Kit::SetThemeChoice(int32_t(theme)); };
-    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return nullptr; };
+    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return std::make_unique<MainWindow>(); };
     s.runLoop = [] {
         auto& app = Zembra::Widget::Application::Instance();
         int code = app.Run();
@@ -106,12 +107,13 @@ int RunStartup(int nCmdShow, const StartupSteps& steps) {
         exitCode = GraphicsUnavailableExitCode;
     };
 
+    const bool testMode = steps.testMode ? steps.testMode() : IsTestMode();
     steps.prepareDataDirectory();
     if (!steps.initApplication()) {
         fail();
     } else {
-        steps.setApplicationDefaults(IsTestMode());
-        if (!IsTestMode()) steps.startUsageStatistics();
+        steps.setApplicationDefaults(testMode);
+        if (!testMode) steps.startUsageStatistics();
         steps.applyThemeChoice(ReadThemeChoice(HKEY_CURRENT_USER, SettingsKey()));
         CommandLine commandLine = ParseCommandLine();
 
@@ -122,7 +124,9 @@ int RunStartup(int nCmdShow, const StartupSteps& steps) {
                 window.reset();
                 fail();
             } else {
-                std::wstring script = ScriptFromEnvironment();
+                // A script deletes, renames and writes files where it says: only a test may run
+                // one, never a variable a user's process happened to inherit.
+                std::wstring script = testMode ? ScriptFromEnvironment() : std::wstring();
                 if (!script.empty()) window->RunScript(script);
                 exitCode = steps.runLoop();
                 window.reset();

@@ -23,6 +23,8 @@ public:
 // The steps of start-up and shutdown that reach outside this folder. Program() gives the real ones;
 // a test replaces some to drive the failure paths.
 struct StartupSteps {
+    // Whether the process runs in test mode; null asks IsTestMode.
+    std::function<bool()> testMode;
     std::function<void()> prepareDataDirectory;
     std::function<bool()> initApplication;
     std::function<void(bool testMode)> setApplicationDefaults;

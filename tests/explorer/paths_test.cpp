@@ -118,6 +118,27 @@ TEST(Paths, RootsAndNetworkShares) {
     }
 }
 
+TEST(Paths, SameOrInside) {
+    struct Case {
+        const wchar_t* location;
+        const wchar_t* folder;
+        bool inside;
+    } cases[] = {
+        {L"C:\\a\\b\\c", L"C:\\a", true},
+        {L"c:/A/b", L"C:\\a\\", true},
+        {L"C:\\a", L"C:\\a", true},
+        {L"C:\\ab", L"C:\\a", false},
+        {L"C:\\a", L"C:\\a\\b", false},
+        {L"C:\\x", L"C:\\", true},
+        {L"\\\\srv\\share\\d", L"\\\\srv\\share", true},
+        {L"D:\\a", L"C:\\a", false},
+        {L"", L"C:\\", false},
+        {L"C:\\a", L"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSameOrInside(c.location, c.folder), c.inside) << c.location << " in " << c.folder;
+}
+
 TEST(Paths, SameLocationFoldsAsciiOnly) {
     EXPECT_TRUE(SameLocation(L"C:\\Users", L"c:/users/"));
     EXPECT_FALSE(SameLocation(L"C:\\Users", L"C:\\Users2"));

@@ -135,6 +135,16 @@ TEST(Startup, ScriptFromTheEnvironmentRunsBeforeTheLoop) {
     SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", nullptr);
     EXPECT_EQ(longest.script.size(), big.size());
     EXPECT_TRUE(longest.script == big);
+
+    // Outside test mode a script in the environment is never run.
+    Recorder user;
+    App::StartupSteps userSteps = user.Steps();
+    userSteps.testMode = [] { return false; };
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", L"key=del");
+    App::RunStartup(SW_SHOWNORMAL, userSteps);
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", nullptr);
+    EXPECT_EQ(std::count(user.steps.begin(), user.steps.end(), "script"), 0);
+    EXPECT_EQ(std::count(user.steps.begin(), user.steps.end(), "open"), 1);
 }
 
 TEST(Startup, TheStoredThemeIsClampedBeforeItIsApplied) {

@@ -22,6 +22,50 @@ bool Execute(HWND owner, const std::wstring& path, const std::wstring& directory
     return ShellExecuteExW(&info) != FALSE;
 }
 
+std::vector<wchar_t> EnvironmentWithoutTestVariables(const wchar_t* block) {
+    static const std::wstring_view dropped[] = {L"ZEMBRA_EXPLORER_SCRIPT", L"ZEMBRA_EXPLORER_TEST"};
+    std::vector<wchar_t> result;
+    for (const wchar_t* entry = block; entry && *entry; entry += wcslen(entry) + 1) {
+        const std::wstring_view text(entry);
+        // Entries such as "=C:=C:\dir" start with '=': the name is never empty.
+        const size_t equals = text.find(L'=', 1);
+        const std::wstring_view name = text.substr(0, equals);
+        bool drop = false;
+        for (std::wstring_view d : dropped)
+            drop = drop ||
+                   (name.size() == d.size() && CompareStringOrdinal(name.data(), int(name.size()), d.data(),
+                                                                    int(d.size()), TRUE) == CSTR_EQUAL);
+        if (drop) continue;
+        result.insert(result.end(), text.begin(), text.end());
+        result.push_back(L'\0');
+    }
+    result.push_back(L'\0');
+    if (result.size() == 1) result.push_back(L'\0'); // an empty block still ends in two zeros
+    return result;
+}
+
+bool StartProgramCopy(const std::wstring& program, const std::wstring& parameters, HANDLE* process) {
+    wchar_t* current = GetEnvironmentStringsW();
+    std::vector<wchar_t> environment = EnvironmentWithoutTestVariables(current);
+    if (current) FreeEnvironmentStringsW(current);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    if (!parameters.empty()) commandLine += L" " + parameters;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &info))
+        return false;
+    CloseHandle(info.hThread);
+    if (process)
+        *process = info.hProcess;
+    else
+        CloseHandle(info.hProcess);
+    return true;
+}
+
 void ShowProperties(HWND owner, const std::vector<std::wstring>& paths) {
     if (paths.empty()) return;
     if (paths.size() == 1) {

@@ -129,6 +129,15 @@ private:
     FolderTargetSource folderTargetSource_;
 };
 
+std::wstring OwnDragDropTarget(const std::wstring& target, bool overFolderRow,
+                               const std::wstring& sourceFolder, const std::vector<std::wstring>& dragged) {
+    if (target.empty() || dragged.empty()) return target;
+    if (!overFolderRow && Zembra::Explorer::SameLocation(target, sourceFolder)) return {};
+    for (const std::wstring& item : dragged)
+        if (Zembra::Explorer::IsSameOrInside(target, item)) return {};
+    return target;
+}
+
 bool WindowDropTarget::Register(HWND window, DropHost& host) {
     Revoke();
     auto* impl = new (std::nothrow) Impl(host);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace App::Shell {
 
@@ -23,6 +24,12 @@ public:
     // The drag left or ended: clear highlights.
     virtual void DropLeave() = 0;
 };
+
+// Where a drop of the window's own drag may go: target, or empty when the drop would put items
+// back where they are (the folder they came from, when no folder row is under the pointer), onto
+// themselves, or into a folder inside one of the dragged folders.
+std::wstring OwnDragDropTarget(const std::wstring& target, bool overFolderRow,
+                               const std::wstring& sourceFolder, const std::vector<std::wstring>& dragged);
 
 class WindowDropTarget {
 public:

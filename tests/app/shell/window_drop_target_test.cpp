@@ -271,3 +271,26 @@ TEST_F(DropTargetTest, DataThatTurnsHostileAtTheDropIsNotDropped) {
     EXPECT_EQ(a_.leaves, 1);
     EXPECT_EQ(data.refs, 1u);
 }
+
+TEST(OwnDragDropTarget, RefusesTheSourceTheItemsAndTheirInsides) {
+    const std::vector<std::wstring> dragged = {L"C:\\work\\photos", L"C:\\work\\notes.txt"};
+    struct Case {
+        const wchar_t* target;
+        bool overFolderRow;
+        const wchar_t* result;
+    } cases[] = {
+        {L"C:\\work", false, L""},                          // back where they came from
+        {L"c:\\WORK\\", false, L""},                        // the same folder, written otherwise
+        {L"C:\\work", true, L"C:\\work"},                   // a folder row named like it (a tab, say)
+        {L"C:\\work\\photos", true, L""},                   // onto itself
+        {L"C:\\Work\\Photos\\2024\\may", true, L""},        // into its own inside
+        {L"C:\\work\\photos2", true, L"C:\\work\\photos2"}, // a sibling with a longer name
+        {L"D:\\backup", true, L"D:\\backup"},
+        {L"", true, L""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(App::Shell::OwnDragDropTarget(c.target, c.overFolderRow, L"C:\\work", dragged), c.result)
+            << c.target;
+    EXPECT_EQ(App::Shell::OwnDragDropTarget(L"C:\\work", false, L"C:\\work", {}), L"C:\\work")
+        << "another program's drag";
+}

@@ -1,0 +1,188 @@
+// A pane in a real window on a folder of 100,000 files: navigating to the first frame that shows
+// rows (against listing the folder alone in the same run), one more letter in the filter box to the
+// frame with the new rows, the UI thread's share of one streamed search update of 100,000 rows, and
+// with "memory" as the second argument, the private memory of twelve panes.
+// Usage: bench_pane.exe FOLDER100K SMALLFOLDER [memory]
+#include "app/panes/pane_view.h"
+#include "explorer/listing.h"
+#include "explorer/tree_index.h"
+#include "widget/core/application.h"
+#include "widget/core/window.h"
+
+#include <psapi.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zembra::Widget;
+using App::PaneView;
+
+namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+class BenchHost : public App::PaneHost {
+public:
+    void PaneFocused(PaneView&) override {}
+    void PaneChanged(PaneView&) override {}
+    void PaneLocationChanged(PaneView&) override {}
+    void PaneContextMenu(PaneView&, long long, Point) override {}
+    void PaneTabMenu(PaneView&, int, Point) override {}
+    void PaneDragItems(PaneView&) override {}
+    void PaneOpenFile(PaneView&, const std::wstring&) override {}
+    void PaneRename(PaneView&, const std::wstring&, const std::wstring&) override {}
+    bool PaneFocusNext(bool) override { return false; }
+    void PaneMessage(PaneView&, const std::wstring&) override {}
+    bool ShowHiddenFiles() override { return false; }
+};
+
+// The panes in a grid of up to 4 x 3.
+class Panes : public Widget {
+public:
+    void OnArrange(Size s) override {
+        const size_t n = Children().size();
+        const size_t columns = n > 6 ? 4 : (n > 1 ? 2 : 1), rows = (n + columns - 1) / columns;
+        for (size_t i = 0; i < n; ++i)
+            Children()[i]->Arrange({float(i % columns) * s.width / float(columns),
+                                    float(i / columns) * s.height / float(rows), s.width / float(columns),
+                                    s.height / float(rows)});
+    }
+};
+
+bool Pump(const std::function<bool()>& done) {
+    const double end = NowMs() + 120000;
+    while (!done()) {
+        if (NowMs() > end) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!done()) MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return true;
+}
+
+bool Settled(PaneView& pane) {
+    return !pane.ActiveTab().loading && !pane.ActiveTab().searchRunning;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) return 2;
+    const std::wstring big = argv[1], small = argv[2];
+    const bool memory = argc > 3 && std::wstring(argv[3]) == L"memory";
+    ApplicationOptions options;
+    options.className = L"ZuviroVodazezuBench";
+    if (!Application::Instance().Init(options)) return 3;
+    BenchHost host;
+    Window window;
+    Panes* root = window.SetRoot(std::make_unique<Panes>());
+    WindowOptions windowOptions;
+    windowOptions.width = memory ? 1600 : 900;
+    windowOptions.height = memory ? 900 : 700;
+    windowOptions.backdrop = false;
+    if (!window.Create(windowOptions)) return 3;
+    window.Show(false);
+
+    if (memory) {
+        std::vector<PaneView*> panes;
+        for (int i = 0; i < 12; ++i)
+            panes.push_back(root->AddChild(std::make_unique<PaneView>(host)));
+        for (int i = 0; i < 12; ++i)
+            panes[size_t(i)]->Navigate(i == 0 ? big : small, L"");
+        if (!Pump([&] {
+                return std::all_of(panes.begin(), panes.end(), [](PaneView* p) { return Settled(*p); });
+            }))
+            return 4;
+        window.Paint();
+        PROCESS_MEMORY_COUNTERS_EX counters{};
+        counters.cb = sizeof(counters);
+        GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                             sizeof(counters));
+        // Some systems leave PrivateUsage at 0; the page-file usage counts the same private commit.
+        const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+        std::printf("pane_private_mb_12: %.1f MB\n", double(bytes) / (1024.0 * 1024.0));
+        return 0;
+    }
+
+    // Subfolder searches go to an index of nothing, so that none competes with what is measured.
+    Zembra::Explorer::TreeIndexCache emptyIndexes({}, [](const std::wstring& root) {
+        return Zembra::Explorer::TreeIndex::FromItemsForTesting(root, {Zembra::Explorer::FolderRecord{}}, {},
+                                                                true);
+    });
+    PaneView* pane = root->AddChild(std::make_unique<PaneView>(host));
+    pane->SetIndexCacheForTesting(&emptyIndexes);
+    if (!Pump([&] { return Settled(*pane); })) return 4;
+
+    std::vector<double> listing, open, keystroke, update;
+    for (int run = 0; run < 5; ++run) {
+        double start = NowMs();
+        Zembra::Explorer::Listing listed = Zembra::Explorer::ListLocation(big);
+        listing.push_back(NowMs() - start);
+        if (listed.entries.size() < 100000) return 5;
+
+        pane->Navigate(small, L"");
+        if (!Pump([&] { return Settled(*pane); })) return 4;
+        window.Paint();
+        start = NowMs();
+        pane->Navigate(big, L"");
+        if (!Pump([&] { return Settled(*pane) && pane->Source().RowCount() > 0; })) return 4;
+        window.Paint();
+        open.push_back(NowMs() - start);
+    }
+
+    // The filter: the first two letters of a name, typed one after the other.
+    const std::wstring name = pane->Source().EntryAt(0)->name;
+    for (int run = 0; run < 5; ++run) {
+        pane->SetFilter(name.substr(0, 1));
+        if (!Pump([&] { return Settled(*pane); })) return 4;
+        window.Paint();
+        const double start = NowMs();
+        pane->SetFilter(name.substr(0, 2));
+        window.Paint();
+        keystroke.push_back(NowMs() - start);
+        if (!Pump([&] { return Settled(*pane); })) return 4;
+        pane->SetFilter(L"");
+    }
+
+    // One streamed update of 100,000 rows while a search runs.
+    pane->SetFilter(name.substr(0, 1));
+    if (!Pump([&] { return Settled(*pane); })) return 4;
+    std::shared_ptr<Zembra::Explorer::TreeSearchResult> results[2];
+    for (auto& result : results) {
+        result = std::make_shared<Zembra::Explorer::TreeSearchResult>();
+        const auto& tab = pane->ActiveTab();
+        for (size_t i = 0; i < 100000; ++i)
+            result->entries.push_back(tab.listing.entries[i % tab.listing.entries.size()]);
+        result->found = result->considered = result->indexed = 100000;
+    }
+    for (int run = 0; run < 6; ++run) {
+        const App::Tab& tab = pane->ActiveTab();
+        const double start = NowMs();
+        pane->ApplySearchResult(tab.id, tab.searchGeneration, results[run % 2], false);
+        update.push_back(NowMs() - start);
+    }
+
+    const double listMs = Median(listing), openMs = Median(open);
+    std::printf("list_folder_100k_ms: %.1f ms\n", listMs);
+    std::printf("pane_open_100k_ms: %.1f ms\n", openMs);
+    std::printf("ratio_pane_open_over_listing: %.2f x\n", openMs / listMs);
+    std::printf("pane_filter_keystroke_100k_ms: %.1f ms\n", Median(keystroke));
+    std::printf("pane_search_update_ui_ms: %.1f ms\n", Median(update));
+    return 0;
+}

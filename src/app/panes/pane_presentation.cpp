@@ -1,0 +1,517 @@
+// How a pane looks and reacts locally: columns that give way as the pane narrows, the status line
+// and empty texts, notices, the rename editor, the pane's own keys and focus, drop targets, and
+// arranging and painting the pane.
+#include "app/panes/pane_view.h"
+
+#include "app/panes/address_bar.h"
+#include "app/panes/tab_strip.h"
+#include "app/shell/error_text.h"
+#include "app/views/file_grid_view.h"
+#include "app/views/file_list_view.h"
+#include "explorer/display_format.h"
+#include "explorer/filter.h"
+#include "explorer/paths.h"
+#include "strings/app_strings.h"
+#include "widget/core/application.h"
+#include "widget/core/host.h"
+#include "widget/core/overlay_layer.h"
+#include "widget/graphics/canvas.h"
+#include "widget/input/button.h"
+#include "widget/input/text_box.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace App {
+
+using Zembra::Explorer::EntryKind;
+using Zembra::Explorer::FileEntry;
+using Zembra::Explorer::FilterIsActive;
+using Zembra::Explorer::FormatCount;
+using Zembra::Explorer::FormatSize;
+using Zembra::Explorer::ThisPcLocation;
+using Zembra::Widget::Canvas;
+using Zembra::Widget::FocusReason;
+using Zembra::Widget::FontSpec;
+using Zembra::Widget::KeyEvent;
+namespace Modifiers = Zembra::Widget::Modifiers;
+using Zembra::Widget::TextLayout;
+using Zembra::Widget::TextOptions;
+using Zembra::Widget::Widget;
+using Zembra::Widget::Input::TextBox;
+
+namespace {
+
+constexpr wchar_t InvalidNameCharacters[] = L"\\/:*?\"<>|";
+
+bool IsInvalidNameCharacter(wchar_t c) {
+    return std::wstring_view(InvalidNameCharacters).find(c) != std::wstring_view::npos;
+}
+
+// Trailing spaces and dots and leading spaces go: the system would drop them anyway.
+std::wstring TrimNewName(std::wstring_view text) {
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == L' ' || text[end - 1] == L'.'))
+        --end;
+    size_t begin = 0;
+    while (begin < end && text[begin] == L' ')
+        ++begin;
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+} // namespace
+
+// ---- Columns ----
+
+void PaneView::LayoutColumns(float width) {
+    if (width <= 0) return;
+    const Tab& tab = ActiveTab();
+    const bool pc = tab.location == ThisPcLocation && !tab.searchShown;
+    const bool search = tab.searchShown;
+    if (width == lastWidth && pc == lastWasPc && search == lastWasSearch && lastKind >= 0) return;
+    lastWidth = width;
+    lastWasPc = pc;
+    lastWasSearch = search;
+    const int name = listView->ColumnIndexOf(NameColumn);
+    const int location = listView->ColumnIndexOf(LocationColumn);
+    const int date = listView->ColumnIndexOf(DateColumn);
+    const int type = listView->ColumnIndexOf(TypeColumn);
+    const int size = listView->ColumnIndexOf(SizeColumn);
+    if (lastKind != int(pc)) {
+        lastKind = int(pc);
+        listView->SetColumnWidth(size, pc ? 210.0f : 96.0f);
+    }
+    const float w = width;
+    bool showLocation = false, showDate, showType, showSize;
+    if (search) {
+        showLocation = w >= 340;
+        showDate = w >= 640;
+        showType = w >= 780;
+        showSize = w >= 460;
+    } else if (pc) {
+        showDate = false;
+        showType = w >= 480;
+        showSize = w >= 330;
+    } else {
+        showDate = w >= 430;
+        showType = w >= 580;
+        showSize = w >= 300;
+    }
+    listView->SetColumnVisible(location, showLocation);
+    listView->SetColumnVisible(date, showDate);
+    listView->SetColumnVisible(type, showType);
+    listView->SetColumnVisible(size, showSize);
+    const auto& columns = listView->Columns();
+    float rest = w - 14;
+    for (int index : {date, type, size})
+        if (columns[size_t(index)].visible) rest -= columns[size_t(index)].width;
+    if (showLocation) {
+        const float locationWidth = std::clamp(rest * 0.4f, 120.0f, 520.0f);
+        listView->SetColumnWidth(location, locationWidth);
+        rest -= locationWidth;
+    }
+    listView->SetColumnWidth(name, std::max(rest, 120.0f));
+}
+
+// ---- Status line and empty text ----
+
+void PaneView::UpdateStatus() {
+    const Tab& tab = ActiveTab();
+    std::wstring left, right;
+    if (tab.loadedOnce && tab.listing.error == 0) {
+        const uint64_t shown = source.RowCount();
+        if (!FilterIsActive(tab.filter)) {
+            left = FormatText(Str::ItemCount, FormatCount(shown));
+        } else if (!tab.searchShown) {
+            const bool showHidden = host.ShowHiddenFiles();
+            uint64_t passing = 0;
+            for (const FileEntry& e : tab.listing.entries)
+                passing +=
+                    showHidden || e.kind == EntryKind::Drive || !(e.attributes & FILE_ATTRIBUTE_HIDDEN);
+            left = FormatText(Str::VisibleOfTotalItems, FormatCount(shown), FormatCount(passing));
+        } else if (tab.searchRunning) {
+            left = FormatText(Str::SearchingSubfolders, FormatCount(tab.searchFound),
+                              FormatCount(tab.searchTotal));
+        } else if (shown < tab.searchFound) {
+            left = FormatText(Str::FoundInSubfoldersFirstListed, FormatCount(tab.searchFound),
+                              FormatCount(tab.searchTotal), FormatCount(shown));
+        } else {
+            left = FormatText(Str::FoundInSubfolders, FormatCount(tab.searchFound),
+                              FormatCount(tab.searchTotal));
+        }
+        const auto& selection = ShownSelection();
+        if (selection.SelectedCount() > 0) {
+            left += L"  \u00B7  ";
+            left += FormatText(Str::SelectedCount, FormatCount(uint64_t(selection.SelectedCount())));
+            bool anyFile = false;
+            uint64_t bytes = 0;
+            for (const auto& range : selection.Ranges())
+                for (int64_t row = range.begin; row < range.end; ++row)
+                    if (const FileEntry* e = source.EntryAt(row); e && e->kind == EntryKind::File) {
+                        anyFile = true;
+                        bytes += e->size;
+                    }
+            if (anyFile) left += L" (" + FormatSize(bytes, Text(Str::BytesUnit)) + L")";
+        }
+        if (tab.totalBytes != 0)
+            right = FormatText(Str::FreeOfTotal, FormatSize(tab.freeBytes, Text(Str::BytesUnit)),
+                               FormatSize(tab.totalBytes, Text(Str::BytesUnit)));
+    }
+    if (!notice.empty()) {
+        left = notice;
+        right.clear();
+    }
+    if (left == statusLeft && right == statusRight) return;
+    statusLeft = std::move(left);
+    statusRight = std::move(right);
+    statusLeftLayout = {};
+    statusRightLayout = {};
+    Invalidate();
+}
+
+void PaneView::UpdateEmptyText() {
+    const Tab& tab = ActiveTab();
+    std::wstring text;
+    if (!tab.loadedOnce)
+        text = Text(Str::Loading);
+    else if (tab.listing.error != 0)
+        text =
+            std::wstring(Text(Str::CannotOpenFolder)) + L" " + Shell::ErrorText(uint32_t(tab.listing.error));
+    else if (FilterIsActive(tab.filter) && !tab.listing.entries.empty())
+        text = Text(tab.searchRunning ? Str::Searching : Str::NoFilterMatches);
+    else
+        text = Text(Str::FolderEmpty);
+    if (text == emptyText) return;
+    emptyText = text;
+    listView->SetEmptyText(text);
+    gridView->SetEmptyText(text);
+}
+
+void PaneView::ShowNotice(const std::wstring& text) {
+    notice = text;
+    if (noticeTimer) KillTimer(noticeTimer);
+    auto token = alive;
+    noticeTimer = SetTimer(
+        NoticeSeconds,
+        [this, token] {
+            if (!*token) return;
+            noticeTimer = 0;
+            notice.clear();
+            UpdateStatus();
+            InvalidateLayout();
+        },
+        false);
+    UpdateStatus();
+    InvalidateLayout();
+}
+
+// ---- Rename ----
+
+TextBox* PaneView::MakeRenameEditor(const std::wstring& name, bool isFile) {
+    auto box = std::make_unique<TextBox>(name);
+    box->SetAccessibleName(Text(Str::Rename));
+    auto token = alive;
+    box->charFilter = [this, token](wchar_t c) {
+        if (!IsInvalidNameCharacter(c)) return true;
+        if (*token) ShowNotice(Text(Str::InvalidNameCharacters));
+        return false;
+    };
+    box->onSubmit = [this] { CommitFromEditor(); };
+    box->onFocusLost = [this] { CommitFromEditor(); };
+    size_t end = name.size();
+    if (isFile) {
+        const size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos && dot > 0) end = dot;
+    }
+    box->Model().MoveCaret(0, false);
+    box->Model().MoveCaret(end, true);
+    return box.release();
+}
+
+bool PaneView::BeginRenameEditor(const ListRenameRequest& request) {
+    if (renameEditor || request.row < 0 || request.row >= int64_t(source.RowCount())) return false;
+    const FileEntry* e = source.EntryAt(request.row);
+    if (!e || e->kind == EntryKind::Drive) return false;
+    // The path is taken now: rows may move before the commit (a search streams results, a
+    // refresh reorders them), and the commit must rename the item the user picked.
+    renamePath = source.FullPath(request.row);
+    renameOldName = e->name;
+    const bool isFile = e->kind == EntryKind::File;
+    std::unique_ptr<TextBox> box(MakeRenameEditor(renameOldName, isFile));
+    const Rect cell = request.cell;
+    renameCommitted = false;
+    renameEditor =
+        overlay->AddChild(std::move(box), Rect{cell.x - 3, cell.y - 1, cell.width + 8, cell.height + 2});
+    renameEditor->Focus(FocusReason::Programmatic);
+    return true;
+}
+
+void PaneView::CommitFromEditor() {
+    if (!renameEditor || renameCommitted) return;
+    renameCommitted = true;
+    const std::wstring text = renameEditor->Text();
+    if (listView->RenameOpen())
+        listView->CommitRename(text);
+    else if (gridView->RenameOpen())
+        gridView->CommitRename(text);
+    else
+        FinishRename(text);
+}
+
+void PaneView::OnRenameCommittedByView(int64_t, std::wstring_view text) {
+    FinishRename(std::wstring(text));
+}
+
+void PaneView::FinishRename(const std::wstring& text) {
+    const std::wstring path = renamePath;
+    const std::wstring oldName = renameOldName;
+    auto token = alive;
+    EndRenameEditor();
+    if (!*token) return;
+    const std::wstring name = TrimNewName(text);
+    if (name.empty() || name == oldName || path.empty()) return;
+    if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) {
+        host.PaneMessage(*this, Text(Str::InvalidNameCharacters));
+        return;
+    }
+    host.PaneRename(*this, path, name);
+}
+
+void PaneView::CancelRename() {
+    if (!renameEditor) return;
+    // Marked before anything removes the editor: losing focus would otherwise commit it.
+    renameCommitted = true;
+    if (listView->RenameOpen()) listView->CancelRename();
+    if (gridView->RenameOpen()) gridView->CancelRename();
+    EndRenameEditor();
+}
+
+void PaneView::EndRenameEditor() {
+    if (!renameEditor) return;
+    renameCommitted = true;
+    TextBox* editor = renameEditor;
+    const bool hadFocus = editor->IsFocused();
+    renameEditor = nullptr;
+    if (hadFocus) FocusList();
+    overlay->ClearPlacement(editor);
+    std::shared_ptr<Widget> removed(overlay->RemoveChild(editor).release());
+    // Its own handler may still be running: it goes on a later turn of the loop.
+    Zembra::Widget::Application::Post([removed] {});
+}
+
+void PaneView::RenameFocused() {
+    const int64_t row = SingleSelectedRow();
+    if (row < 0) return;
+    if (gridShown)
+        gridView->BeginRename(row);
+    else
+        listView->BeginRename(row, NameColumn);
+}
+
+// ---- Keys and focus ----
+
+bool PaneView::OnKeyDown(const KeyEvent& e) {
+    if (e.modifiers & (Modifiers::Ctrl | Modifiers::Alt)) return false;
+    Zembra::Widget::Host* h = GetHost();
+    Widget* focused = h ? h->Focused() : nullptr;
+    if (e.key == VK_ESCAPE && renameEditor) {
+        CancelRename();
+        return true;
+    }
+    if (e.key == VK_TAB) {
+        if (focused && ShownView()->Contains(focused))
+            return host.PaneFocusNext(!(e.modifiers & Modifiers::Shift));
+        FocusList();
+        return true;
+    }
+    if (focused && filterBox->Contains(focused)) {
+        if (e.key == VK_ESCAPE) {
+            auto token = alive;
+            FocusList();
+            if (*token) CloseFilter();
+            return true;
+        }
+        if (e.key == VK_DOWN) {
+            FocusList();
+            return true;
+        }
+    }
+    return false;
+}
+
+void PaneView::OnDescendantFocused(Widget* w) {
+    auto token = alive;
+    host.PaneFocused(*this);
+    if (!*token) return;
+    Widget* bars[] = {listView->VerticalBar(), listView->HorizontalBar(), gridView->VerticalBar()};
+    for (Widget* bar : bars) {
+        if (!bar || bar != w || !ShownView()->Contains(bar)) continue;
+        auto link = bar->Link();
+        Zembra::Widget::Application::Post([this, token, link] {
+            if (!*token || !link->widget || !link->widget->IsFocused()) return;
+            FocusList();
+        });
+    }
+    if (w == filterBox) {
+        InvalidateLayout();
+        const Tab& tab = ActiveTab();
+        if (tab.loadedOnce && tab.listing.error == 0 && tab.location != ThisPcLocation &&
+            !FilterIsActive(tab.filter))
+            indexCache->Get(tab.location, Fresh::IfStale);
+    }
+}
+
+void PaneView::OnThemeChanged() {
+    statusLeftLayout = {};
+    statusRightLayout = {};
+}
+
+// ---- Drop support ----
+
+std::wstring PaneView::DropFolderAt(Point point, bool& otherFolder) {
+    otherFolder = false;
+    const Rect strip = tabStrip->Bounds();
+    if (point.x >= strip.x && point.y >= strip.y && point.x < strip.x + strip.width &&
+        point.y < strip.y + strip.height) {
+        const int index = tabStrip->TabAt({point.x - strip.x, point.y - strip.y});
+        if (index >= 0) {
+            ClearDropHighlight();
+            const std::wstring& location = tabs[size_t(index)]->location;
+            if (location == ThisPcLocation) return {};
+            otherFolder = index != activeIndex;
+            return location;
+        }
+    }
+    Widget* view = ShownView();
+    const Rect r = view->Bounds();
+    const Point local{point.x - r.x, point.y - r.y};
+    int64_t row = -1;
+    if (local.x >= 0 && local.y >= 0 && local.x < r.width && local.y < r.height)
+        row = gridShown ? gridView->ItemAt(local) : listView->RowAt(local);
+    const FileEntry* e = source.EntryAt(row);
+    if (e && e->kind != EntryKind::File) {
+        if (gridShown)
+            gridView->SetDropTargetItem(row);
+        else
+            listView->SetDropTargetRow(row);
+        otherFolder = true;
+        return source.FullPath(row);
+    }
+    ClearDropHighlight();
+    const Tab& tab = ActiveTab();
+    if (tab.searchShown) return tab.searchRoot;
+    if (tab.listing.location == ThisPcLocation || tab.listing.error != 0) return {};
+    return tab.listing.location;
+}
+
+void PaneView::DragAutoScroll(Point point, double elapsedMs) {
+    const Rect r = ShownView()->Bounds();
+    ShownRows()->AutoScrollAt({point.x - r.x, point.y - r.y}, elapsedMs);
+}
+
+void PaneView::ClearDropHighlight() {
+    listView->SetDropTargetRow(-1);
+    gridView->SetDropTargetItem(-1);
+}
+
+// ---- Layout and painting ----
+
+Zembra::Widget::Size PaneView::OnMeasure(Size available) {
+    for (const auto& child : Children())
+        child->Measure(available);
+    return {std::isfinite(available.width) ? available.width : 400.0f,
+            std::isfinite(available.height) ? available.height : 300.0f};
+}
+
+bool PaneView::FilterShownInRow(float width) const {
+    Zembra::Widget::Host* h = GetHost();
+    const bool boxFocused = h && h->Focused() && filterBox->Contains(h->Focused());
+    return width >= 460 || filterShown || !ActiveTab().filter.empty() || boxFocused;
+}
+
+void PaneView::OnArrange(Size size) {
+    const float w = size.width, h = size.height;
+    auto place = [](Widget* child, bool visible, Rect r) {
+        if (child->VisibleFlag() != visible) child->SetVisible(visible);
+        if (visible) child->Arrange(r);
+    };
+    tabStrip->Arrange({0, 0, w, 34});
+    const float row = 38, button = 30;
+    place(backButton, true, {6, row, button, button});
+    const bool forward = w >= 300;
+    place(forwardButton, forward, {36, row, button, button});
+    const float upX = forward ? 66.0f : 36.0f;
+    place(upButton, true, {upX, row, button, button});
+    const float addressX = upX + button + 4;
+    const bool filter = FilterShownInRow(w);
+    if (w >= 460 || (w >= 300 && !filter)) {
+        const float refreshX = w - 36;
+        place(refreshButton, true, {refreshX, row, button, button});
+        float addressEnd = refreshX - 4;
+        if (filter) {
+            const float filterX = refreshX - 4 - 150;
+            place(filterBox, true, {filterX, row, 150, button});
+            addressEnd = filterX - 4;
+        } else {
+            place(filterBox, false, {});
+        }
+        place(addressBar, true, {addressX, row, std::max(addressEnd - addressX, 40.0f), button});
+    } else if (filter) {
+        place(refreshButton, false, {});
+        place(addressBar, false, {});
+        place(filterBox, true, {addressX, row, std::max(w - 6 - addressX, 40.0f), button});
+    } else {
+        place(refreshButton, false, {});
+        place(filterBox, false, {});
+        place(addressBar, true, {addressX, row, std::max(w - 6 - addressX, 40.0f), button});
+    }
+    const float statusHeight = (h >= 250 || !notice.empty()) ? 24.0f : 0.0f;
+    statusRect = {0, h - statusHeight, w, statusHeight};
+    const float viewHeight = std::max(0.0f, h - 72 - statusHeight - (statusHeight == 0 ? 2.0f : 0.0f));
+    const Rect viewRect{1, 72, std::max(0.0f, w - 2), viewHeight};
+    listView->Arrange(gridShown ? Rect{} : viewRect);
+    gridView->Arrange(gridShown ? viewRect : Rect{});
+    overlay->Arrange(viewRect);
+    LayoutColumns(viewRect.width);
+}
+
+void PaneView::OnPaint(Canvas& canvas) {
+    const auto& theme = GetTheme();
+    const Rect bounds{0, 0, Bounds().width, Bounds().height};
+    canvas.FillRoundedRect(bounds, 8, theme.layerBackground);
+    const float hairline = 1.0f / std::max(canvas.Scale(), 0.01f);
+    canvas.FillRect({0, 72 - hairline, bounds.width, hairline}, theme.dividerStroke);
+    if (statusRect.height <= 0) return;
+    canvas.FillRect({0, statusRect.y, bounds.width, hairline}, theme.dividerStroke);
+    FontSpec font;
+    font.size = theme.captionTextSize;
+    font.weight = 400;
+    TextOptions options;
+    options.verticalAlignment = 1;
+    if (!statusLeftLayout && !statusLeft.empty())
+        statusLeftLayout = TextLayout::Create(statusLeft, font, {100000, statusRect.height}, options);
+    if (!statusRightLayout && !statusRight.empty())
+        statusRightLayout = TextLayout::Create(statusRight, font, {100000, statusRect.height}, options);
+    const float leftWidth = statusLeftLayout ? statusLeftLayout.Size().width : 0;
+    if (statusLeftLayout)
+        canvas.DrawTextLayout(statusLeftLayout, {10, statusRect.y},
+                              notice.empty() ? theme.textSecondary : theme.textPrimary);
+    if (statusRightLayout) {
+        const float rightWidth = statusRightLayout.Size().width;
+        if (10 + leftWidth + 40 + rightWidth + 10 <= bounds.width)
+            canvas.DrawTextLayout(statusRightLayout, {bounds.width - 10 - rightWidth, statusRect.y},
+                                  theme.textSecondary);
+    }
+}
+
+void PaneView::OnPaintOver(Canvas& canvas) {
+    const auto& theme = GetTheme();
+    const Rect bounds{0, 0, Bounds().width, Bounds().height};
+    if (active) {
+        canvas.StrokeRoundedRect(bounds, 8, theme.accent, 1.5f);
+    } else {
+        canvas.StrokeRoundedRect(bounds, 8, theme.controlStroke, 1.0f / std::max(canvas.Scale(), 0.01f));
+    }
+}
+
+} // namespace App

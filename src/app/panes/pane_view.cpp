@@ -1,0 +1,816 @@
+// The pane's children and their connections, its tabs, navigation, opening and view modes.
+#include "app/panes/pane_view.h"
+
+#include "app/panes/address_bar.h"
+#include "app/panes/pane_workers.h"
+#include "app/panes/tab_strip.h"
+#include "app/views/file_grid_view.h"
+#include "app/views/file_list_view.h"
+#include "app/shell/shell_services.h"
+#include "explorer/paths.h"
+#include "platform/com.h"
+#include "strings/app_strings.h"
+#include "widget/core/application.h"
+#include "widget/core/overlay_layer.h"
+#include "widget/input/button.h"
+#include "widget/input/text_box.h"
+
+#include <algorithm>
+
+namespace App {
+
+using Zembra::Explorer::EntryKind;
+using Zembra::Explorer::FileEntry;
+using Zembra::Explorer::ThisPcLocation;
+using Zembra::Widget::Button;
+using Zembra::Widget::FocusReason;
+using Zembra::Widget::KeyEvent;
+namespace Modifiers = Zembra::Widget::Modifiers;
+using Zembra::Widget::OverlayLayer;
+using Zembra::Widget::Widget;
+using Zembra::Widget::Input::TextBox;
+using Zembra::Widget::List::ListContextRequest;
+using Zembra::Widget::List::ListDragRequest;
+using Zembra::Widget::List::ScrollAlign;
+using Zembra::Widget::Models::SelectionChange;
+using Zembra::Widget::Models::SortState;
+
+namespace {
+
+SortKey SortKeyOfColumn(int32_t columnId) {
+    switch (columnId) {
+    case DateColumn:
+        return SortKey::Modified;
+    case TypeColumn:
+        return SortKey::Type;
+    case SizeColumn:
+        return SortKey::Size;
+    default:
+        return SortKey::Name;
+    }
+}
+
+int32_t ColumnOfSortKey(SortKey key) {
+    switch (key) {
+    case SortKey::Modified:
+        return DateColumn;
+    case SortKey::Type:
+        return TypeColumn;
+    case SortKey::Size:
+        return SizeColumn;
+    default:
+        return NameColumn;
+    }
+}
+
+Button* AddNavButton(Widget& pane, uint32_t glyph, Str tip) {
+    auto button = std::make_unique<Button>(L"", 2);
+    button->SetIcon(glyph);
+    button->SetToolTip(Text(tip));
+    button->SetAccessibleName(TextBeforeTab(tip));
+    return pane.AddChild(std::move(button));
+}
+
+} // namespace
+
+PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeIndexCache::Instance()) {
+    SetClipToBounds(true);
+    tabStrip = AddChild(std::make_unique<TabStrip>());
+    backButton = AddNavButton(*this, 0xE72B, Str::BackTip);
+    forwardButton = AddNavButton(*this, 0xE72A, Str::ForwardTip);
+    upButton = AddNavButton(*this, 0xE74A, Str::UpTip);
+    refreshButton = AddNavButton(*this, 0xE72C, Str::RefreshTip);
+    addressBar = AddChild(std::make_unique<AddressBar>());
+    filterBox = AddChild(std::make_unique<TextBox>());
+    filterBox->SetPlaceholder(Text(Str::FilterPlaceholder));
+    filterBox->SetAccessibleName(Text(Str::FilterPlaceholder));
+    listView = AddChild(std::make_unique<FileListView>());
+    gridView = AddChild(std::make_unique<FileGridView>());
+    overlay = AddChild(std::make_unique<OverlayLayer>());
+    gridView->SetVisible(false);
+
+    for (auto& column : FileListColumns())
+        listView->AddColumn(std::move(column));
+    listView->SetTypeAheadColumn(NameColumn);
+    listView->SetAccessibleName(Text(Str::FilesName));
+    gridView->SetAccessibleName(Text(Str::FilesName));
+    listView->SetSource(&source);
+    gridView->SetSource(&source);
+
+    tabStrip->onSelect = [this](int index) { SelectTab(index); };
+    tabStrip->onClose = [this](int index) { CloseTab(index); };
+    tabStrip->onNewTab = [this] { OpenTab(ActiveTab().location, true, -1); };
+    tabStrip->onMove = [this](int from, int to) { MoveTab(from, to); };
+    tabStrip->onContext = [this](int index, Point p) { host.PaneTabMenu(*this, index, PointFromHost(p)); };
+
+    auto after = [this](void (PaneView::*action)()) {
+        return [this, action] {
+            auto token = alive;
+            (this->*action)();
+            if (*token) FocusList();
+        };
+    };
+    backButton->onClick = after(&PaneView::GoBack);
+    forwardButton->onClick = after(&PaneView::GoForward);
+    upButton->onClick = after(&PaneView::GoUp);
+    refreshButton->onClick = after(&PaneView::Reload);
+
+    addressBar->onNavigate = [this](const std::wstring& text, bool typed) {
+        auto token = alive;
+        if (typed)
+            NavigateTyped(text);
+        else
+            Navigate(text, L"");
+        if (*token) FocusList();
+    };
+    addressBar->onCancel = [this] { FocusList(); };
+
+    filterBox->onChanged = [this] { OnFilterChanged(); };
+    filterBox->onSubmit = [this] { FocusList(); };
+    filterBox->onFocusLost = [this] {
+        if (filterShown && filterBox->Text().empty()) {
+            filterShown = false;
+            InvalidateLayout();
+        }
+    };
+
+    ConnectView(listView);
+    ConnectView(gridView);
+    listView->onSortChanged = [this](const Zembra::Widget::Models::SortState& state) {
+        Tab& tab = ActiveTab();
+        tab.sortKey = SortKeyOfColumn(state.columnId);
+        tab.ascending = !state.descending;
+        ApplyFilter(tab, Fresh::AsIs);
+        UpdateEmptyText();
+        UpdateStatus();
+        host.PaneChanged(*this);
+    };
+
+    tabs.push_back(MakeTab(std::wstring(ThisPcLocation)));
+    tabs.back()->history.Push(tabs.back()->location);
+    ShowActiveTab();
+    Load(ActiveTab(), false);
+}
+
+PaneView::~PaneView() {
+    *alive = false;
+    for (auto& tab : tabs)
+        tab->cancelToken->store(-1);
+}
+
+void PaneView::SetDiskProbesForTesting(std::function<int(const std::wstring&)> pathKind,
+                                       std::function<std::wstring(const std::wstring&)> shortcutFolder) {
+    probes.pathKind = std::move(pathKind);
+    probes.shortcutFolder = std::move(shortcutFolder);
+}
+
+// The same handlers serve both views; the grid's "rows" are its items.
+void PaneView::ConnectView(Widget* view) {
+    auto onInvoke = [this](int64_t row) {
+        if (ShownSelection().IsSelected(row) && ShownSelection().SelectedCount() > 1)
+            OpenSelection();
+        else
+            OpenRow(row);
+    };
+    auto onContext = [this](const ListContextRequest& r) {
+        host.PaneContextMenu(*this, r.row, PointFromHost(r.point));
+    };
+    auto onDrag = [this](const ListDragRequest&) { host.PaneDragItems(*this); };
+    auto onSelection = [this](const SelectionChange& change) {
+        if (change.Empty()) return;
+        UpdateStatus();
+        host.PaneChanged(*this);
+    };
+    auto onRename = [this](const ListRenameRequest& r) { return BeginRenameEditor(r); };
+    auto onCommitted = [this](int64_t row, int, std::wstring_view text) {
+        OnRenameCommittedByView(row, text);
+    };
+    auto onCancelled = [this] {
+        if (!renameEditor || reloadingViews) return;
+        renameCommitted = true;
+        EndRenameEditor();
+    };
+    auto onMiddle = [this](int64_t row) {
+        const FileEntry* e = source.EntryAt(row);
+        if (e && e->kind != EntryKind::File) OpenTab(source.FullPath(row), false, -1);
+    };
+    auto onKey = [this](const KeyEvent& e) { return OnViewKey(e); };
+    auto onZoom = [this](int steps) { Zoom(steps); };
+    if (view == listView) {
+        listView->onInvoke = onInvoke;
+        listView->onContextRequest = onContext;
+        listView->onDragRequest = onDrag;
+        listView->onSelectionChanged = onSelection;
+        listView->onRenameRequest = onRename;
+        listView->onRenameCommitted = onCommitted;
+        listView->onRenameCancelled = onCancelled;
+        listView->onMiddleClick = onMiddle;
+        listView->onKeyPreview = onKey;
+        listView->onZoom = onZoom;
+    } else {
+        gridView->onInvoke = onInvoke;
+        gridView->onContextRequest = onContext;
+        gridView->onDragRequest = onDrag;
+        gridView->onSelectionChanged = onSelection;
+        gridView->onRenameRequest = onRename;
+        gridView->onRenameCommitted = onCommitted;
+        gridView->onRenameCancelled = onCancelled;
+        gridView->onMiddleClick = onMiddle;
+        gridView->onKeyPreview = onKey;
+        gridView->onZoom = onZoom;
+    }
+}
+
+bool PaneView::OnViewKey(const KeyEvent& e) {
+    const bool ctrl = e.modifiers & Modifiers::Ctrl;
+    const bool shift = e.modifiers & Modifiers::Shift;
+    const bool alt = e.modifiers & Modifiers::Alt;
+    if (e.key == VK_F2 && !ctrl && !shift && !alt) {
+        RenameFocused();
+        return true;
+    }
+    if (e.key == 'A' && ctrl && shift && !alt) {
+        InvertSelection();
+        FocusList();
+        return true;
+    }
+    return false;
+}
+
+void PaneView::Zoom(int steps) {
+    const int current = std::min(int(ActiveTab().viewMode), 4);
+    SetViewMode(ViewMode(std::clamp(current - steps, 0, 4)));
+}
+
+Widget* PaneView::ShownView() const {
+    return gridShown ? static_cast<Widget*>(gridView) : static_cast<Widget*>(listView);
+}
+
+Zembra::Widget::List::VirtualRowsView* PaneView::ShownRows() const {
+    return gridShown ? static_cast<Zembra::Widget::List::VirtualRowsView*>(gridView)
+                     : static_cast<Zembra::Widget::List::VirtualRowsView*>(listView);
+}
+
+Zembra::Widget::Models::SelectionModel& PaneView::ShownSelection() const {
+    return gridShown ? gridView->Selection() : listView->Selection();
+}
+
+// ---- Tabs ----
+
+std::unique_ptr<Tab> PaneView::MakeTab(const std::wstring& location) {
+    auto tab = std::make_unique<Tab>();
+    tab->id = nextTabId++;
+    tab->location = location.empty() ? std::wstring(ThisPcLocation) : location;
+    if (!tabs.empty()) {
+        const Tab& from = ActiveTab();
+        tab->sortKey = from.sortKey;
+        tab->ascending = from.ascending;
+        tab->viewMode = from.viewMode;
+    }
+    return tab;
+}
+
+Tab* PaneView::FindTab(uint64_t id) {
+    for (auto& tab : tabs)
+        if (tab->id == id) return tab.get();
+    return nullptr;
+}
+
+void PaneView::StartAt(const std::wstring& location) {
+    Zembra::Explorer::PaneRecord record;
+    record.tabs.push_back({location, SortKey::Name, true, ViewMode::Details});
+    RestoreTabs(record);
+}
+
+void PaneView::ShownAgain() {
+    Tab& tab = ActiveTab();
+    if (!tab.loading) Load(tab, tab.loadedOnce);
+}
+
+void PaneView::RestoreTabs(const Zembra::Explorer::PaneRecord& record) {
+    if (renameEditor) CancelRename();
+    for (auto& tab : tabs)
+        StopSearch(*tab);
+    std::vector<std::unique_ptr<Tab>> restored;
+    // Tabs without a location are dropped; the saved active tab keeps its place among the rest.
+    int active = record.activeTab;
+    for (size_t i = 0; i < record.tabs.size(); ++i) {
+        const auto& saved = record.tabs[i];
+        if (saved.location.empty()) {
+            if (int(i) < record.activeTab) --active;
+            continue;
+        }
+        auto tab = std::make_unique<Tab>();
+        tab->id = nextTabId++;
+        tab->location = saved.location;
+        tab->sortKey = saved.sortKey;
+        tab->ascending = saved.ascending;
+        tab->viewMode = saved.viewMode;
+        tab->history.Push(tab->location);
+        restored.push_back(std::move(tab));
+    }
+    if (restored.empty()) {
+        auto tab = std::make_unique<Tab>();
+        tab->id = nextTabId++;
+        tab->location = std::wstring(ThisPcLocation);
+        tab->history.Push(tab->location);
+        restored.push_back(std::move(tab));
+    }
+    tabs = std::move(restored);
+    activeIndex = std::clamp(active, 0, int(tabs.size()) - 1);
+    ShowActiveTab();
+    Load(ActiveTab(), false);
+    host.PaneChanged(*this);
+}
+
+void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt) {
+    auto tab = MakeTab(location);
+    tab->history.Push(tab->location);
+    const int count = int(tabs.size());
+    const int at = insertAt < 0 ? activeIndex + 1 : std::clamp(insertAt, 0, count);
+    if (activate) {
+        if (renameEditor) CancelRename();
+        ActiveTab().savedSelection = CaptureList();
+        ActiveTab().savedSelectionValid = true;
+        tabs.insert(tabs.begin() + at, std::move(tab));
+        activeIndex = at;
+        ShowActiveTab();
+        Load(ActiveTab(), false);
+    } else {
+        tabs.insert(tabs.begin() + at, std::move(tab));
+        if (activeIndex >= at) ++activeIndex;
+        UpdateTabStrip();
+    }
+    host.PaneChanged(*this);
+}
+
+void PaneView::CloseTab(int index) {
+    if (index < 0 || index >= int(tabs.size()) || tabs.size() == 1) return;
+    if (index == activeIndex && renameEditor) CancelRename();
+    Tab& closing = *tabs[size_t(index)];
+    closedTabs.Push({closing.location, closing.sortKey, closing.ascending, index, closing.viewMode});
+    StopSearch(closing);
+    const bool wasActive = index == activeIndex;
+    tabs.erase(tabs.begin() + index);
+    if (index < activeIndex) --activeIndex;
+    if (wasActive) {
+        activeIndex = std::min(activeIndex, int(tabs.size()) - 1);
+        ShowActiveTab();
+        Tab& tab = ActiveTab();
+        if (!tab.loading) Load(tab, tab.loadedOnce);
+    } else {
+        UpdateTabStrip();
+    }
+    host.PaneChanged(*this);
+}
+
+void PaneView::CloseOtherTabs(int keep) {
+    if (keep < 0 || keep >= int(tabs.size()) || tabs.size() == 1) return;
+    if (renameEditor) CancelRename();
+    for (int i = 0; i < int(tabs.size()); ++i) {
+        if (i == keep) continue;
+        Tab& t = *tabs[size_t(i)];
+        closedTabs.Push({t.location, t.sortKey, t.ascending, i, t.viewMode});
+        StopSearch(t);
+    }
+    const bool wasActive = keep == activeIndex;
+    auto kept = std::move(tabs[size_t(keep)]);
+    tabs.clear();
+    tabs.push_back(std::move(kept));
+    activeIndex = 0;
+    if (!wasActive) {
+        ShowActiveTab();
+        Tab& tab = ActiveTab();
+        if (!tab.loading) Load(tab, tab.loadedOnce);
+    } else {
+        UpdateTabStrip();
+    }
+    host.PaneChanged(*this);
+}
+
+void PaneView::SelectTab(int index) {
+    if (index < 0 || index >= int(tabs.size()) || index == activeIndex) return;
+    if (renameEditor) CancelRename();
+    ActiveTab().savedSelection = CaptureList();
+    ActiveTab().savedSelectionValid = true;
+    activeIndex = index;
+    ShowActiveTab();
+    Tab& tab = ActiveTab();
+    if (!tab.loading) Load(tab, tab.loadedOnce);
+    host.PaneChanged(*this);
+}
+
+void PaneView::CycleTab(int delta) {
+    const int count = int(tabs.size());
+    if (count < 2) return;
+    SelectTab(((activeIndex + delta) % count + count) % count);
+}
+
+void PaneView::DuplicateTab(int index) {
+    if (index < 0 || index >= int(tabs.size())) return;
+    const Tab& from = *tabs[size_t(index)];
+    const SortKey key = from.sortKey;
+    const bool ascending = from.ascending;
+    const ViewMode mode = from.viewMode;
+    OpenTab(from.location, true, index + 1);
+    Tab& tab = ActiveTab();
+    tab.sortKey = key;
+    tab.ascending = ascending;
+    listView->SetSortState({ColumnOfSortKey(key), !ascending});
+    SetViewMode(mode);
+}
+
+void PaneView::SetSort(SortKey key, bool ascending) {
+    Tab& tab = ActiveTab();
+    if (tab.sortKey == key && tab.ascending == ascending) return;
+    tab.sortKey = key;
+    tab.ascending = ascending;
+    listView->SetSortState({ColumnOfSortKey(key), !ascending});
+    ApplyFilter(tab, Fresh::AsIs);
+    UpdateEmptyText();
+    UpdateStatus();
+    host.PaneChanged(*this);
+}
+
+void PaneView::SelectAll() {
+    ShownSelection().SelectAll();
+    ShownView()->Invalidate();
+    UpdateStatus();
+    host.PaneChanged(*this);
+}
+
+void PaneView::MoveTab(int from, int to) {
+    const int count = int(tabs.size());
+    if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+    const Tab* activeTab = tabs[size_t(activeIndex)].get();
+    auto moving = std::move(tabs[size_t(from)]);
+    tabs.erase(tabs.begin() + from);
+    tabs.insert(tabs.begin() + to, std::move(moving));
+    for (int i = 0; i < count; ++i)
+        if (tabs[size_t(i)].get() == activeTab) activeIndex = i;
+    UpdateTabStrip();
+    host.PaneChanged(*this);
+}
+
+void PaneView::ReopenClosedTab() {
+    ClosedTab closed;
+    if (!closedTabs.Pop(closed)) return;
+    OpenTab(closed.location, true, std::min(int(tabs.size()), closed.index));
+    Tab& tab = ActiveTab();
+    tab.sortKey = closed.sortKey;
+    tab.ascending = closed.ascending;
+    listView->SetSortState({ColumnOfSortKey(closed.sortKey), !closed.ascending});
+    SetViewMode(closed.viewMode);
+}
+
+void PaneView::ShowActiveTab() {
+    Tab& tab = ActiveTab();
+    PointSourceAtActive();
+    ApplyViewMode();
+    if (tab.savedSelectionValid) {
+        ReloadList(tab.savedSelection);
+        tab.savedSelectionValid = false;
+    } else {
+        ResetViews();
+    }
+    listView->SetSortState({ColumnOfSortKey(tab.sortKey), !tab.ascending});
+    addressBar->SetLocation(tab.location);
+    suppressFilterEvents = true;
+    filterBox->SetText(tab.filter);
+    suppressFilterEvents = false;
+    lastWidth = -1;
+    LayoutColumns(listView->Bounds().width);
+    UpdateTabStrip();
+    UpdateNavButtons();
+    UpdateEmptyText();
+    UpdateStatus();
+    InvalidateLayout();
+}
+
+void PaneView::UpdateTabStrip() {
+    std::vector<TabItem> items;
+    for (auto& tab : tabs) {
+        TabItem item;
+        item.isPc = tab->location == ThisPcLocation;
+        item.title = item.isPc ? Text(Str::ThisPc) : Zembra::Explorer::LeafName(tab->location);
+        if (item.title.empty()) item.title = tab->location;
+        item.toolTip = item.isPc ? Text(Str::ThisPc) : tab->location;
+        items.push_back(std::move(item));
+    }
+    tabStrip->SetTabs(std::move(items), activeIndex);
+}
+
+void PaneView::UpdateNavButtons() {
+    const Tab& tab = ActiveTab();
+    backButton->SetEnabled(tab.history.CanGoBack());
+    forwardButton->SetEnabled(tab.history.CanGoForward());
+    upButton->SetEnabled(!Zembra::Explorer::ParentLocation(tab.location).empty());
+}
+
+// ---- Navigation ----
+
+void PaneView::RememberFocusName(Tab& tab) {
+    if (!IsActiveTab(tab) || tab.searchShown) return;
+    const int64_t row = FocusedRow();
+    const FileEntry* e = source.EntryAt(row);
+    if (!e || e->kind == EntryKind::Drive) return;
+    tab.history.SetFocusName(e->name);
+}
+
+void PaneView::Navigate(const std::wstring& path, const std::wstring& selectName) {
+    if (path.empty()) return;
+    Tab& tab = ActiveTab();
+    if (Zembra::Explorer::SameLocation(path, tab.location)) {
+        ++resolveGeneration;
+        if (!selectName.empty()) {
+            tab.selectName = selectName;
+            tab.renameAfterLoad = false;
+        } else if (tab.loading) {
+            tab.reloadPending = true;
+            return;
+        }
+        Load(tab, tab.loadedOnce);
+        return;
+    }
+    RememberFocusName(tab);
+    tab.history.Push(path);
+    NavigateTo(tab, path, selectName);
+}
+
+void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName) {
+    ++resolveGeneration;
+    if (renameEditor) CancelRename();
+    ResetViews();
+    tab.location = path;
+    tab.filter.clear();
+    StopSearch(tab);
+    tab.selectName = selectName;
+    tab.renameAfterLoad = false;
+    tab.savedSelectionValid = false;
+    tab.loadedOnce = false;
+    filterShown = false;
+    addressBar->SetLocation(path);
+    suppressFilterEvents = true;
+    filterBox->SetText(L"");
+    suppressFilterEvents = false;
+    UpdateTabStrip();
+    UpdateNavButtons();
+    InvalidateLayout();
+    Load(tab, false);
+    host.PaneChanged(*this);
+}
+
+void PaneView::GoUp() {
+    const std::wstring& location = ActiveTab().location;
+    const std::wstring parent = Zembra::Explorer::ParentLocation(location);
+    if (parent.empty()) return;
+    std::wstring selectName;
+    if (location.size() == 2 && location[1] == L':')
+        selectName = location + L"\\";
+    else if (location.size() == 3 && location[1] == L':' && location[2] == L'\\')
+        selectName = location;
+    else
+        selectName = Zembra::Explorer::LeafName(location);
+    Navigate(parent, selectName);
+}
+
+void PaneView::GoBack() {
+    Tab& tab = ActiveTab();
+    if (!tab.history.CanGoBack()) return;
+    RememberFocusName(tab);
+    const HistoryEntry entry = *tab.history.Back();
+    NavigateTo(tab, entry.location, entry.focusName);
+}
+
+void PaneView::GoForward() {
+    Tab& tab = ActiveTab();
+    if (!tab.history.CanGoForward()) return;
+    RememberFocusName(tab);
+    const HistoryEntry entry = *tab.history.Forward();
+    NavigateTo(tab, entry.location, entry.focusName);
+}
+
+void PaneView::Reload() {
+    Tab& tab = ActiveTab();
+    tab.explicitRefresh = true;
+    if (tab.loading)
+        tab.reloadPending = true;
+    else
+        Load(tab, tab.loadedOnce);
+}
+
+void PaneView::ReloadAndSelect(const std::wstring& name, bool rename) {
+    Tab& tab = ActiveTab();
+    if (rename && Zembra::Explorer::FilterIsActive(tab.filter)) CloseFilter();
+    tab.selectName = name;
+    tab.renameAfterLoad = rename;
+    Load(tab, tab.loadedOnce);
+}
+
+void PaneView::SelectInSearch(const std::wstring& path) {
+    Tab& tab = ActiveTab();
+    if (!tab.searchShown) return;
+    const std::wstring& root = tab.searchRoot;
+    const std::wstring parent = Zembra::Explorer::ParentLocation(path);
+    const std::wstring leaf = Zembra::Explorer::LeafName(path);
+    if (parent.empty() || leaf.empty()) return;
+    if (Zembra::Explorer::SameLocation(parent, root)) {
+        tab.searchSelectKey = Zembra::Explorer::NameKey(leaf);
+        return;
+    }
+    std::wstring prefix = root;
+    if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
+    if (parent.size() <= prefix.size() ||
+        !Zembra::Explorer::SameLocation(parent.substr(0, prefix.size() - 1), root))
+        return;
+    tab.searchSelectKey = Zembra::Explorer::EntryKey(parent.substr(prefix.size()), leaf);
+}
+
+// ---- Opening ----
+
+void PaneView::OpenRow(int64_t row) {
+    const FileEntry* e = source.EntryAt(row);
+    if (!e) return;
+    const std::wstring path = source.FullPath(row);
+    if (e->kind != EntryKind::File) {
+        Navigate(path, L"");
+        return;
+    }
+    if (Zembra::Explorer::Extension(e->name) != L".lnk") {
+        host.PaneOpenFile(*this, path);
+        return;
+    }
+    // Reading a shortcut may wait on an unreachable network share: the answer comes back later
+    // and counts only while nothing else happened in the pane.
+    const uint64_t generation = ++resolveGeneration;
+    auto token = alive;
+    auto folderOf = probes.shortcutFolder;
+    RunOnPaneWorker([this, token, generation, path, folderOf] {
+        std::wstring folder;
+        {
+            Zembra::ComScope com;
+            folder = folderOf ? folderOf(path) : Shell::ShortcutFolder(path);
+        }
+        Zembra::Widget::Application::Post([this, token, generation, path, folder] {
+            if (!*token || generation != resolveGeneration) return;
+            if (!folder.empty())
+                Navigate(folder, L"");
+            else
+                host.PaneOpenFile(*this, path);
+        });
+    });
+}
+
+void PaneView::OpenSelection() {
+    auto& selection = ShownSelection();
+    if (selection.SelectedCount() == 1) {
+        OpenRow(selection.Ranges().front().begin);
+        return;
+    }
+    std::vector<std::wstring> files, folders;
+    for (const auto& range : selection.Ranges()) {
+        for (int64_t row = range.begin; row < range.end; ++row) {
+            const FileEntry* e = source.EntryAt(row);
+            if (!e) continue;
+            auto& list = e->kind == EntryKind::File ? files : folders;
+            if (list.size() < MaxOpenedAtOnce) list.push_back(source.FullPath(row));
+        }
+        if (files.size() >= MaxOpenedAtOnce && folders.size() >= MaxOpenedAtOnce) break;
+    }
+    if (!files.empty()) {
+        auto token = alive;
+        for (const auto& file : files) {
+            host.PaneOpenFile(*this, file);
+            if (!*token) return;
+        }
+        return;
+    }
+    if (folders.empty()) return;
+    for (size_t i = 1; i < folders.size(); ++i)
+        OpenTab(folders[i], false, activeIndex + int(i));
+    Navigate(folders.front(), L"");
+}
+
+// ---- View mode ----
+
+void PaneView::ApplyViewMode() {
+    const ViewMode mode = ActiveTab().viewMode;
+    const bool grid = mode != ViewMode::Details;
+    if (grid) gridView->SetIconSize(float(Zembra::Explorer::ViewModeIconSize(mode)));
+    if (grid == gridShown && listView->VisibleFlag() != grid) return;
+    gridShown = grid;
+    listView->SetVisible(!grid);
+    gridView->SetVisible(grid);
+}
+
+void PaneView::SetViewMode(ViewMode mode) {
+    Tab& tab = ActiveTab();
+    if (tab.viewMode == mode) return;
+    if (renameEditor) CancelRename();
+    const bool wasGrid = gridShown;
+    const bool toGrid = mode != ViewMode::Details;
+    ListSelectionSnapshot snapshot;
+    int64_t focus = -1;
+    bool focusVisible = false;
+    if (wasGrid != toGrid) {
+        snapshot = CaptureList();
+        focus = FocusedRow();
+        if (focus >= 0) {
+            const Rect area = ShownRows()->RowsArea();
+            const Rect r = wasGrid ? gridView->ItemRect(focus) : listView->RowRect(focus);
+            focusVisible = r.y + r.height > area.y && r.y < area.y + area.height;
+        }
+    }
+    tab.viewMode = mode;
+    ApplyViewMode();
+    if (wasGrid != toGrid) {
+        ReloadList(snapshot);
+        if (focusVisible) {
+            if (gridShown)
+                gridView->EnsureItemVisible(focus, ScrollAlign::Nearest, false);
+            else
+                listView->EnsureRowVisible(focus, ScrollAlign::Nearest, false);
+        }
+    }
+    InvalidateLayout();
+    host.PaneChanged(*this);
+}
+
+void PaneView::FocusAddressBar() {
+    addressBar->BeginEdit();
+}
+
+void PaneView::FocusList() {
+    ShownView()->Focus(FocusReason::Programmatic);
+}
+
+void PaneView::SetActive(bool a) {
+    if (active == a) return;
+    active = a;
+    tabStrip->SetActive(a);
+    Invalidate();
+}
+
+// ---- Selection ----
+
+PaneView::ListSelectionSnapshot PaneView::CaptureList() const {
+    auto key = [this](int64_t row) { return source.KeyOfRow(row); };
+    return gridShown ? gridView->CaptureSnapshot(key) : listView->CaptureSnapshot(key);
+}
+
+void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
+    auto key = [this](int64_t row) { return source.KeyOfRow(row); };
+    // Only the shown view needs the selection back; the other one is reset when it is shown.
+    reloadingViews = true;
+    if (gridShown) {
+        gridView->RestoreSnapshot(snapshot, key);
+        listView->Reload();
+    } else {
+        listView->RestoreSnapshot(snapshot, key);
+        gridView->Reload();
+    }
+    reloadingViews = false;
+}
+
+void PaneView::ResetViews() {
+    reloadingViews = true;
+    listView->Reload();
+    gridView->Reload();
+    reloadingViews = false;
+    listView->Selection().Clear();
+    gridView->Selection().Clear();
+    listView->ScrollTo(0, false);
+    gridView->ScrollTo(0, false);
+}
+
+void PaneView::SelectAndReveal(int64_t row, bool nearest) {
+    const ScrollAlign align = nearest ? ScrollAlign::Nearest : ScrollAlign::Center;
+    listView->SelectRow(row, align);
+    gridView->SelectItem(row, align);
+}
+
+std::vector<std::wstring> PaneView::SelectedPaths() const {
+    std::vector<std::wstring> paths;
+    for (const auto& range : ShownSelection().Ranges())
+        for (int64_t row = range.begin; row < range.end; ++row) {
+            std::wstring path = source.FullPath(row);
+            if (!path.empty()) paths.push_back(std::move(path));
+        }
+    return paths;
+}
+
+int64_t PaneView::FocusedRow() const {
+    return ShownSelection().Focus();
+}
+
+int64_t PaneView::SingleSelectedRow() const {
+    const auto& selection = ShownSelection();
+    return selection.SelectedCount() == 1 ? selection.Ranges().front().begin : -1;
+}
+
+void PaneView::InvertSelection() {
+    ShownSelection().InvertSelection();
+    ShownView()->Invalidate();
+}
+
+} // namespace App

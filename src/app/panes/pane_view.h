@@ -1,0 +1,270 @@
+// One pane of the window: tabs with their histories, the navigation row with the address bar and
+// the filter box, the file list (details or icons) with an overlay for the rename editor, and a
+// status line. Folders load and subfolders are searched on worker threads; results that a newer
+// request overtook are dropped.
+#pragma once
+
+#include "app/panes/pane_grid.h"
+#include "app/panes/pane_host.h"
+#include "app/panes/pane_tab.h"
+#include "app/views/file_list_source.h"
+#include "explorer/tree_index_cache.h"
+#include "widget/graphics/text_layout.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zembra::Widget {
+class Button;
+class OverlayLayer;
+namespace Input {
+class TextBox;
+}
+} // namespace Zembra::Widget
+
+namespace App {
+
+class AddressBar;
+class FileGridView;
+class FileListView;
+class TabStrip;
+
+class PaneView : public GridPane {
+public:
+    using Point = Zembra::Widget::Point;
+    using Rect = Zembra::Widget::Rect;
+    using Size = Zembra::Widget::Size;
+    using Fresh = Zembra::Explorer::TreeIndexCache::Fresh;
+    using ListSelectionSnapshot = Zembra::Widget::List::ListSelectionSnapshot;
+    using ListRenameRequest = Zembra::Widget::List::ListRenameRequest;
+
+    static constexpr double LoadingDelay = 0.25;
+    static constexpr double RefreshDelay = 0.3;
+    static constexpr double NoticeSeconds = 5;
+    static constexpr size_t SearchRowLimit = 100000;
+    static constexpr size_t MaxOpenedAtOnce = 15;
+
+    explicit PaneView(PaneHost& host);
+    ~PaneView() override;
+
+    // GridPane
+    void StartAt(const std::wstring& location) override;
+    void ShownAgain() override;
+    void SetActive(bool active) override;
+    void FocusView() override { FocusList(); }
+
+    void RestoreTabs(const Zembra::Explorer::PaneRecord& record);
+
+    // Tabs.
+    void OpenTab(const std::wstring& location, bool activate, int insertAt);
+    void CloseTab(int index);
+    void CloseOtherTabs(int keepIndex);
+    void SelectTab(int index);
+    void CycleTab(int delta);
+    void DuplicateTab(int index);
+    void MoveTab(int from, int to);
+    void ReopenClosedTab();
+
+    // Navigation.
+    void Navigate(const std::wstring& path, const std::wstring& selectName);
+    // Typed text: resolved and checked on a worker, then navigated to unless something newer
+    // happened in the pane meanwhile.
+    void NavigateTyped(const std::wstring& text);
+    void GoBack();
+    void GoForward();
+    void GoUp();
+    // F5 and the Refresh button: the only loads that rebuild a filter's subfolder index at once.
+    void Reload();
+    void ReloadAndSelect(const std::wstring& name, bool rename);
+    void SelectInSearch(const std::wstring& path);
+
+    // Opening.
+    void OpenRow(int64_t row);
+    void OpenSelection();
+
+    // Filter and view.
+    void ShowFilter();
+    bool CloseFilter();
+    void SetFilter(const std::wstring& text);
+    void ReapplyFilters();
+    void SetViewMode(ViewMode mode);
+    // The active tab's sort, as a click on the header sets it; nothing when it is already so.
+    void SetSort(SortKey key, bool ascending);
+    // Every row of the shown view.
+    void SelectAll();
+    void FocusAddressBar();
+    void FocusList();
+
+    // Loading.
+    void Load(Tab& tab, bool quiet);
+    void StartSearch(Tab& tab, Fresh fresh);
+    void StopSearch(Tab& tab);
+    void ScheduleRefresh();
+    // Where the workers' answers arrive (on the UI thread); stale ones are dropped.
+    void ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
+                         bool quiet);
+    void ApplySearchResult(uint64_t tabId, int64_t generation,
+                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result,
+                           bool final);
+
+    // Selection.
+    ListSelectionSnapshot CaptureList() const;
+    void ReloadList(const ListSelectionSnapshot& snapshot);
+    std::vector<std::wstring> SelectedPaths() const;
+    int64_t FocusedRow() const;
+    int64_t SingleSelectedRow() const;
+    void InvertSelection();
+    void RenameFocused();
+
+    // Presentation.
+    void LayoutColumns(float width);
+    void UpdateStatus();
+    void UpdateEmptyText();
+    void ShowNotice(const std::wstring& text);
+    bool BeginRenameEditor(const ListRenameRequest& request);
+    void EndRenameEditor();
+
+    // Drop support; points in the pane's coordinates.
+    std::wstring DropFolderAt(Point point, bool& otherFolder);
+    void DragAutoScroll(Point point, double elapsedMs);
+    void ClearDropHighlight();
+
+    // Queries.
+    Tab& ActiveTab() { return *tabs[size_t(activeIndex)]; }
+    const Tab& ActiveTab() const { return *tabs[size_t(activeIndex)]; }
+    int ActiveIndex() const { return activeIndex; }
+    int TabCount() const { return int(tabs.size()); }
+    const Tab& TabAt(int index) const { return *tabs[size_t(index)]; }
+    const std::wstring& Location() const { return ActiveTab().location; }
+    Zembra::Explorer::SortOrder CurrentSort() const { return ActiveTab().Sort(); }
+    ViewMode CurrentViewMode() const { return ActiveTab().viewMode; }
+    bool SearchShown() const { return ActiveTab().searchShown; }
+    bool IsActive() const { return active; }
+    const ClosedTabs& Closed() const { return closedTabs; }
+    const std::wstring& StatusLeft() const { return statusLeft; }
+    const std::wstring& StatusRight() const { return statusRight; }
+    const std::wstring& EmptyText() const { return emptyText; }
+    const std::wstring& Notice() const { return notice; }
+    Rect StatusRect() const { return statusRect; }
+
+    FileListSource& Source() { return source; }
+    TabStrip* Tabs() const { return tabStrip; }
+    AddressBar* Address() const { return addressBar; }
+    Zembra::Widget::Input::TextBox* FilterBox() const { return filterBox; }
+    FileListView* List() const { return listView; }
+    FileGridView* Grid() const { return gridView; }
+    Zembra::Widget::OverlayLayer* Overlay() const { return overlay; }
+    Zembra::Widget::Input::TextBox* RenameEditor() const { return renameEditor; }
+    Zembra::Widget::Button* BackButton() const { return backButton; }
+    Zembra::Widget::Button* ForwardButton() const { return forwardButton; }
+    Zembra::Widget::Button* UpButton() const { return upButton; }
+    Zembra::Widget::Button* RefreshButton() const { return refreshButton; }
+
+    // Test seams: where subfolder indexes come from, and the two questions typed addresses and
+    // shortcuts ask of the disk (both asked on worker threads).
+    void SetIndexCacheForTesting(Zembra::Explorer::TreeIndexCache* cache) { indexCache = cache; }
+    void SetDiskProbesForTesting(std::function<int(const std::wstring&)> pathKind,
+                                 std::function<std::wstring(const std::wstring&)> shortcutFolder);
+
+    // Widget
+    Size OnMeasure(Size available) override;
+    void OnArrange(Size finalSize) override;
+    void OnPaint(Zembra::Widget::Canvas& canvas) override;
+    void OnPaintOver(Zembra::Widget::Canvas& canvas) override;
+    bool OnKeyDown(const Zembra::Widget::KeyEvent& e) override;
+    void OnDescendantFocused(Zembra::Widget::Widget* w) override;
+    void OnThemeChanged() override;
+    const char* TypeName() const override { return "PaneView"; }
+
+private:
+    struct Probes {
+        std::function<int(const std::wstring&)> pathKind;
+        std::function<std::wstring(const std::wstring&)> shortcutFolder;
+    };
+
+    std::unique_ptr<Tab> MakeTab(const std::wstring& location);
+    Tab* FindTab(uint64_t id);
+    bool IsActiveTab(const Tab& tab) const { return tabs[size_t(activeIndex)].get() == &tab; }
+    void ShowActiveTab();
+    void UpdateTabStrip();
+    void UpdateNavButtons();
+    void NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName);
+    void RememberFocusName(Tab& tab);
+    void ApplyTypedTarget(uint64_t generation, const std::wstring& text, const std::wstring& target,
+                          int kind);
+    void OnFilterChanged();
+    void ApplyFilter(Tab& tab, Fresh fresh);
+    bool FilterQualifies(const Tab& tab) const;
+    void RecomputeRows(Tab& tab);
+    void PointSourceAtActive();
+    void ResetViews();
+    void SelectAndReveal(int64_t row, bool nearest);
+    void ApplyViewMode();
+    void CommitFromEditor();
+    void FinishRename(const std::wstring& text);
+    void CancelRename();
+    void OnRenameCommittedByView(int64_t row, std::wstring_view text);
+    void StartLoadingTimer(uint64_t tabId, uint64_t generation);
+    void ConnectView(Zembra::Widget::Widget* view);
+    bool OnViewKey(const Zembra::Widget::KeyEvent& e);
+    void Zoom(int steps);
+    Zembra::Widget::Widget* ShownView() const;
+    Zembra::Widget::List::VirtualRowsView* ShownRows() const;
+    Zembra::Widget::Models::SelectionModel& ShownSelection() const;
+    Zembra::Widget::Input::TextBox* MakeRenameEditor(const std::wstring& name, bool isFile);
+    bool FilterShownInRow(float width) const;
+
+    PaneHost& host;
+    std::vector<std::unique_ptr<Tab>> tabs;
+    int activeIndex = 0;
+    ClosedTabs closedTabs;
+    uint64_t nextTabId = 1;
+    uint64_t loadCounter = 0;
+    // Every navigation and every typed address or opened shortcut takes a new value; a worker's
+    // answer to a typed address or a shortcut applies only while it is still the latest.
+    uint64_t resolveGeneration = 0;
+    bool active = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    FileListSource source;
+    Zembra::Explorer::TreeIndexCache* indexCache; // process-wide unless a test gives its own
+    Probes probes;
+
+    TabStrip* tabStrip = nullptr; // children, owned by the tree
+    Zembra::Widget::Button* backButton = nullptr;
+    Zembra::Widget::Button* forwardButton = nullptr;
+    Zembra::Widget::Button* upButton = nullptr;
+    Zembra::Widget::Button* refreshButton = nullptr;
+    AddressBar* addressBar = nullptr;
+    Zembra::Widget::Input::TextBox* filterBox = nullptr;
+    FileListView* listView = nullptr;
+    FileGridView* gridView = nullptr;
+    Zembra::Widget::OverlayLayer* overlay = nullptr;
+
+    bool gridShown = false;
+    Zembra::Widget::Input::TextBox* renameEditor = nullptr; // a child of the overlay while it exists
+    bool renameCommitted = false;
+    std::wstring renamePath; // the renamed item, taken when the editor opened
+    std::wstring renameOldName;
+    bool suppressFilterEvents = false;
+    // The pane is reloading its views: their rename ends with it, but the editor stays open.
+    bool reloadingViews = false;
+    bool filterShown = false;
+    uint64_t refreshTimer = 0;
+    float lastWidth = -1;
+    bool lastWasPc = false;
+    bool lastWasSearch = false;
+    int lastKind = -1; // 1 This PC, 0 elsewhere, -1 not laid out yet
+    std::wstring notice;
+    uint64_t noticeTimer = 0;
+    std::wstring statusLeft;
+    std::wstring statusRight;
+    std::wstring emptyText;
+    Zembra::Widget::TextLayout statusLeftLayout;
+    Zembra::Widget::TextLayout statusRightLayout;
+    Rect statusRect;
+};
+
+} // namespace App

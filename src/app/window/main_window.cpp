@@ -1,0 +1,679 @@
+#include "app/window/main_window.h"
+
+#include "app/commands/command_ids.h"
+#include "app/commands/command_menus.h"
+#include "app/commands/shortcuts.h"
+#include "app/icons/file_icons.h"
+#include "app/panes/layout_picker.h"
+#include "app/panes/pane_grid.h"
+#include "app/panes/pane_layouts.h"
+#include "app/panes/pane_view.h"
+#include "app/shell/running_operations.h"
+#include "app/shell/shell_services.h"
+#include "app/shell/file_operations.h"
+#include "app/shell/start_drag.h"
+#include "app/views/file_grid_view.h"
+#include "app/views/file_list_view.h"
+#include "explorer/paths.h"
+#include "explorer/text_file.h"
+#include "startup/data_directory.h"
+#include "startup/settings_key.h"
+#include "startup/test_mode.h"
+#include "startup/theme_choice.h"
+#include "startup/window_placement.h"
+#include "strings/app_strings.h"
+#include "widget/core/application.h"
+#include "widget/core/grid.h"
+#include "widget/core/kit.h"
+#include "widget/input/button.h"
+#include "widget/input/context_menu.h"
+#include "widget/input/dialog.h"
+#include "widget/input/menu_bar.h"
+#include "widget/input/toolbar.h"
+#include "widget/input/tooltip.h"
+
+#include <dbt.h>
+#include <windowsx.h>
+#include <knownfolders.h>
+
+#include <algorithm>
+
+namespace App {
+
+using namespace Zembra::Widget;
+using Zembra::Explorer::FavoriteList;
+using Zembra::Explorer::SameLocation;
+using Zembra::Explorer::ThisPcLocation;
+
+namespace {
+
+constexpr float MinTreeWidth = 140;
+constexpr float DefaultTreeWidth = 240;
+
+class PlainFolderTree : public FolderTreePlace {
+public:
+    Size OnMeasure(Size) override { return {0, 0}; }
+};
+
+class PlainFavoritesBar : public FavoritesBarPlace {
+public:
+    Size OnMeasure(Size) override { return {0, 0}; }
+};
+
+} // namespace
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() {
+    *alive = false;
+    if (watches) watches->UnwatchAll();
+}
+
+void MainWindow::SetDataFilesForTesting(std::wstring session, std::wstring favoritesFile) {
+    sessionPath = std::move(session);
+    favoritesPath = std::move(favoritesFile);
+    dataPathsGiven = true;
+}
+
+PaneView* MainWindow::ActivePane() const {
+    return paneGrid ? static_cast<PaneView*>(paneGrid->ActivePane()) : nullptr;
+}
+
+PaneView* MainWindow::PaneAt(int index) const {
+    return paneGrid ? static_cast<PaneView*>(paneGrid->Pane(index)) : nullptr;
+}
+
+// ---- Building ----
+
+void MainWindow::BuildUi() {
+    auto root = std::make_unique<Zembra::Widget::Grid>();
+    root->SetColumns({StarTrack(1)});
+    root->SetRows({AutoTrack(), AutoTrack(), AutoTrack(), StarTrack(1)});
+
+    menuBar = root->AddChild(std::make_unique<Input::MenuBar>(), 0, 0);
+    menuBar->onInvoke = [this](const Input::MenuItem& item) { ExecuteCommand(item.id); };
+
+    toolbar = root->AddChild(std::make_unique<Input::Toolbar>(), 1, 0);
+    toolbar->SetMargin({4, 0, 4, 2});
+    toolbar->onCommand = [this](int32_t id, bool) {
+        ExecuteCommand(id);
+        const bool popupOpen = (picker && picker->IsOpen()) || (favoritesMenu && favoritesMenu->IsOpen());
+        Widget* focused = Focused();
+        if (!popupOpen && (!focused || toolbar->Contains(focused) || menuBar->Contains(focused)))
+            FocusActivePane();
+    };
+
+    favoritesBar = root->AddChild(std::make_unique<PlainFavoritesBar>(), 2, 0);
+    favoritesBar->SetMargin({4, 0, 4, 0});
+
+    innerGrid = root->AddChild(std::make_unique<Zembra::Widget::Grid>(), 3, 0);
+    innerGrid->SetRows({StarTrack(1)});
+    innerGrid->SetColumns({PixelTrack(0), PixelTrack(0), StarTrack(1)});
+    folderTree = innerGrid->AddChild(std::make_unique<PlainFolderTree>(), 0, 0);
+    folderTree->SetMargin({6, 2, 0, 6});
+    paneGrid = innerGrid->AddChild(
+        std::make_unique<PaneGrid>([this] { return std::make_unique<PaneView>(*this); }), 0, 2);
+    paneGrid->onProportionsChanged = [this] { ScheduleSessionSave(); };
+    paneGrid->onActiveChanged = [this] {
+        if (!opened) return;
+        UpdateTitle();
+        UpdateCommandStates();
+        ScheduleSessionSave();
+        if (treeShown)
+            if (PaneView* a = ActivePane()) folderTree->Reveal(a->Location());
+    };
+    SetRoot(std::move(root));
+    LayoutMainGrid(Size().width);
+}
+
+void MainWindow::BuildMenus() {
+    if (!menuBar) return;
+    menuBar->SetMenus(App::BuildMenus(CurrentCommandState(), favorites));
+}
+
+void MainWindow::BuildToolbar() {
+    if (!toolbar) return;
+    toolbar->SetItems(App::BuildToolbar(CurrentCommandState()));
+}
+
+void MainWindow::LayoutMainGrid(float width) {
+    if (!innerGrid) return;
+    const float inUse =
+        treeShown ? std::clamp(treeWidth, MinTreeWidth, std::max(width - 18 - 320, MinTreeWidth)) : 0;
+    if (inUse == treeWidthInUse) return;
+    treeWidthInUse = inUse;
+    folderTree->SetVisible(treeShown);
+    innerGrid->SetColumns(
+        {PixelTrack(treeShown ? inUse + 6 : 0), PixelTrack(treeShown ? 6 : 0), StarTrack(1)});
+    paneGrid->SetMargin({treeShown ? 0.0f : 6.0f, 2, 6, 6});
+}
+
+// ---- Opening and closing ----
+
+bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWindow) {
+    if (!dataPathsGiven) {
+        sessionPath = SessionFilePath();
+        favoritesPath = FavoritesFilePath();
+    }
+    ReloadFavorites();
+    BuildUi();
+
+    WindowOptions options;
+    options.title = Text(Str::ProductName);
+    options.width = 1280;
+    options.height = 760;
+    Kit::AdjustWindowOptions(options);
+    if (!Create(options)) return false;
+    watches = std::make_unique<Shell::ChangeWatches>(Handle());
+
+    Kit::FollowThemeChoice(*this, {});
+    Kit::ApplyWindowIcon(Handle());
+    Input::InstallTooltips(*this, Input::TooltipOptions{320, 4.0, 12, 20});
+    menuBar->Attach(*this);
+
+    tabMenu = std::make_unique<Input::ContextMenu>();
+    tabMenu->onInvoke = [this](const Input::MenuItem& item) { RunTabCommand(item.id); };
+    favoritesMenu = std::make_unique<Input::ContextMenu>();
+    favoritesMenu->onInvoke = [this](const Input::MenuItem& item) { ExecuteCommand(item.id); };
+
+    picker = std::make_unique<LayoutPicker>();
+    std::weak_ptr<bool> weak = alive;
+    picker->onPick = [this, weak](int index) {
+        if (weak.lock() && *weak.lock()) ExecuteCommand(Cmd::Layout(index));
+    };
+    picker->onClosed = [this, weak] {
+        if (!weak.lock() || !*weak.lock()) return;
+        Widget* focused = Focused();
+        if (!focused || toolbar->Contains(focused)) FocusActivePane();
+    };
+
+    SetClosePredicate([this] { return ConfirmClose(); });
+    SetDestroyedCallback([this] {
+        *alive = false;
+        FileIcons::Instance().SetLoadedCallback({});
+        RemoveClipboardFormatListener(Handle());
+        dropTarget.Revoke();
+        if (watches) watches->UnwatchAll();
+        Application::Instance().Quit(0);
+    });
+    FileIcons::Instance().SetLoadedCallback([this, weak] {
+        if (auto a = weak.lock(); a && *a) Invalidate();
+    });
+    dropTarget.Register(Handle(), *this);
+    AddClipboardFormatListener(Handle());
+
+    RestoreSession(startPath);
+    opened = true;
+    if (treeShown)
+        if (PaneView* a = ActivePane()) folderTree->Reveal(a->Location());
+    UpdateTitle();
+    UpdateCommandStates();
+
+    if (IsTestMode()) {
+        Show(false);
+    } else {
+        std::optional<WindowPlacementRecord> saved = ReadWindowPlacement(HKEY_CURRENT_USER, SettingsKey());
+        WindowPlacement placement;
+        if (saved) {
+            placement = {saved->x, saved->y, saved->width, saved->height, true, saved->maximized != 0};
+            if (newWindow && !placement.maximized) {
+                const int32_t shift = int32_t(32 * Scale());
+                placement.x += shift;
+                placement.y += shift;
+            }
+        }
+        ApplyPlacement(placement, showCommand);
+    }
+    return true;
+}
+
+bool MainWindow::ConfirmClose() {
+    if (Shell::RunningOperations() > 0 && (closeQuestion || !IsTestMode())) {
+        const int32_t answer = closeQuestion ? closeQuestion()
+                                             : Ask(Handle(), Text(Str::ProductName),
+                                                   Text(Str::OperationRunningOnClose), 2, 2, true);
+        if (answer != 6) return false;
+    }
+    SaveSession();
+    SavePlacement();
+    return true;
+}
+
+void MainWindow::SavePlacement() {
+    if (IsTestMode() || !Handle()) return;
+    const WindowPlacement p = GetPlacement();
+    if (!p.valid) return;
+    WriteWindowPlacement(HKEY_CURRENT_USER, SettingsKey(),
+                         {p.x, p.y, p.width, p.height, uint32_t(p.maximized ? 1 : 0)});
+}
+
+void MainWindow::UpdateTitle() {
+    if (!opened || !Handle()) return;
+    const PaneView* a = ActivePane();
+    std::wstring name = Text(Str::ThisPc);
+    if (a && a->Location() != ThisPcLocation) name = Zembra::Explorer::LeafName(a->Location());
+    SetTitle(FormatText(Str::WindowTitle, name));
+}
+
+// ---- Session ----
+
+std::wstring MainWindow::StartLocation(int paneNumber) {
+    const KNOWNFOLDERID* ids[] = {nullptr, &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents,
+                                  &FOLDERID_Downloads};
+    if (paneNumber >= 1 && paneNumber <= 4) {
+        std::wstring path = Shell::KnownFolderPath(*ids[paneNumber]);
+        if (!path.empty()) return path;
+    }
+    return std::wstring(ThisPcLocation);
+}
+
+void MainWindow::RestoreSession(const std::wstring& startPath) {
+    showHidden = false;
+    treeShown = false;
+    treeWidth = DefaultTreeWidth;
+    favoritesBarShown = true;
+    std::wstring layoutId = L"2h";
+    bool haveSession = false;
+    Zembra::Explorer::SessionRecord record;
+    if (!sessionPath.empty()) {
+        Zembra::Explorer::SessionParse parse = Zembra::Explorer::LoadSession(sessionPath);
+        // A file that exists but could not be read is never overwritten by the defaults.
+        sessionReadFailed = parse.readFailed;
+        if (parse.ok) {
+            haveSession = true;
+            record = std::move(parse.record);
+            sessionText = Zembra::Explorer::SessionText(record);
+            showHidden = record.showHidden;
+            treeShown = record.showTree;
+            treeWidth = record.treeWidth;
+            favoritesBarShown = record.favoritesBar;
+            layoutId = record.layout;
+            const int count = std::min<int>(int(record.panes.size()), PaneGrid::MaxPanes);
+            paneGrid->EnsurePanes(count);
+            for (int i = 0; i < count; ++i)
+                PaneAt(i)->RestoreTabs(record.panes[size_t(i)]);
+        }
+    }
+    paneGrid->SetLayout(FindLayout(layoutId), [this](int n) { return StartLocation(n); });
+    if (haveSession) {
+        paneGrid->SetProportions(record.cols, record.rows);
+        const int active =
+            record.activePane >= 0 && record.activePane < paneGrid->PaneCount() ? record.activePane : 0;
+        paneGrid->SetActivePane(active, true);
+    } else {
+        paneGrid->SetActivePane(0, true);
+    }
+    if (!startPath.empty())
+        if (PaneView* a = ActivePane()) a->OpenTab(startPath, true, -1);
+    treeWidthInUse = -1;
+    LayoutMainGrid(Size().width);
+    favoritesBar->SetVisible(favoritesBarShown);
+    ShowFavorites();
+    BuildMenus();
+    BuildToolbar();
+    WatchPanes();
+}
+
+void MainWindow::ScheduleSessionSave() {
+    if (!opened || saveTimer != 0 || !Root()) return;
+    saveTimer = Root()->SetTimer(
+        2.0,
+        [this] {
+            saveTimer = 0;
+            SaveSession();
+        },
+        false);
+}
+
+void MainWindow::SaveSession() {
+    if (!opened || !paneGrid) return;
+    if (saveTimer != 0) {
+        if (Root()) Root()->KillTimer(saveTimer);
+        saveTimer = 0;
+    }
+    Zembra::Explorer::SessionRecord record;
+    record.layout = paneGrid->Layout().id;
+    record.cols = paneGrid->ColumnWeights();
+    record.rows = paneGrid->RowWeights();
+    for (int i = 0; i < paneGrid->PaneCount(); ++i) {
+        const PaneView* pane = PaneAt(i);
+        Zembra::Explorer::PaneRecord p;
+        for (int t = 0; t < pane->TabCount(); ++t) {
+            const Tab& tab = pane->TabAt(t);
+            p.tabs.push_back({tab.location, tab.sortKey, tab.ascending, tab.viewMode});
+        }
+        p.activeTab = pane->ActiveIndex();
+        record.panes.push_back(std::move(p));
+    }
+    record.activePane = paneGrid->ActiveIndex();
+    record.showHidden = showHidden;
+    record.showTree = treeShown;
+    record.treeWidth = treeWidth;
+    record.favoritesBar = favoritesBarShown;
+    const std::wstring text = Zembra::Explorer::SessionText(record);
+    if (text == sessionText || sessionPath.empty() || sessionReadFailed) return;
+    if (Zembra::Explorer::SaveSession(sessionPath, record)) sessionText = text;
+}
+
+// ---- Change notifications ----
+
+void MainWindow::WatchPane(int index) {
+    if (!watches || !paneGrid) return;
+    if (index >= paneGrid->VisibleCount() || index >= paneGrid->PaneCount()) {
+        watches->Unwatch(index);
+        return;
+    }
+    const PaneView* pane = PaneAt(index);
+    const Tab& tab = pane->ActiveTab();
+    if (tab.location == ThisPcLocation || tab.listing.error != 0 || !tab.loadedOnce) {
+        watches->Unwatch(index);
+        return;
+    }
+    watches->Watch(index, tab.location);
+}
+
+void MainWindow::WatchPanes() {
+    for (int i = 0; i < Shell::ChangeWatches::Slots; ++i)
+        WatchPane(i);
+}
+
+// ---- Favorites ----
+
+bool MainWindow::ReloadFavorites() {
+    if (favoritesPath.empty()) return false;
+    Zembra::Explorer::TextFileRead read = Zembra::Explorer::ReadTextFile(favoritesPath);
+    // A file that is there but could not be read is not taken for an empty one.
+    if (!read.ok && !Zembra::Explorer::IsMissingFileError(read.error)) return false;
+    const std::wstring text = read.ok ? read.text : std::wstring();
+    if (text == favoritesText) return false;
+    favoritesText = text;
+    FavoriteList list;
+    list.Parse(text);
+    const bool changed = !(list == favorites);
+    favorites = std::move(list);
+    return changed;
+}
+
+void MainWindow::SaveFavorites() {
+    if (favoritesPath.empty()) return;
+    const std::wstring text = favorites.Serialize();
+    if (text == favoritesText) return;
+    if (Zembra::Explorer::WriteTextFileAtomic(favoritesPath, text)) favoritesText = text;
+}
+
+void MainWindow::ShowFavorites() {
+    if (favoritesBar)
+        favoritesBar->SetFavorites(Zembra::Explorer::FavoriteLabels(favorites), favorites.Entries());
+    std::weak_ptr<bool> weak = alive;
+    Application::Post([this, weak] {
+        if (auto a = weak.lock(); !a || !*a) return;
+        BuildMenus();
+        UpdateCommandStates();
+    });
+    UpdateCommandStates();
+}
+
+void MainWindow::ChangeFavorites(const std::function<bool(FavoriteList&)>& change) {
+    const bool reloaded = ReloadFavorites();
+    const bool changed = change(favorites);
+    if (changed) SaveFavorites();
+    if (reloaded || changed) ShowFavorites();
+}
+
+void MainWindow::ApplyThemeChoice(int32_t choice) {
+    Kit::SetThemeChoice(choice);
+    WriteThemeChoice(HKEY_CURRENT_USER, SettingsKey(), DWORD(choice));
+}
+
+// ---- Window messages ----
+
+bool MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (Shell::HandleShellMenuMessage(shellMenu, message, wParam, lParam, *result)) return true;
+    if (const int slot = Shell::ChangeWatches::SlotOfMessage(message); slot >= 0) {
+        Shell::ChangeWatches::TakeNotification(wParam, lParam);
+        if (paneGrid && slot < paneGrid->VisibleCount())
+            if (PaneView* pane = PaneAt(slot)) pane->ScheduleRefresh();
+        *result = 0;
+        return true;
+    }
+    switch (message) {
+    case WM_SIZE:
+        if (treeShown && wParam != SIZE_MINIMIZED) LayoutMainGrid(float(LOWORD(lParam)) / Scale());
+        return false;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && opened && ReloadFavorites()) ShowFavorites();
+        return false;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize.x = LONG(520 * Scale());
+        info->ptMinTrackSize.y = LONG(360 * Scale());
+        *result = 0;
+        return true;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN: {
+        const Point p{float(GET_X_LPARAM(lParam)) / Scale(), float(GET_Y_LPARAM(lParam)) / Scale()};
+        if (PaneView* pane = VisiblePaneAt(p)) {
+            Widget* focused = Focused();
+            if (!focused || !pane->Contains(focused)) pane->FocusView();
+        }
+        return false;
+    }
+    case WM_XBUTTONUP: {
+        const Point p{float(GET_X_LPARAM(lParam)) / Scale(), float(GET_Y_LPARAM(lParam)) / Scale()};
+        PaneView* pane = VisiblePaneAt(p);
+        if (!pane) pane = ActivePane();
+        if (pane) {
+            if (GET_XBUTTON_WPARAM(wParam) == XBUTTON1)
+                pane->GoBack();
+            else
+                pane->GoForward();
+            pane->FocusView();
+        }
+        *result = 1;
+        return true;
+    }
+    case WM_DEVICECHANGE:
+        if (wParam == DBT_DEVICEARRIVAL || wParam == DBT_DEVICEREMOVECOMPLETE) {
+            for (int i = 0; paneGrid && i < paneGrid->VisibleCount() && i < paneGrid->PaneCount(); ++i)
+                if (PaneAt(i)->Location() == ThisPcLocation) PaneAt(i)->ScheduleRefresh();
+            if (treeShown) folderTree->RefreshDrives();
+        }
+        return false;
+    case WM_CLIPBOARDUPDATE:
+        if (opened) UpdateCommandStates();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::OnUnhandledKeyDown(const KeyEvent& e) {
+    if (!paneGrid) return false;
+    const Shortcut s = CommandForKey(e.key, e.modifiers, int(favorites.Count()));
+    switch (s.kind) {
+    case ShortcutKind::NotHandled:
+        return false;
+    case ShortcutKind::CloseFilter: {
+        PaneView* a = ActivePane();
+        return a && a->CloseFilter();
+    }
+    case ShortcutKind::Consumed:
+        return true;
+    case ShortcutKind::Command:
+        if (CanExecute(s.command)) ExecuteCommand(s.command);
+        return true;
+    }
+    return false;
+}
+
+// ---- Panes ----
+
+int MainWindow::VisibleIndexOf(const PaneView* pane) const {
+    if (!paneGrid || !pane) return -1;
+    const int index = paneGrid->IndexOf(pane);
+    return index >= 0 && index < paneGrid->VisibleCount() ? index : -1;
+}
+
+PaneView* MainWindow::VisiblePaneAt(Point client) const {
+    if (!paneGrid) return nullptr;
+    for (int i = 0; i < paneGrid->VisibleCount() && i < paneGrid->PaneCount(); ++i) {
+        PaneView* pane = PaneAt(i);
+        const Point origin = pane->PointToHost({0, 0});
+        const Rect b = pane->Bounds();
+        if (client.x >= origin.x && client.y >= origin.y && client.x < origin.x + b.width &&
+            client.y < origin.y + b.height)
+            return pane;
+    }
+    return nullptr;
+}
+
+PaneView* MainWindow::NextVisiblePane(bool forward) const {
+    if (!paneGrid) return nullptr;
+    const int visible = std::min(paneGrid->VisibleCount(), paneGrid->PaneCount());
+    if (visible < 2) return nullptr;
+    const int current = std::max(paneGrid->ActiveIndex(), 0);
+    return PaneAt(((current + (forward ? 1 : -1)) % visible + visible) % visible);
+}
+
+void MainWindow::FocusActivePane() {
+    if (PaneView* a = ActivePane()) a->FocusView();
+}
+
+void MainWindow::RefreshVisiblePanes() {
+    for (int i = 0; paneGrid && i < paneGrid->VisibleCount() && i < paneGrid->PaneCount(); ++i)
+        PaneAt(i)->ScheduleRefresh();
+}
+
+void MainWindow::PaneFocused(PaneView& pane) {
+    const bool wasTree = treeFocused;
+    treeFocused = false;
+    const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
+    if (index >= 0 && index != paneGrid->ActiveIndex())
+        paneGrid->SetActivePane(index, false);
+    else if (wasTree && opened)
+        UpdateCommandStates();
+}
+
+void MainWindow::PaneChanged(PaneView& pane) {
+    if (!opened) return;
+    if (&pane == ActivePane()) {
+        UpdateTitle();
+        UpdateCommandStates();
+        if (treeShown) folderTree->Reveal(pane.Location());
+    }
+    ScheduleSessionSave();
+}
+
+void MainWindow::PaneLocationChanged(PaneView& pane) {
+    if (paneGrid) WatchPane(paneGrid->IndexOf(&pane));
+    if (treeShown && opened) folderTree->Reveal(pane.Location());
+}
+
+void MainWindow::PaneContextMenu(PaneView& pane, long long row, Point point) {
+    const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
+    std::weak_ptr<bool> weak = alive;
+    Application::Post([this, weak, index, row, point] {
+        if (auto a = weak.lock(); !a || !*a) return;
+        ShowPaneContextMenu(index, row, point);
+    });
+}
+
+void MainWindow::PaneTabMenu(PaneView& pane, int tab, Point point) {
+    tabMenuPane = paneGrid ? paneGrid->IndexOf(&pane) : -1;
+    tabMenuTab = tab;
+    tabMenu->items = TabMenuItems(tab >= 0, pane.TabCount(), int(pane.Closed().Entries().size()));
+    const Point host = pane.PointToHost(point);
+    const Point screen = ClientToScreen(host);
+    tabMenu->ShowAt(*this, screen.x, screen.y, false);
+}
+
+void MainWindow::PaneDragItems(PaneView& pane) {
+    if (pane.Location() == ThisPcLocation || IsTestMode()) return;
+    std::vector<std::wstring> paths = pane.SelectedPaths();
+    if (paths.empty()) return;
+    // The system's drag loop is modal: it runs after the pointer event that asked for it.
+    std::weak_ptr<bool> weak = alive;
+    const std::wstring source = pane.Location();
+    Application::Post([this, weak, source, paths = std::move(paths)] {
+        if (auto a = weak.lock(); !a || !*a) return;
+        dragSourceFolder = source;
+        draggedPaths = paths;
+        Shell::StartDrag(Handle(), paths);
+        if (auto a = weak.lock(); !a || !*a) return;
+        dragSourceFolder.clear();
+        draggedPaths.clear();
+        RefreshVisiblePanes();
+    });
+}
+
+void MainWindow::PaneOpenFile(PaneView&, const std::wstring& path) {
+    if (IsTestMode()) return;
+    Shell::Execute(Handle(), path, Zembra::Explorer::ParentLocation(path));
+}
+
+void MainWindow::PaneRename(PaneView& pane, const std::wstring& fullPath, const std::wstring& newName) {
+    const std::wstring folder = Zembra::Explorer::ParentLocation(fullPath);
+    const std::wstring target = Zembra::Explorer::JoinPath(folder, newName);
+    const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
+    std::weak_ptr<bool> weak = alive;
+    Shell::Rename(Handle(), fullPath, newName, [this, weak, index, folder, newName, target](bool ok) {
+        if (auto a = weak.lock(); !a || !*a) return;
+        RefreshVisiblePanes();
+        PaneView* p = PaneAt(index);
+        if (!ok || !p) return;
+        if (!p->SearchShown() && SameLocation(p->ActiveTab().listing.location, folder))
+            p->ReloadAndSelect(newName, false);
+        else
+            p->SelectInSearch(target);
+    });
+}
+
+bool MainWindow::PaneFocusNext(bool forward) {
+    PaneView* next = NextVisiblePane(forward);
+    if (!next) return false;
+    paneGrid->SetActivePane(paneGrid->IndexOf(next), true);
+    return true;
+}
+
+void MainWindow::PaneMessage(PaneView&, const std::wstring& text) {
+    std::weak_ptr<bool> weak = alive;
+    Application::Post([this, weak, text] {
+        if (auto a = weak.lock(); !a || !*a) return;
+        ShowError(Handle(), Text(Str::ProductName), text);
+    });
+}
+
+// ---- Drops ----
+
+std::wstring MainWindow::DropTargetAt(Point screen) {
+    POINT p{LONG(screen.x), LONG(screen.y)};
+    ScreenToClient(Handle(), &p);
+    const Point client{float(p.x) / Scale(), float(p.y) / Scale()};
+    PaneView* pane = VisiblePaneAt(client);
+    if (pane != dropPane && dropPane) dropPane->ClearDropHighlight();
+    const uint64_t now = GetTickCount64();
+    const double elapsed =
+        dropPane == pane && lastDropTick ? double(std::min<uint64_t>(now - lastDropTick, 100)) : 0;
+    dropPane = pane;
+    lastDropTick = now;
+    if (!pane) return {};
+    const Point local{client.x - pane->PointToHost({0, 0}).x, client.y - pane->PointToHost({0, 0}).y};
+    pane->DragAutoScroll(local, elapsed);
+    bool otherFolder = false;
+    const std::wstring folder = pane->DropFolderAt(local, otherFolder);
+    if (folder.empty()) return {};
+    const std::wstring target = Shell::OwnDragDropTarget(folder, otherFolder, dragSourceFolder, draggedPaths);
+    if (target.empty() && otherFolder) pane->ClearDropHighlight();
+    return target;
+}
+
+void MainWindow::DropLeave() {
+    if (dropPane) dropPane->ClearDropHighlight();
+    dropPane = nullptr;
+    lastDropTick = 0;
+    RefreshVisiblePanes();
+}
+
+} // namespace App

@@ -1,0 +1,206 @@
+// The program's top-level window: menu bar, toolbar, the places of the favorites bar and the folder
+// tree, and the pane grid. It restores and saves the session, keeps the title, the command states,
+// the placement and the favorites up to date, watches the shown folders for changes, and runs the
+// commands of its menus, toolbar and shortcuts.
+#pragma once
+
+#include "app/commands/command_menus.h"
+#include "app/commands/command_state.h"
+#include "app/panes/pane_host.h"
+#include "app/shell/change_watches.h"
+#include "app/shell/shell_context_menu.h"
+#include "app/shell/window_drop_target.h"
+#include "explorer/favorites.h"
+#include "explorer/session_file.h"
+#include "startup/startup.h"
+#include "widget/core/widget.h"
+#include "widget/core/window.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zembra::Widget {
+class Grid;
+namespace Input {
+class ContextMenu;
+class MenuBar;
+class Toolbar;
+} // namespace Input
+} // namespace Zembra::Widget
+
+namespace App {
+
+class LayoutPicker;
+class PaneGrid;
+class PaneView;
+
+// The place of the folder tree beside the panes. Until the tree exists it stays empty.
+class FolderTreePlace : public Zembra::Widget::Widget {
+public:
+    // Shows the folder and selects it.
+    virtual void Reveal(const std::wstring& /*location*/) {}
+    virtual void RefreshDrives() {}
+    virtual std::wstring SelectedPath() const { return {}; }
+    const char* TypeName() const override { return "FolderTreePlace"; }
+};
+
+// The place of the favorites bar under the toolbar. Until the bar exists it stays empty.
+class FavoritesBarPlace : public Zembra::Widget::Widget {
+public:
+    virtual void SetFavorites(const std::vector<std::wstring>& /*labels*/,
+                              const std::vector<std::wstring>& /*paths*/) {}
+    virtual void SetCurrent(int /*index*/) {}
+    const char* TypeName() const override { return "FavoritesBarPlace"; }
+};
+
+class MainWindow : public Zembra::Widget::Window,
+                   public PaneHost,
+                   public Shell::DropHost,
+                   public ExplorerWindow {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // ExplorerWindow
+    bool Open(int showCommand, const std::wstring& startPath, bool newWindow) override;
+    void RunScript(const std::wstring& script) override;
+
+    // The commands of the menus, toolbar and shortcuts.
+    bool CanExecute(int32_t command);
+    void ExecuteCommand(int32_t command);
+    void UpdateCommandStates();
+    CommandState CurrentCommandState();
+
+    void ScheduleSessionSave();
+    void SaveSession();
+    void UpdateTitle();
+
+    // Replaces the close question asked while file operations run (its answer, as Ask gives it); a
+    // test's question is asked in test mode too.
+    void SetCloseQuestionForTesting(std::function<int32_t()> question) {
+        closeQuestion = std::move(question);
+    }
+    // A pane's context menu in two halves around the menu's own loop: what it was opened for, taken
+    // when it opens, and what the choice then does to exactly those items.
+    struct PaneMenuRequest {
+        int paneIndex = -1;
+        std::wstring folder;
+        std::vector<std::wstring> paths;
+        std::vector<MenuTarget> targets;
+        bool shift = false; // held when the menu opened: Delete deletes permanently
+    };
+    PaneMenuRequest CapturePaneMenu(int paneIndex, long long row);
+    void ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell::ShellMenuResult& chosen);
+
+    // Where the session and the favorites are kept; empty keeps none (the data folder by default).
+    void SetDataFilesForTesting(std::wstring sessionPath, std::wstring favoritesPath);
+
+    PaneGrid* Grid() const { return paneGrid; }
+    PaneView* ActivePane() const;
+    PaneView* PaneAt(int index) const;
+    const Zembra::Explorer::FavoriteList& Favorites() const { return favorites; }
+    Zembra::Widget::Input::MenuBar* MenuBar() const { return menuBar; }
+    Zembra::Widget::Input::Toolbar* Toolbar() const { return toolbar; }
+    LayoutPicker* Picker() const { return picker.get(); }
+    bool ShowHidden() const { return showHidden; }
+    const Shell::ChangeWatches* Watches() const { return watches.get(); }
+    bool IsOpened() const { return opened; }
+
+    // PaneHost
+    void PaneFocused(PaneView& pane) override;
+    void PaneChanged(PaneView& pane) override;
+    void PaneLocationChanged(PaneView& pane) override;
+    void PaneContextMenu(PaneView& pane, long long row, Zembra::Widget::Point point) override;
+    void PaneTabMenu(PaneView& pane, int tab, Zembra::Widget::Point point) override;
+    void PaneDragItems(PaneView& pane) override;
+    void PaneOpenFile(PaneView& pane, const std::wstring& path) override;
+    void PaneRename(PaneView& pane, const std::wstring& fullPath, const std::wstring& newName) override;
+    bool PaneFocusNext(bool forward) override;
+    void PaneMessage(PaneView& pane, const std::wstring& text) override;
+    bool ShowHiddenFiles() override { return showHidden; }
+
+    // DropHost
+    std::wstring DropTargetAt(Zembra::Widget::Point screen) override;
+    void DropLeave() override;
+
+protected:
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    bool OnUnhandledKeyDown(const Zembra::Widget::KeyEvent& e) override;
+
+private:
+    void BuildUi();
+    void BuildMenus();
+    void BuildToolbar();
+    void LayoutMainGrid(float width);
+    void RestoreSession(const std::wstring& startPath);
+    bool ConfirmClose();
+    void SavePlacement();
+    std::wstring StartLocation(int paneNumber);
+    void WatchPane(int index);
+    void WatchPanes();
+    bool ReloadFavorites();
+    void SaveFavorites();
+    void ShowFavorites();
+    void ChangeFavorites(const std::function<bool(Zembra::Explorer::FavoriteList&)>& change);
+    void ApplyThemeChoice(int32_t choice);
+    void SetSort(PaneView& pane, int key, bool ascending);
+    void NewFolder(PaneView& pane);
+    void SendToNextPane(PaneView& pane, bool move);
+    void DeleteSelection(PaneView& pane, const std::vector<std::wstring>& paths, bool permanently);
+    void PasteInto(PaneView& pane);
+    void RefreshVisiblePanes();
+    void OpenLayoutPicker();
+    void OpenFavoritesMenu();
+    void StartNewWindow();
+    void ShowPaneContextMenu(int paneIndex, long long row, Zembra::Widget::Point point);
+    void RunTabCommand(int32_t command);
+    void FocusActivePane();
+    PaneView* NextVisiblePane(bool forward) const;
+    PaneView* VisiblePaneAt(Zembra::Widget::Point client) const;
+    int VisibleIndexOf(const PaneView* pane) const;
+
+    // Scripts.
+    void RunScriptStep();
+    void RunScriptCommand(const std::wstring& command);
+
+    Zembra::Widget::Input::MenuBar* menuBar = nullptr; // children, owned by the tree
+    Zembra::Widget::Input::Toolbar* toolbar = nullptr;
+    FavoritesBarPlace* favoritesBar = nullptr;
+    Zembra::Widget::Grid* innerGrid = nullptr;
+    FolderTreePlace* folderTree = nullptr;
+    PaneGrid* paneGrid = nullptr;
+    std::unique_ptr<LayoutPicker> picker;
+    std::unique_ptr<Zembra::Widget::Input::ContextMenu> tabMenu;
+    std::unique_ptr<Zembra::Widget::Input::ContextMenu> favoritesMenu;
+    int tabMenuPane = -1;
+    int tabMenuTab = -1;
+    Zembra::Explorer::FavoriteList favorites;
+    std::wstring favoritesText;
+    std::wstring dragSourceFolder;
+    std::vector<std::wstring> draggedPaths;
+    PaneView* dropPane = nullptr;
+    uint64_t lastDropTick = 0;
+    std::unique_ptr<Shell::ChangeWatches> watches;
+    Shell::WindowDropTarget dropTarget;
+    Shell::ShellMenuState shellMenu;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool showHidden = false;
+    bool treeShown = false;
+    bool favoritesBarShown = true;
+    float treeWidth = 240;
+    float treeWidthInUse = -1;
+    bool treeFocused = false;
+    bool opened = false;
+    uint64_t saveTimer = 0;
+    std::wstring sessionText;
+    bool sessionReadFailed = false;
+    std::wstring sessionPath, favoritesPath;
+    bool dataPathsGiven = false;
+    std::vector<std::wstring> scriptSteps;
+    std::function<int32_t()> closeQuestion;
+};
+
+} // namespace App

@@ -1,0 +1,584 @@
+// The main window's commands: availability, effects, command states, and the menus it opens.
+#include "app/window/main_window.h"
+
+#include "app/commands/command_ids.h"
+#include "app/commands/command_menus.h"
+#include "app/panes/layout_picker.h"
+#include "app/panes/pane_grid.h"
+#include "app/panes/pane_layouts.h"
+#include "app/panes/pane_view.h"
+#include "app/shell/clipboard.h"
+#include "app/shell/error_text.h"
+#include "app/shell/file_operations.h"
+#include "app/shell/new_folder.h"
+#include "app/shell/shell_services.h"
+#include "app/views/file_grid_view.h"
+#include "app/views/file_list_view.h"
+#include "explorer/paths.h"
+#include "startup/test_mode.h"
+#include "strings/app_strings.h"
+#include "widget/core/application.h"
+#include "widget/core/kit.h"
+#include "widget/input/clipboard.h"
+#include "widget/input/button.h"
+#include "widget/input/context_menu.h"
+#include "widget/input/dialog.h"
+#include "widget/input/menu_bar.h"
+#include "widget/input/toolbar.h"
+
+#include <knownfolders.h>
+
+namespace App {
+
+using namespace Zembra::Widget;
+using Zembra::Explorer::EntryKind;
+using Zembra::Explorer::SameLocation;
+using Zembra::Explorer::ThisPcLocation;
+
+namespace {
+
+std::vector<Shell::ShellMenuItem> ToShellItems(const std::vector<Input::MenuItem>& items) {
+    std::vector<Shell::ShellMenuItem> result;
+    for (const Input::MenuItem& item : items) {
+        Shell::ShellMenuItem s;
+        if (item.kind != Input::MenuItemKind::Separator) {
+            s.command = item.id;
+            s.text = item.text;
+            if (!item.shortcut.empty()) s.text += L"\t" + item.shortcut;
+            s.enabled = item.enabled;
+            s.ticked = item.checked;
+            s.children = ToShellItems(item.children);
+        }
+        result.push_back(std::move(s));
+    }
+    return result;
+}
+
+bool IsKeyHeld(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
+}
+
+} // namespace
+
+CommandState MainWindow::CurrentCommandState() {
+    CommandState s;
+    PaneView* a = ActivePane();
+    s.showHidden = showHidden;
+    s.treeShown = treeShown;
+    s.favoritesBarShown = favoritesBarShown;
+    s.treeFocused = treeFocused;
+    s.themeChoice = Kit::ThemeChoice();
+    s.clipboardHasFiles = Shell::CanPaste();
+    if (paneGrid) {
+        s.visiblePaneCount = std::min(paneGrid->VisibleCount(), paneGrid->PaneCount());
+        const auto& layouts = AllLayouts();
+        for (size_t i = 0; i < layouts.size(); ++i)
+            if (layouts[i].id == paneGrid->Layout().id) s.layoutIndex = int(i);
+        if (PaneView* next = NextVisiblePane(true)) s.nextPaneLocation = next->Location();
+    }
+    if (a) {
+        const Tab& t = a->ActiveTab();
+        s.tabCount = a->TabCount();
+        s.closedTabCount = int(a->Closed().Entries().size());
+        s.location = t.location;
+        s.shownLocation = t.searchShown ? t.searchRoot : t.listing.location;
+        s.shownError = !t.searchShown && t.listing.error != 0;
+        s.selectedCount = int(a->SelectedPaths().size());
+        s.searchResultsShown = t.searchShown;
+        s.canGoBack = t.history.CanGoBack();
+        s.canGoForward = t.history.CanGoForward();
+        s.viewMode = int(t.viewMode);
+        s.sortKey = int(t.sortKey);
+        s.ascending = t.ascending;
+    }
+    TakeFavorites(s, favorites);
+    return s;
+}
+
+bool MainWindow::CanExecute(int32_t command) {
+    return App::CanExecute(CurrentCommandState(), command);
+}
+
+void MainWindow::UpdateCommandStates() {
+    if (!menuBar || !paneGrid || paneGrid->PaneCount() == 0) return;
+    const CommandStates states = App::UpdateCommandStates(CurrentCommandState());
+    ApplyCommandStates(menuBar->Menus(), states);
+    menuBar->Invalidate();
+    if (toolbar) {
+        std::vector<Input::ToolbarItem> items = toolbar->Items();
+        ApplyCommandStates(items, states);
+        bool changed = items.size() != toolbar->Items().size();
+        for (size_t i = 0; !changed && i < items.size(); ++i)
+            changed = items[i].enabled != toolbar->Items()[i].enabled ||
+                      items[i].checked != toolbar->Items()[i].checked ||
+                      items[i].icon != toolbar->Items()[i].icon;
+        if (changed) toolbar->SetItems(std::move(items));
+    }
+    if (favoritesBar) favoritesBar->SetCurrent(states.highlightedFavorite);
+}
+
+void MainWindow::ExecuteCommand(int32_t command) {
+    if (!paneGrid || command == 0) return;
+    if (treeFocused && !CanExecute(command)) return;
+    PaneView* a = ActivePane();
+    if (!a) return;
+    std::weak_ptr<bool> weak = alive;
+    auto isAlive = [weak] {
+        auto a = weak.lock();
+        return a && *a;
+    };
+    switch (command) {
+    case Cmd::NewTab:
+        a->OpenTab(a->Location(), true, -1);
+        a->FocusView();
+        break;
+    case Cmd::CloseTab:
+        a->CloseTab(a->ActiveIndex());
+        break;
+    case Cmd::ReopenClosedTab:
+        a->ReopenClosedTab();
+        break;
+    case Cmd::DuplicateTab:
+        a->DuplicateTab(a->ActiveIndex());
+        break;
+    case Cmd::CloseOtherTabs:
+        a->CloseOtherTabs(a->ActiveIndex());
+        break;
+    case Cmd::NextTab:
+        a->CycleTab(1);
+        break;
+    case Cmd::PreviousTab:
+        a->CycleTab(-1);
+        break;
+    case Cmd::NewFolder:
+        NewFolder(*a);
+        break;
+    case Cmd::Open:
+        a->OpenSelection();
+        break;
+    case Cmd::OpenInNewTab: {
+        int opened = 0;
+        int at = a->ActiveIndex() + 1;
+        for (const std::wstring& path : a->SelectedPaths()) {
+            if (opened >= int(PaneView::MaxOpenedAtOnce)) break;
+            if (Zembra::Explorer::PathKind(path) != 2) continue;
+            a->OpenTab(path, false, at++);
+            ++opened;
+        }
+        break;
+    }
+    case Cmd::OpenInNextPane: {
+        PaneView* next = NextVisiblePane(true);
+        if (!next) break;
+        const int64_t row = a->SingleSelectedRow();
+        const auto* e = row >= 0 ? a->Source().EntryAt(row) : nullptr;
+        if (e && (e->kind == EntryKind::Folder || e->kind == EntryKind::Drive))
+            next->Navigate(a->Source().FullPath(row), L"");
+        else
+            next->Navigate(a->Location(), L"");
+        break;
+    }
+    case Cmd::Properties:
+        if (IsTestMode()) break;
+        if (std::vector<std::wstring> paths = a->SelectedPaths(); !paths.empty())
+            Shell::ShowProperties(Handle(), paths);
+        else if (a->Location() != ThisPcLocation)
+            Shell::ShowProperties(Handle(), {a->Location()});
+        break;
+    case Cmd::NewWindow:
+        if (!IsTestMode()) StartNewWindow();
+        break;
+    case Cmd::Exit:
+        Close();
+        return;
+    case Cmd::Cut:
+    case Cmd::Copy:
+        if (a->Location() != ThisPcLocation)
+            Shell::CopyToClipboard(Handle(), a->SelectedPaths(), command == Cmd::Cut);
+        break;
+    case Cmd::Paste:
+        PasteInto(*a);
+        break;
+    case Cmd::Rename:
+        a->RenameFocused();
+        break;
+    case Cmd::Delete:
+    case Cmd::DeletePermanently:
+        DeleteSelection(*a, a->SelectedPaths(), command == Cmd::DeletePermanently);
+        break;
+    case Cmd::SelectAll:
+    case Cmd::InvertSelection:
+        if (treeFocused) a->FocusView();
+        if (command == Cmd::InvertSelection)
+            a->InvertSelection();
+        else
+            a->SelectAll();
+        break;
+    case Cmd::CopyPath: {
+        std::wstring text;
+        for (const std::wstring& path : a->SelectedPaths())
+            text += (text.empty() ? L"" : L"\r\n") + path;
+        if (text.empty() && a->Location() != ThisPcLocation) text = a->Location();
+        if (!text.empty()) Input::SystemClipboard::Instance().SetText(Handle(), text);
+        break;
+    }
+    case Cmd::CopyToNextPane:
+    case Cmd::MoveToNextPane:
+        SendToNextPane(*a, command == Cmd::MoveToNextPane);
+        break;
+    case Cmd::ShowHidden:
+        showHidden = !showHidden;
+        for (int i = 0; i < paneGrid->PaneCount(); ++i)
+            PaneAt(i)->ReapplyFilters();
+        if (treeShown) folderTree->Reveal(a->Location());
+        ScheduleSessionSave();
+        break;
+    case Cmd::Refresh:
+        a->Reload();
+        if (treeShown) folderTree->Reveal(a->Location());
+        break;
+    case Cmd::EqualizePanes:
+        paneGrid->Equalize();
+        break;
+    case Cmd::Back:
+        a->GoBack();
+        break;
+    case Cmd::Forward:
+        a->GoForward();
+        break;
+    case Cmd::Up:
+        a->GoUp();
+        break;
+    case Cmd::ThisPc:
+        a->Navigate(std::wstring(ThisPcLocation), L"");
+        break;
+    case Cmd::Desktop:
+    case Cmd::Documents:
+    case Cmd::Downloads:
+    case Cmd::HomeFolder: {
+        const KNOWNFOLDERID& id = command == Cmd::Desktop     ? FOLDERID_Desktop
+                                  : command == Cmd::Documents ? FOLDERID_Documents
+                                  : command == Cmd::Downloads ? FOLDERID_Downloads
+                                                              : FOLDERID_Profile;
+        const std::wstring path = Shell::KnownFolderPath(id);
+        if (!path.empty()) a->Navigate(path, L"");
+        break;
+    }
+    case Cmd::NextPane:
+    case Cmd::PreviousPane:
+        PaneFocusNext(command == Cmd::NextPane);
+        break;
+    case Cmd::TypeAddress:
+        a->FocusAddressBar();
+        break;
+    case Cmd::Filter:
+        a->ShowFilter();
+        break;
+    case Cmd::KeyboardShortcuts:
+        ShowInfo(Handle(), Text(Str::KeyboardShortcutsTitle), Text(Str::KeyboardShortcutsText));
+        break;
+    case Cmd::About:
+        ShowInfo(Handle(), Text(Str::ProductName), FormatText(Str::AboutText, std::wstring(L"0.1.0")));
+        break;
+    case Cmd::ThemeSystem:
+    case Cmd::ThemeLight:
+    case Cmd::ThemeDark:
+        ApplyThemeChoice(command - Cmd::ThemeSystem);
+        break;
+    case Cmd::OpenFileLocation: {
+        const int64_t row = a->SingleSelectedRow();
+        if (!a->SearchShown() || row < 0) break;
+        const std::wstring path = a->Source().FullPath(row);
+        const std::wstring parent = Zembra::Explorer::ParentLocation(path);
+        const std::wstring name = Zembra::Explorer::LeafName(path);
+        if (SameLocation(parent, a->Location())) {
+            a->CloseFilter();
+            a->ReloadAndSelect(name, false);
+        } else {
+            a->Navigate(parent, name);
+        }
+        break;
+    }
+    case Cmd::FolderTree:
+    case Cmd::GoToFolderTree:
+        // The folder tree has its own place in the layout and arrives later; its commands wait.
+        break;
+    case Cmd::PickLayout:
+        if (picker->IsOpen())
+            picker->Close();
+        else
+            OpenLayoutPicker();
+        break;
+    case Cmd::SortAscending:
+    case Cmd::SortDescending:
+        SetSort(*a, int(a->ActiveTab().sortKey), command == Cmd::SortAscending);
+        break;
+    case Cmd::FavoritesDropDown:
+        if (favoritesMenu->IsOpen())
+            favoritesMenu->Close();
+        else
+            OpenFavoritesMenu();
+        break;
+    case Cmd::AddFavorite: {
+        const std::wstring location = a->Location();
+        ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Add(location); });
+        break;
+    }
+    case Cmd::RemoveFavorite: {
+        const std::wstring location = a->Location();
+        ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Remove(location); });
+        break;
+    }
+    case Cmd::FavoritesBar:
+        favoritesBarShown = !favoritesBarShown;
+        favoritesBar->SetVisible(favoritesBarShown);
+        ScheduleSessionSave();
+        break;
+    default:
+        if (int i = Cmd::IndexIn(command, Cmd::LayoutBase, int32_t(AllLayouts().size())); i >= 0) {
+            paneGrid->SetLayout(AllLayouts()[size_t(i)], [this](int n) { return StartLocation(n); });
+            WatchPanes();
+            FocusActivePane();
+            if (treeShown)
+                if (PaneView* now = ActivePane()) folderTree->Reveal(now->Location());
+            UpdateTitle();
+            ScheduleSessionSave();
+        } else if (int p = Cmd::IndexIn(command, Cmd::ActivatePaneBase, Cmd::PaneCount); p >= 0) {
+            if (p < std::min(paneGrid->VisibleCount(), paneGrid->PaneCount()))
+                paneGrid->SetActivePane(p, true);
+        } else if (int m = Cmd::IndexIn(command, Cmd::ViewModeBase, Cmd::ViewModeCount); m >= 0) {
+            a->SetViewMode(ViewMode(m));
+        } else if (int k = Cmd::IndexIn(command, Cmd::SortKeyBase, Cmd::SortKeyCount); k >= 0) {
+            SetSort(*a, k, a->ActiveTab().ascending);
+        } else if (int f = Cmd::IndexIn(command, Cmd::OpenFavoriteBase, int32_t(favorites.Count())); f >= 0) {
+            const std::wstring path = favorites.Entries()[size_t(f)];
+            if (!SameLocation(path, a->Location())) a->Navigate(path, L"");
+        } else if (int r = Cmd::IndexIn(command, Cmd::RemoveFavoriteBase, int32_t(favorites.Count()));
+                   r >= 0) {
+            const std::wstring path = favorites.Entries()[size_t(r)];
+            ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Remove(path); });
+        }
+        break;
+    }
+    if (isAlive()) UpdateCommandStates();
+}
+
+void MainWindow::SetSort(PaneView& pane, int key, bool ascending) {
+    pane.SetSort(SortKey(key), ascending);
+}
+
+void MainWindow::NewFolder(PaneView& pane) {
+    if (pane.Location() == ThisPcLocation) return;
+    uint32_t error = 0;
+    const std::wstring made = Shell::CreateNewFolder(pane.Location(), Text(Str::NewFolderName), error);
+    if (made.empty()) {
+        ShowError(Handle(), Text(Str::ProductName), Shell::ErrorText(error));
+        return;
+    }
+    pane.CloseFilter();
+    pane.FocusView();
+    pane.ReloadAndSelect(Zembra::Explorer::LeafName(made), true);
+    RefreshVisiblePanes();
+}
+
+void MainWindow::SendToNextPane(PaneView& pane, bool move) {
+    PaneView* next = NextVisiblePane(true);
+    if (!next) return;
+    const std::wstring from = pane.Location(), to = next->Location();
+    if (from == ThisPcLocation || to == ThisPcLocation) return;
+    if (move && SameLocation(from, to)) return;
+    std::vector<std::wstring> paths = pane.SelectedPaths();
+    if (paths.empty()) return;
+    std::weak_ptr<bool> weak = alive;
+    Shell::CopyOrMove(Handle(), std::move(paths), to, move, [this, weak](bool) {
+        if (auto a = weak.lock(); !a || !*a) return;
+        RefreshVisiblePanes();
+    });
+}
+
+void MainWindow::DeleteSelection(PaneView& pane, const std::vector<std::wstring>& paths, bool permanently) {
+    if (pane.Location() == ThisPcLocation || paths.empty()) return;
+    std::weak_ptr<bool> weak = alive;
+    Shell::Delete(Handle(), paths, permanently, [this, weak](bool) {
+        if (auto a = weak.lock(); !a || !*a) return;
+        RefreshVisiblePanes();
+    });
+}
+
+void MainWindow::PasteInto(PaneView& pane) {
+    if (pane.Location() == ThisPcLocation) return;
+    std::weak_ptr<bool> weak = alive;
+    Shell::Paste(Handle(), pane.Location(), [this, weak](bool) {
+        if (auto a = weak.lock(); !a || !*a) return;
+        RefreshVisiblePanes();
+        UpdateCommandStates();
+    });
+}
+
+void MainWindow::OpenLayoutPicker() {
+    if (!toolbar) return;
+    Widget* anchor = nullptr;
+    for (size_t i = 0; i < toolbar->Items().size(); ++i)
+        if (toolbar->Items()[i].id == Cmd::PickLayout) anchor = toolbar->ItemWidget(i);
+    if (!anchor || !anchor->IsVisible()) anchor = toolbar->OverflowButton();
+    if (!anchor) return;
+    const Point origin = anchor->PointToHost({0, 0});
+    const Rect rect{origin.x, origin.y, anchor->Bounds().width, anchor->Bounds().height};
+    int current = -1;
+    const auto& layouts = AllLayouts();
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (layouts[i].id == paneGrid->Layout().id) current = int(i);
+    picker->Show(*this, rect, current, anchor->IsFocused());
+}
+
+void MainWindow::OpenFavoritesMenu() {
+    if (!toolbar) return;
+    Widget* anchor = nullptr;
+    for (size_t i = 0; i < toolbar->Items().size(); ++i)
+        if (toolbar->Items()[i].id == Cmd::FavoritesDropDown) anchor = toolbar->ItemWidget(i);
+    if (!anchor || !anchor->IsVisible()) anchor = toolbar->OverflowButton();
+    if (!anchor) return;
+    favoritesMenu->items = FavoritesMenuItems(CurrentCommandState(), favorites);
+    const Point origin = ClientToScreen(anchor->PointToHost({0, 0}));
+    const Point corner =
+        ClientToScreen(anchor->PointToHost({anchor->Bounds().width, anchor->Bounds().height}));
+    favoritesMenu->ShowBelow(*this, {origin.x, origin.y, corner.x - origin.x, corner.y - origin.y},
+                             anchor->IsFocused());
+}
+
+void MainWindow::StartNewWindow() {
+    SaveSession();
+    SavePlacement();
+    wchar_t path[520] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, 520);
+    if (n == 0 || n >= 520) return;
+    Shell::StartProgramCopy(path, L"--new-window");
+}
+
+MainWindow::PaneMenuRequest MainWindow::CapturePaneMenu(int paneIndex, long long row) {
+    PaneMenuRequest request;
+    PaneView* pane = PaneAt(paneIndex);
+    if (!pane) return request;
+    request.paneIndex = paneIndex;
+    request.folder = pane->Location();
+    request.paths = pane->SelectedPaths();
+    if (request.paths.empty() && row >= 0) {
+        const std::wstring path = pane->Source().FullPath(row);
+        if (!path.empty()) request.paths.push_back(path);
+    }
+    FileListSource& source = pane->Source();
+    for (const std::wstring& path : request.paths) {
+        MenuTarget t;
+        t.path = path;
+        int64_t r = pane->SearchShown() ? -1 : source.RowOfName(Zembra::Explorer::LeafName(path));
+        // Search results hold names from many folders: their rows are found by path.
+        for (int64_t i = 0, n = int64_t(source.RowCount()); r < 0 && pane->SearchShown() && i < n; ++i)
+            if (source.FullPath(i) == path) r = i;
+        if (const auto* e = r >= 0 ? source.EntryAt(r) : nullptr) t.kind = e->kind;
+        request.targets.push_back(t);
+    }
+    request.shift = IsKeyHeld(VK_SHIFT);
+    return request;
+}
+
+void MainWindow::ShowPaneContextMenu(int paneIndex, long long row, Point point) {
+    PaneView* pane = PaneAt(paneIndex);
+    if (!pane) return;
+    paneGrid->SetActivePane(paneIndex, true);
+    // The targets are taken now: loads and search results that arrive while the menu is open may
+    // change the selection, and the chosen verb must act on what the menu was opened for.
+    const PaneMenuRequest request = CapturePaneMenu(paneIndex, row);
+    const bool listingError = pane->ActiveTab().listing.error != 0;
+    const std::vector<Input::MenuItem> items =
+        PaneContextMenuItems(CurrentCommandState(), request.targets, listingError, favorites);
+    const Point screen = ClientToScreen(pane->PointToHost(point));
+    std::weak_ptr<bool> weak = alive;
+    const Shell::ShellMenuResult chosen = Shell::ShowShellContextMenu(
+        shellMenu, Handle(), screen, request.folder, request.paths, ToShellItems(items));
+    // The menu ran its own loop: the window may be gone.
+    if (auto a = weak.lock(); !a || !*a) return;
+    ApplyPaneMenuChoice(request, chosen);
+}
+
+void MainWindow::ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell::ShellMenuResult& chosen) {
+    PaneView* pane = PaneAt(request.paneIndex);
+    // The pane may have gone, or moved on to another folder, while the menu was open.
+    if (!pane || !SameLocation(pane->Location(), request.folder)) return;
+    const std::vector<std::wstring>& paths = request.paths;
+    const std::wstring& folder = request.folder;
+    const bool shift = request.shift;
+    if (chosen.command != 0) {
+        switch (chosen.command) {
+        case Cmd::AddMenuFolderToFavorites:
+            if (!paths.empty())
+                ChangeFavorites(
+                    [&](Zembra::Explorer::FavoriteList& list) { return list.Add(paths.front()); });
+            break;
+        case Cmd::RemoveMenuFolderFromFavorites:
+            if (!paths.empty())
+                ChangeFavorites(
+                    [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(paths.front()); });
+            break;
+        case Cmd::Properties:
+            if (paths.empty()) {
+                if (!IsTestMode() && folder != ThisPcLocation) Shell::ShowProperties(Handle(), {folder});
+            } else if (!IsTestMode()) {
+                Shell::ShowProperties(Handle(), paths);
+            }
+            break;
+        case Cmd::CopyPath:
+            if (paths.empty() && folder != ThisPcLocation) {
+                Input::SystemClipboard::Instance().SetText(Handle(), folder);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            if (CanExecute(chosen.command)) ExecuteCommand(chosen.command);
+            break;
+        }
+        return;
+    }
+    if (chosen.verb == L"open") {
+        pane->OpenSelection();
+    } else if (chosen.verb == L"rename") {
+        // Only the item the menu was opened for, and only while it is still the one selected.
+        const int64_t row = pane->SingleSelectedRow();
+        if (paths.size() == 1 && row >= 0 && pane->Source().FullPath(row) == paths.front())
+            pane->RenameFocused();
+    } else if (chosen.verb == L"delete") {
+        DeleteSelection(*pane, paths, shift || IsKeyHeld(VK_SHIFT));
+    } else if (chosen.verb == L"cut" || chosen.verb == L"copy") {
+        if (!paths.empty() && folder != ThisPcLocation)
+            Shell::CopyToClipboard(Handle(), paths, chosen.verb == L"cut");
+    } else if (chosen.verb == L"paste") {
+        PasteInto(*pane);
+    }
+}
+
+void MainWindow::RunTabCommand(int32_t command) {
+    PaneView* pane = PaneAt(tabMenuPane);
+    if (!pane) return;
+    const int tab = tabMenuTab >= 0 && tabMenuTab < pane->TabCount() ? tabMenuTab : pane->ActiveIndex();
+    switch (command) {
+    case Cmd::NewTab:
+        pane->OpenTab(pane->TabAt(tab).location, true, tab + 1);
+        break;
+    case Cmd::DuplicateTab:
+        pane->DuplicateTab(tab);
+        break;
+    case Cmd::CloseTab:
+        pane->CloseTab(tab);
+        break;
+    case Cmd::CloseOtherTabs:
+        pane->CloseOtherTabs(tab);
+        break;
+    case Cmd::ReopenClosedTab:
+        pane->ReopenClosedTab();
+        break;
+    default:
+        break;
+    }
+    UpdateCommandStates();
+}
+
+} // namespace App

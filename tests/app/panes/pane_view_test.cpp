@@ -1,0 +1,696 @@
+// The pane view on a bare widget tree with a test clock, over scratch folders, with a fake window
+// behind it: tabs and history, loading and its generations, subfolder search, typed addresses,
+// renaming, the status line and the columns that give way as the pane narrows.
+#include "app/panes/address_bar.h"
+#include "app/panes/pane_view.h"
+#include "app/panes/pane_workers.h"
+#include "app/views/file_grid_view.h"
+#include "app/views/file_list_view.h"
+#include "explorer/display_format.h"
+#include "explorer/paths.h"
+#include "explorer/tree_index.h"
+#include "strings/app_strings.h"
+#include "support/temp_dir.h"
+#include "support/ui_loop.h"
+#include "widget/core/application.h"
+#include "widget/core/host.h"
+#include "widget/input/button.h"
+#include "widget/input/text_box.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace App;
+using namespace Zembra::Widget;
+using Zembra::Explorer::TreeIndex;
+using Zembra::Explorer::TreeIndexCache;
+using Zembra::Widget::Input::TextBox;
+
+namespace {
+
+class FakeHost : public PaneHost {
+public:
+    int changed = 0;
+    int locationChanged = 0;
+    int focusNext = 0;
+    std::vector<std::wstring> opened;
+    std::vector<std::pair<std::wstring, std::wstring>> renames;
+    std::vector<std::wstring> messages;
+    std::vector<std::pair<long long, Point>> contexts;
+    bool showHidden = false;
+
+    void PaneFocused(PaneView&) override {}
+    void PaneChanged(PaneView&) override { ++changed; }
+    void PaneLocationChanged(PaneView&) override { ++locationChanged; }
+    void PaneContextMenu(PaneView&, long long row, Point p) override { contexts.push_back({row, p}); }
+    void PaneTabMenu(PaneView&, int, Point) override {}
+    void PaneDragItems(PaneView&) override {}
+    void PaneOpenFile(PaneView&, const std::wstring& path) override { opened.push_back(path); }
+    void PaneRename(PaneView&, const std::wstring& path, const std::wstring& name) override {
+        renames.push_back({path, name});
+    }
+    bool PaneFocusNext(bool) override {
+        ++focusNext;
+        return true;
+    }
+    void PaneMessage(PaneView&, const std::wstring& text) override { messages.push_back(text); }
+    bool ShowHiddenFiles() override { return showHidden; }
+};
+
+// A pane alone in a tree, on a clock of its own; worker results arrive through the UI loop.
+struct Pane {
+    FakeHost fake;
+    std::unique_ptr<Host> host = std::make_unique<Host>();
+    double now = 100;
+    PaneView* pane = nullptr;
+
+    explicit Pane(float width = 800, float height = 500) {
+        TestSupport::InitTestApplication();
+        host->SetClock([this] { return now; });
+        pane = host->SetRoot(std::make_unique<PaneView>(fake));
+        host->Resize({width, height});
+        host->UpdateLayout();
+        EXPECT_TRUE(Settle());
+    }
+    Tab& Active() { return pane->ActiveTab(); }
+    // Until the active tab's load and search are done (the limit only guards against a hang: a
+    // full parallel run on a small machine can hold a worker up for seconds).
+    bool Settle() {
+        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().searchRunning; }, 60);
+    }
+    bool Go(const std::wstring& path, const std::wstring& select = L"") {
+        pane->Navigate(path, select);
+        const bool settled = Settle();
+        host->UpdateLayout();
+        return settled;
+    }
+    void Advance(double seconds) {
+        now += seconds;
+        host->RunTimers();
+        host->UpdateLayout();
+    }
+    std::wstring FocusedName() {
+        const Zembra::Explorer::FileEntry* e = pane->Source().EntryAt(pane->FocusedRow());
+        return e ? e->name : L"";
+    }
+    void Key(uint32_t key, uint8_t modifiers = 0) { host->KeyDown(KeyEvent{key, 0, modifiers}); }
+    void Type(wchar_t c) { host->Char(CharEvent{uint32_t(c)}); }
+};
+
+// Waits until the probe ran, every worker is done, and everything they posted has run.
+void DrainAfter(std::atomic<bool>& probed) {
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
+    probed = false;
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return PaneWorkForTesting() == 0; }));
+    bool ran = false;
+    Application::Post([&] { ran = true; });
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ran; }));
+}
+
+} // namespace
+
+TEST(TabTables, HistoryKeepsAHundredAndDropsWhatFollowsOnPush) {
+    TabHistory history;
+    history.Push(L"C:\\a");
+    history.Push(L"c:\\A"); // the same place
+    EXPECT_EQ(history.Entries().size(), 1u);
+    history.Push(L"C:\\b");
+    history.Push(L"C:\\c");
+    ASSERT_EQ(history.Back()->location, L"C:\\b");
+    history.Push(L"C:\\d"); // C:\c goes
+    ASSERT_EQ(history.Entries().size(), 3u);
+    EXPECT_EQ(history.Entries()[2].location, L"C:\\d");
+    EXPECT_FALSE(history.CanGoForward());
+    for (int i = 0; i < 150; ++i)
+        history.Push(L"C:\\n" + std::to_wstring(i));
+    EXPECT_EQ(history.Entries().size(), TabHistory::MaxEntries);
+    EXPECT_EQ(history.Entries().front().location, L"C:\\n50");
+    EXPECT_EQ(history.Index(), TabHistory::MaxEntries - 1);
+
+    ClosedTabs closed;
+    for (int i = 0; i < 11; ++i)
+        closed.Push({L"C:\\t" + std::to_wstring(i)});
+    ASSERT_EQ(closed.Entries().size(), ClosedTabs::MaxEntries);
+    EXPECT_EQ(closed.Entries().front().location, L"C:\\t1");
+    ClosedTab newest;
+    ASSERT_TRUE(closed.Pop(newest));
+    EXPECT_EQ(newest.location, L"C:\\t10");
+}
+
+TEST(PaneView, TabsCloseReopenMoveAndKeepNoCap) {
+    TestSupport::TempDir dir;
+    const std::wstring a = dir.MakeFolder(L"a"), b = dir.MakeFolder(L"b");
+    Pane p;
+    ASSERT_TRUE(p.Go(a));
+    p.pane->CloseTab(0); // the only tab stays
+    EXPECT_EQ(p.pane->TabCount(), 1);
+
+    p.pane->SetViewMode(ViewMode::Large);
+    p.pane->OpenTab(b, true, -1);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->ActiveIndex(), 1);
+    EXPECT_EQ(p.pane->CurrentViewMode(), ViewMode::Large); // taken from the active tab
+    p.pane->CloseTab(0);
+    ASSERT_EQ(p.pane->TabCount(), 1);
+    EXPECT_EQ(p.pane->ActiveIndex(), 0);
+    p.pane->ReopenClosedTab();
+    ASSERT_TRUE(p.Settle());
+    ASSERT_EQ(p.pane->TabCount(), 2);
+    EXPECT_EQ(p.pane->ActiveIndex(), 0);
+    EXPECT_EQ(p.pane->Location(), a);
+    EXPECT_EQ(p.pane->CurrentViewMode(), ViewMode::Large);
+
+    // Tabs opened without activating them keep the same tab active; there is no limit.
+    for (int i = 0; i < 18; ++i)
+        p.pane->OpenTab(b, false, 0);
+    EXPECT_EQ(p.pane->TabCount(), 20);
+    EXPECT_EQ(p.pane->ActiveIndex(), 18);
+    EXPECT_EQ(p.pane->Location(), a);
+    p.pane->MoveTab(18, 2);
+    EXPECT_EQ(p.pane->ActiveIndex(), 2);
+    EXPECT_EQ(p.pane->Location(), a);
+    for (int i = 0; i < 11; ++i)
+        p.pane->CloseTab(p.pane->TabCount() - 1);
+    EXPECT_EQ(p.pane->Closed().Entries().size(), ClosedTabs::MaxEntries);
+    ASSERT_TRUE(p.Settle());
+}
+
+TEST(PaneView, RestoredActiveTabCountsOnlyTheTabsDroppedBeforeIt) {
+    TestSupport::TempDir dir;
+    const std::wstring a = dir.MakeFolder(L"a"), b = dir.MakeFolder(L"b"), c = dir.MakeFolder(L"c");
+    Pane p;
+    Zembra::Explorer::PaneRecord record;
+    record.tabs = {{L""}, {a}, {b}, {L""}, {c}};
+    record.activeTab = 1;
+    p.pane->RestoreTabs(record);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->TabCount(), 3);
+    EXPECT_EQ(p.pane->Location(), a);
+    record.activeTab = 4;
+    p.pane->RestoreTabs(record);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), c);
+    record.tabs = {{L""}};
+    p.pane->RestoreTabs(record);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), L"::pc");
+}
+
+TEST(PaneView, UpBackAndForwardSelectTheFolderLeft) {
+    TestSupport::TempDir dir;
+    dir.MakeFolder(L"alpha");
+    const std::wstring beta = dir.MakeFolder(L"beta");
+    dir.MakeFolder(L"beta\\inner");
+    dir.MakeFolder(L"gamma");
+    Pane p;
+    ASSERT_TRUE(p.Go(beta));
+    p.pane->GoUp();
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), dir.Path());
+    EXPECT_EQ(p.FocusedName(), L"beta");
+    EXPECT_TRUE(p.pane->BackButton()->EnabledFlag());
+
+    p.pane->List()->SelectRow(2, List::ScrollAlign::Nearest); // gamma
+    p.pane->GoBack();
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), beta);
+    p.pane->GoForward();
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.FocusedName(), L"gamma");
+}
+
+TEST(PaneView, OnlyTheNewestOfTwoQuickNavigationsIsApplied) {
+    TestSupport::TempDir dir;
+    const std::wstring a = dir.MakeFolder(L"a"), b = dir.MakeFolder(L"b");
+    dir.MakeFile(L"a\\only-in-a.txt");
+    Pane p;
+    const int before = p.fake.locationChanged;
+    p.pane->Navigate(a, L"");
+    p.pane->Navigate(b, L"");
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.Active().listing.location, b);
+    EXPECT_EQ(p.pane->Source().RowCount(), 0u);
+    EXPECT_EQ(p.fake.locationChanged - before, 1);
+}
+
+TEST(PaneView, LoadingTextOnlyAfterAQuarterSecond) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"one.txt");
+    const std::wstring other = dir.MakeFolder(L"other");
+    Pane p;
+    ASSERT_TRUE(p.Go(dir.Path()));
+    const size_t rows = p.pane->Source().RowCount();
+    ASSERT_EQ(rows, 2u);
+    // No message runs below, so the load's result cannot arrive meanwhile.
+    p.pane->Navigate(other, L"");
+    p.Advance(0.2);
+    EXPECT_NE(p.pane->EmptyText(), Text(Str::Loading));
+    EXPECT_EQ(p.pane->Source().RowCount(), rows);
+    p.Advance(0.06);
+    EXPECT_EQ(p.pane->EmptyText(), Text(Str::Loading));
+    EXPECT_EQ(p.pane->Source().RowCount(), 0u);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->EmptyText(), Text(Str::FolderEmpty));
+
+    // A quiet reload keeps the rows until its result arrives.
+    p.pane->GoBack();
+    ASSERT_TRUE(p.Settle());
+    p.pane->Reload();
+    p.Advance(1);
+    EXPECT_EQ(p.pane->Source().RowCount(), rows);
+    ASSERT_TRUE(p.Settle());
+}
+
+namespace {
+
+// A cache whose indexes are made by the test: the first start gives `first`, later ones `later`.
+struct FakeIndexes {
+    std::atomic<int> starts{0};
+    std::atomic<int64_t> clock{1000000000};
+    std::shared_ptr<TreeIndex> first, later;
+    TreeIndexCache cache{[this] { return clock.load(); },
+                         [this](const std::wstring&) { return starts++ == 0 || !later ? first : later; }};
+};
+
+std::shared_ptr<TreeIndex> IndexOf(const std::wstring& root, const std::vector<std::wstring>& inSub,
+                                   const std::vector<std::wstring>& inRoot, bool complete) {
+    std::vector<Zembra::Explorer::FolderRecord> folders(2);
+    folders[1].relativePath = L"sub";
+    std::vector<TreeIndex::TestItem> items;
+    items.push_back({L"sub", 0, FILE_ATTRIBUTE_DIRECTORY});
+    for (const auto& name : inRoot)
+        items.push_back({name, 0});
+    for (const auto& name : inSub)
+        items.push_back({name, 1});
+    return TreeIndex::FromItemsForTesting(root, folders, items, complete);
+}
+
+} // namespace
+
+TEST(PaneView, SubfolderSearchStreamsPartialResultsThenTheWholeSet) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"apple.txt");
+    dir.MakeFile(L"kiwi.txt");
+    dir.MakeFolder(L"sub");
+    FakeIndexes indexes;
+    indexes.first = IndexOf(dir.Path(), {L"avocado.txt"}, {L"apple.txt", L"kiwi.txt"}, false);
+    indexes.later = IndexOf(dir.Path(), {L"avocado.txt", L"banana.txt"}, {L"apple.txt", L"kiwi.txt"}, true);
+    Pane p(800, 500);
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+    ASSERT_TRUE(p.Go(dir.Path()));
+
+    p.pane->SetFilter(L"a");
+    // The folder itself is filtered at once.
+    EXPECT_EQ(p.pane->Source().RowCount(), 1u);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return p.Active().searchShown; }));
+    EXPECT_TRUE(p.Active().searchRunning);
+    EXPECT_EQ(p.pane->Source().RowCount(), 2u); // apple, avocado
+    EXPECT_EQ(p.Active().searchFound, 2u);
+    EXPECT_EQ(p.pane->StatusLeft(),
+              FormatText(Str::SearchingSubfolders, L"2", std::to_wstring(p.Active().searchTotal)));
+    // The rows are the worker's result itself, not a copy of it.
+    ASSERT_NE(p.pane->Source().SearchResult(), nullptr);
+    EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().search.get());
+    p.host->UpdateLayout();
+    const int location = p.pane->List()->ColumnIndexOf(LocationColumn);
+    EXPECT_TRUE(p.pane->List()->Columns()[size_t(location)].visible);
+
+    indexes.first->Cancel(); // the cache starts the later, complete index in its place
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().searchRunning; }));
+    EXPECT_EQ(p.pane->Source().RowCount(), 3u); // apple, avocado, banana
+    EXPECT_EQ(p.pane->StatusLeft(),
+              FormatText(Str::FoundInSubfolders, std::to_wstring(p.Active().searchFound),
+                         std::to_wstring(p.Active().searchTotal)));
+    EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().search.get());
+
+    p.pane->CloseFilter();
+    EXPECT_FALSE(p.Active().searchShown);
+    EXPECT_EQ(p.pane->Source().RowCount(), 3u);
+    EXPECT_FALSE(p.pane->List()->Columns()[size_t(location)].visible);
+}
+
+TEST(PaneView, OnlyAnExplicitRefreshRebuildsTheSubfolderIndex) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"apple.txt");
+    FakeIndexes indexes;
+    indexes.first = IndexOf(dir.Path(), {}, {L"apple.txt"}, true);
+    indexes.later = IndexOf(dir.Path(), {}, {L"apple.txt"}, true);
+    Pane p;
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+    ASSERT_TRUE(p.Go(dir.Path()));
+    p.pane->SetFilter(L"apple");
+    ASSERT_TRUE(p.Settle());
+    ASSERT_TRUE(p.Active().searchShown);
+    EXPECT_EQ(indexes.starts.load(), 1);
+
+    // A minute later the folder changes on disk twice: one quiet reload, and the search goes on
+    // over the index there is.
+    indexes.clock += 60000000000;
+    p.pane->ScheduleRefresh();
+    p.pane->ScheduleRefresh();
+    p.Advance(0.31);
+    EXPECT_TRUE(p.Active().loading);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_TRUE(p.Active().searchShown);
+    EXPECT_EQ(indexes.starts.load(), 1);
+
+    p.pane->Reload(); // F5
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(indexes.starts.load(), 2);
+}
+
+TEST(PaneView, TypedAddressesAreResolvedOffTheUiThread) {
+    TestSupport::TempDir dir;
+    const std::wstring file = dir.MakeFile(L"sub\\target.txt");
+    dir.MakeFile(L"sub\\other.txt");
+    Pane p;
+    const DWORD uiThread = GetCurrentThreadId();
+    std::atomic<DWORD> probeThread{0};
+    std::atomic<bool> probed{false};
+    HANDLE release = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    p.pane->SetDiskProbesForTesting(
+        [&](const std::wstring& path) {
+            probeThread = GetCurrentThreadId();
+            probed = true;
+            WaitForSingleObject(release, 10000);
+            return Zembra::Explorer::PathKind(path);
+        },
+        {});
+
+    p.pane->NavigateTyped(L"  " + file + L"  ");
+    DrainAfter(probed);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_NE(probeThread.load(), uiThread);
+    EXPECT_EQ(p.pane->Location(), dir.PathOf(L"sub"));
+    EXPECT_EQ(p.FocusedName(), L"target.txt");
+
+    p.pane->NavigateTyped(L"tHiS pC");
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), L"::pc");
+
+    // An answer that arrives after the user went elsewhere changes nothing.
+    ResetEvent(release);
+    p.pane->NavigateTyped(dir.Path() + L"\\missing");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
+    p.pane->Navigate(dir.Path(), L"");
+    SetEvent(release);
+    DrainAfter(probed);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), dir.Path());
+    EXPECT_TRUE(p.fake.messages.empty());
+
+    p.pane->NavigateTyped(dir.Path() + L"\\missing");
+    DrainAfter(probed);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.fake.messages.empty(); }));
+    EXPECT_EQ(p.fake.messages[0], FormatText(Str::CannotFindAddress, dir.Path() + L"\\missing"));
+    CloseHandle(release);
+}
+
+TEST(PaneView, AnswersForADestroyedPaneAreDropped) {
+    TestSupport::TempDir dir;
+    Pane p;
+    std::atomic<bool> probed{false};
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    p.pane->SetDiskProbesForTesting(
+        [&](const std::wstring&) {
+            probed = true;
+            WaitForSingleObject(release, 10000);
+            return 0; // not found: a live pane would show a message
+        },
+        {});
+    p.pane->NavigateTyped(dir.Path() + L"\\nothing");
+    p.pane->Reload(); // a folder load in flight too
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
+    const int changed = p.fake.changed;
+    p.host->SetRoot(std::unique_ptr<Widget>());
+    SetEvent(release);
+    DrainAfter(probed);
+    EXPECT_TRUE(p.fake.messages.empty());
+    EXPECT_EQ(p.fake.changed, changed);
+    CloseHandle(release);
+}
+
+TEST(PaneView, OpeningTwentySelectedFilesOpensTheFirstFifteen) {
+    TestSupport::TempDir dir;
+    for (int i = 0; i < 20; ++i)
+        dir.MakeFile(L"f" + std::to_wstring(100 + i) + L".txt");
+    Pane p;
+    ASSERT_TRUE(p.Go(dir.Path()));
+    p.pane->List()->Selection().SelectAll();
+    p.pane->OpenSelection();
+    ASSERT_EQ(p.fake.opened.size(), 15u);
+    EXPECT_EQ(p.fake.opened.front(), dir.PathOf(L"f100.txt"));
+    EXPECT_EQ(p.fake.opened.back(), dir.PathOf(L"f114.txt"));
+}
+
+TEST(PaneView, RenameEditorPreselectsTheNameWithoutItsExtension) {
+    TestSupport::TempDir dir;
+    struct Case {
+        const wchar_t* name;
+        bool folder;
+        size_t end;
+    } cases[] = {{L"archive.tar.gz", false, 11},
+                 {L".profile", false, 8},
+                 {L"notes", false, 5},
+                 {L"photos.2024", true, 11}};
+    for (const Case& c : cases)
+        c.folder ? (void)dir.MakeFolder(c.name) : (void)dir.MakeFile(c.name);
+    Pane p;
+    p.fake.showHidden = true; // dot-files are hidden here
+    ASSERT_TRUE(p.Go(dir.Path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t row = p.pane->Source().RowOfName(c.name);
+        ASSERT_GE(row, 0);
+        p.pane->List()->SelectRow(row, List::ScrollAlign::Nearest);
+        p.pane->RenameFocused();
+        TextBox* editor = p.pane->RenameEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->Text(), c.name);
+        EXPECT_EQ(editor->Model().SelectionStart(), 0u);
+        EXPECT_EQ(editor->Model().SelectionEnd(), c.end);
+        EXPECT_TRUE(editor->IsFocused());
+        p.Type(L'z');
+        p.Key(VK_ESCAPE);
+        EXPECT_EQ(p.pane->RenameEditor(), nullptr);
+        EXPECT_TRUE(p.pane->List()->IsFocused());
+    }
+    // Escape cancels even though taking the editor away moves the focus off it.
+    EXPECT_TRUE(p.fake.renames.empty());
+}
+
+TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"b.txt");
+    dir.MakeFile(L"c.txt");
+    Pane p(800, 200);
+    ASSERT_TRUE(p.Go(dir.Path()));
+    auto begin = [&](const wchar_t* name) {
+        p.pane->List()->SelectRow(p.pane->Source().RowOfName(name), List::ScrollAlign::Nearest);
+        p.pane->RenameFocused();
+        return p.pane->RenameEditor();
+    };
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* renamedTo; // null: no rename
+        bool message;
+    } cases[] = {{L"  new name.txt. .", L"new name.txt", false},
+                 {L" . ", nullptr, false},
+                 {L"c.txt..", nullptr, false},
+                 {L"a:b.txt", nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        p.fake.renames.clear();
+        p.fake.messages.clear();
+        TextBox* editor = begin(L"c.txt");
+        ASSERT_NE(editor, nullptr);
+        editor->SetText(c.text); // as if pasted
+        p.Key(VK_RETURN);
+        EXPECT_EQ(p.pane->RenameEditor(), nullptr);
+        if (c.renamedTo) {
+            ASSERT_EQ(p.fake.renames.size(), 1u);
+            EXPECT_EQ(p.fake.renames[0].first, dir.PathOf(L"c.txt"));
+            EXPECT_EQ(p.fake.renames[0].second, c.renamedTo);
+        } else {
+            EXPECT_TRUE(p.fake.renames.empty());
+        }
+        EXPECT_EQ(p.fake.messages.size(), c.message ? 1u : 0u);
+    }
+
+    // A typed colon is refused with a notice for five seconds, even in a pane this short.
+    ASSERT_NE(begin(L"c.txt"), nullptr);
+    EXPECT_EQ(p.pane->StatusRect().height, 0);
+    p.Type(L'x');
+    p.Type(L':');
+    EXPECT_EQ(p.pane->RenameEditor()->Text(), L"x.txt");
+    EXPECT_EQ(p.pane->StatusLeft(), Text(Str::InvalidNameCharacters));
+    p.Advance(0.01);
+    EXPECT_EQ(p.pane->StatusRect().height, 24);
+    p.Advance(4.9);
+    EXPECT_EQ(p.pane->Notice(), Text(Str::InvalidNameCharacters));
+    p.Advance(0.2);
+    EXPECT_TRUE(p.pane->Notice().empty());
+    EXPECT_EQ(p.pane->StatusRect().height, 0);
+
+    // The rows move while the editor is open: the item picked is still the one renamed.
+    dir.MakeFile(L"a.txt");
+    p.pane->Reload();
+    ASSERT_TRUE(p.Settle());
+    ASSERT_EQ(p.pane->Source().RowOfName(L"c.txt"), 2);
+    ASSERT_NE(p.pane->RenameEditor(), nullptr);
+    p.Key(VK_RETURN);
+    ASSERT_EQ(p.fake.renames.size(), 1u);
+    EXPECT_EQ(p.fake.renames[0].first, dir.PathOf(L"c.txt"));
+    EXPECT_EQ(p.fake.renames[0].second, L"x.txt");
+}
+
+TEST(PaneView, ColumnsGiveWayAsThePaneNarrows) {
+    TestSupport::TempDir dir;
+    Pane p;
+    auto visible = [&](int32_t id) {
+        return p.pane->List()->Columns()[size_t(p.pane->List()->ColumnIndexOf(id))].visible;
+    };
+    auto width = [&](int32_t id) {
+        return p.pane->List()->Columns()[size_t(p.pane->List()->ColumnIndexOf(id))].width;
+    };
+    struct Case {
+        float width;
+        bool date, type, size;
+    };
+    // This PC first: the Size column is wider and dates are never shown.
+    for (const Case& c :
+         {Case{329, false, false, false}, Case{330, false, false, true}, Case{479, false, false, true},
+          Case{480, false, true, true}, Case{2000, false, true, true}}) {
+        SCOPED_TRACE(c.width);
+        p.pane->LayoutColumns(c.width);
+        EXPECT_EQ(visible(DateColumn), c.date);
+        EXPECT_EQ(visible(TypeColumn), c.type);
+        EXPECT_EQ(visible(SizeColumn), c.size);
+        EXPECT_EQ(width(SizeColumn), 210);
+    }
+    ASSERT_TRUE(p.Go(dir.Path()));
+    for (const Case& c :
+         {Case{299, false, false, false}, Case{300, false, false, true}, Case{429, false, false, true},
+          Case{430, true, false, true}, Case{459, true, false, true}, Case{460, true, false, true},
+          Case{579, true, false, true}, Case{580, true, true, true}}) {
+        SCOPED_TRACE(c.width);
+        p.pane->LayoutColumns(c.width);
+        EXPECT_EQ(visible(DateColumn), c.date);
+        EXPECT_EQ(visible(TypeColumn), c.type);
+        EXPECT_EQ(visible(SizeColumn), c.size);
+        EXPECT_FALSE(visible(LocationColumn));
+        EXPECT_EQ(width(SizeColumn), 96);
+    }
+    p.pane->LayoutColumns(800);
+    EXPECT_EQ(width(NameColumn), 800 - 172 - 130 - 96 - 14);
+    p.pane->LayoutColumns(200);
+    EXPECT_EQ(width(NameColumn), 186);
+
+    // The navigation row gives way too.
+    for (float w : {299.0f, 300.0f, 459.0f, 460.0f}) {
+        SCOPED_TRACE(w);
+        p.host->Resize({w, 400});
+        p.host->UpdateLayout();
+        EXPECT_EQ(p.pane->ForwardButton()->VisibleFlag(), w >= 300);
+        EXPECT_EQ(p.pane->RefreshButton()->VisibleFlag(), w >= 300);
+        EXPECT_EQ(p.pane->FilterBox()->VisibleFlag(), w >= 460);
+    }
+    p.pane->SetFilter(L"zz");
+    p.host->Resize({459, 400});
+    p.host->UpdateLayout();
+    EXPECT_TRUE(p.pane->FilterBox()->VisibleFlag());
+    EXPECT_FALSE(p.pane->Address()->VisibleFlag());
+    EXPECT_FALSE(p.pane->RefreshButton()->VisibleFlag());
+    ASSERT_TRUE(p.Settle());
+}
+
+TEST(PaneView, StatusCountsItemsSelectionAndSizes) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"one.txt", std::string(1000, 'x'));
+    dir.MakeFile(L"two.txt", std::string(500, 'x'));
+    dir.MakeFolder(L"folder");
+    Pane p;
+    ASSERT_TRUE(p.Go(dir.Path()));
+    EXPECT_EQ(p.pane->StatusLeft(), FormatText(Str::ItemCount, L"3"));
+    EXPECT_FALSE(p.pane->StatusRight().empty());
+    p.pane->List()->Selection().SelectOnly(0); // the folder
+    EXPECT_EQ(p.pane->StatusLeft(),
+              FormatText(Str::ItemCount, L"3") + L"  \u00B7  " + FormatText(Str::SelectedCount, L"1"));
+    p.pane->List()->Selection().SelectAll();
+    EXPECT_EQ(p.pane->StatusLeft(), FormatText(Str::ItemCount, L"3") + L"  \u00B7  " +
+                                        FormatText(Str::SelectedCount, L"3") + L" (" +
+                                        Zembra::Explorer::FormatSize(1500, Text(Str::BytesUnit)) + L")");
+    p.pane->SetFilter(L"one");
+    ASSERT_TRUE(p.Settle());
+}
+
+TEST(PaneView, SelectionSurvivesAQuietRefreshOfAHundredThousandItems) {
+    // The host side's path, as the Windows side sees it.
+    std::wstring big = L"Z:" + std::wstring(ZV_BIG_FOLDER);
+    std::replace(big.begin(), big.end(), L'/', L'\\');
+    Pane p;
+    ASSERT_TRUE(p.Go(big));
+    ASSERT_EQ(p.pane->Source().RowCount(), 100000u);
+    auto& selection = p.pane->List()->Selection();
+    selection.SetRanges({{10, 50010}, {99990, 100000}});
+    selection.SetFocusRow(99995);
+    const uint64_t firstKey = p.pane->Source().KeyOfRow(10);
+    p.pane->ScheduleRefresh();
+    p.Advance(0.31);
+    ASSERT_TRUE(p.Active().loading);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(selection.SelectedCount(), 50010);
+    EXPECT_EQ(p.pane->Source().KeyOfRow(selection.Ranges().front().begin), firstKey);
+    EXPECT_EQ(selection.Focus(), 99995);
+}
+
+TEST(PaneView, PaneKeysAndDropTargets) {
+    TestSupport::TempDir dir;
+    dir.MakeFolder(L"inbox");
+    dir.MakeFile(L"letter.txt");
+    Pane p;
+    ASSERT_TRUE(p.Go(dir.Path()));
+    p.pane->FocusList();
+    p.Key(VK_TAB);
+    EXPECT_EQ(p.fake.focusNext, 1);
+
+    p.pane->ShowFilter();
+    EXPECT_TRUE(p.pane->FilterBox()->IsFocused());
+    p.Key(VK_DOWN);
+    EXPECT_TRUE(p.pane->List()->IsFocused());
+    p.pane->ShowFilter();
+    p.Type(L'l');
+    ASSERT_EQ(p.Active().filter, L"l");
+    p.Key(VK_ESCAPE);
+    EXPECT_TRUE(p.pane->List()->IsFocused());
+    EXPECT_TRUE(p.Active().filter.empty());
+    EXPECT_EQ(p.pane->Source().RowCount(), 2u);
+
+    // Over a folder row: that folder, highlighted; over empty space: the pane's own folder.
+    p.host->UpdateLayout();
+    const Rect list = p.pane->List()->Bounds();
+    const Rect row = p.pane->List()->RowRect(0);
+    bool other = false;
+    EXPECT_EQ(p.pane->DropFolderAt({list.x + 40, list.y + row.y + row.height / 2}, other),
+              dir.PathOf(L"inbox"));
+    EXPECT_TRUE(other);
+    EXPECT_EQ(p.pane->List()->DropTargetRow(), 0);
+    EXPECT_EQ(p.pane->DropFolderAt({list.x + 40, list.y + list.height - 10}, other), dir.Path());
+    EXPECT_FALSE(other);
+    EXPECT_EQ(p.pane->List()->DropTargetRow(), -1);
+
+    // A right click on a row asks the window for that row's menu.
+    const Point hostPoint = p.pane->List()->PointToHost({40, row.y + row.height / 2});
+    p.host->PointerDown(PointerEvent{hostPoint, 2, 0, 1});
+    p.host->PointerUp(PointerEvent{hostPoint, 2, 0, 0});
+    ASSERT_EQ(p.fake.contexts.size(), 1u);
+    EXPECT_EQ(p.fake.contexts[0].first, 0);
+    ASSERT_TRUE(p.Settle());
+}

@@ -1,0 +1,105 @@
+// A pane over a scratch folder in a real window: the capture shows the active pane's accent border
+// and the divider line above the list.
+#include "app/panes/pane_view.h"
+#include "support/temp_dir.h"
+#include "support/ui_loop.h"
+#include "widget/core/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace App;
+using namespace Zembra::Widget;
+
+namespace {
+
+class QuietHost : public PaneHost {
+public:
+    void PaneFocused(PaneView&) override {}
+    void PaneChanged(PaneView&) override {}
+    void PaneLocationChanged(PaneView&) override { ++located; }
+    void PaneContextMenu(PaneView&, long long, Point) override {}
+    void PaneTabMenu(PaneView&, int, Point) override {}
+    void PaneDragItems(PaneView&) override {}
+    void PaneOpenFile(PaneView&, const std::wstring&) override {}
+    void PaneRename(PaneView&, const std::wstring&, const std::wstring&) override {}
+    bool PaneFocusNext(bool) override { return false; }
+    void PaneMessage(PaneView&, const std::wstring&) override {}
+    bool ShowHiddenFiles() override { return false; }
+    int located = 0;
+};
+
+// A frame around the pane so that its border meets the window's background.
+class Frame : public Widget {
+public:
+    void OnArrange(Size s) override { Children()[0]->Arrange({10, 10, s.width - 20, s.height - 20}); }
+};
+
+uint32_t PixelAt(const BitmapData& shot, int x, int y) {
+    return *reinterpret_cast<const uint32_t*>(&shot.pixels[(size_t(y) * shot.width + size_t(x)) * 4]) &
+           0xFFFFFF;
+}
+
+uint32_t Bgr(Color c) {
+    auto byte = [](float v) { return uint32_t(v * 255.0f + 0.5f); };
+    return byte(c.b) | byte(c.g) << 8 | byte(c.r) << 16;
+}
+
+// A translucent colour over an opaque one.
+Color Over(Color top, Color below) {
+    auto mix = [&](float t, float b) { return t * top.a + b * (1 - top.a); };
+    return {mix(top.r, below.r), mix(top.g, below.g), mix(top.b, below.b), 1};
+}
+
+bool Near(uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d < -8 || d > 8) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(PaneWindow, ActivePaneShowsItsAccentBorderAndTheDividerAboveTheList) {
+    ASSERT_TRUE(TestSupport::InitTestApplication());
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"notes.txt", "text");
+    dir.MakeFolder(L"photos");
+    QuietHost quiet;
+    Window window;
+    Frame* frame = window.SetRoot(std::make_unique<Frame>());
+    PaneView* pane = frame->AddChild(std::make_unique<PaneView>(quiet));
+    WindowOptions options;
+    options.width = 640;
+    options.height = 400;
+    options.hasPosition = true;
+    options.x = 40;
+    options.y = 40;
+    options.backdrop = false;
+    ASSERT_TRUE(window.Create(options));
+    window.Show(false);
+    pane->SetActive(true);
+    pane->Navigate(dir.Path(), L"");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !pane->ActiveTab().loading && quiet.located > 0; }));
+    ASSERT_EQ(pane->Source().RowCount(), 2u);
+    window.Paint();
+    BitmapData shot = window.Capture();
+    ASSERT_GT(shot.width, 300u);
+    const Theme& theme = pane->GetTheme();
+    const float scale = float(shot.width) / 640.0f;
+    auto at = [&](float x, float y) { return PixelAt(shot, int(x * scale), int(y * scale)); };
+    // The left edge of the pane (x 10) in the middle of its height, away from the corners.
+    EXPECT_TRUE(Near(at(10.5f, 200), Bgr(theme.accent))) << std::hex << at(10.5f, 200);
+    // The divider's device pixel ends at y 72 in the pane: window y 81, between buttons and list.
+    const uint32_t divider = at(300, 81.5f);
+    EXPECT_TRUE(Near(divider, Bgr(Over(theme.dividerStroke, theme.layerBackground)))) << std::hex << divider;
+    EXPECT_NE(divider, at(300, 79.5f));
+    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
+    if (FILE* f = _wfopen(ZV_PANE_PNG, L"wb")) {
+        fwrite(png.data(), 1, png.size(), f);
+        fclose(f);
+    }
+}

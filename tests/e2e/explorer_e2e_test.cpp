@@ -1,0 +1,159 @@
+// The real program, started as a user starts it, driven by scripts: its reports, captures and the
+// files it changed. Each run has a scratch data folder of its own.
+#include "explorer/session_file.h"
+#include "explorer/text_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+
+namespace {
+
+std::wstring ProgramPath() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return path + L"..\\src\\ZuviroVodazezu.exe";
+}
+
+// Runs the program with the script and a scratch data folder; the exit code, or -1 when it had to
+// be stopped.
+int RunProgram(const std::wstring& dataFolder, const std::wstring& script,
+               const std::wstring& arguments = L"") {
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", script.c_str());
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", dataFolder.c_str());
+    std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
+    if (!arguments.empty()) commandLine += L" \"" + arguments + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &info);
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", nullptr);
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", nullptr);
+    if (!started) return -2;
+    CloseHandle(info.hThread);
+    DWORD code = DWORD(-1);
+    if (WaitForSingleObject(info.hProcess, 90000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(info.hProcess, &code);
+    else
+        TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+    return int(code);
+}
+
+// The report's lines that start with key.
+std::vector<std::wstring> Lines(const std::wstring& report, const std::wstring& key) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < report.size()) {
+        size_t end = report.find(L'\n', start);
+        if (end == std::wstring::npos) end = report.size();
+        const std::wstring line = report.substr(start, end - start);
+        if (line.compare(0, key.size(), key) == 0) lines.push_back(line.substr(key.size()));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::wstring Value(const std::wstring& report, const std::wstring& key) {
+    const auto lines = Lines(report, key + L"=");
+    return lines.empty() ? L"(missing)" : lines.front();
+}
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Captures are copied here for a look when ZV_E2E_KEEP names a folder.
+void Keep(const std::wstring& path, const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    if (GetEnvironmentVariableW(L"ZV_E2E_KEEP", folder, MAX_PATH) == 0) return;
+    CopyFileW(path.c_str(), (std::wstring(folder) + L"\\" + name).c_str(), FALSE);
+}
+
+std::wstring Report(const std::wstring& path) {
+    return Zembra::Explorer::ReadTextFile(path).text;
+}
+
+class ExplorerE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        data = dir.MakeFolder(L"data");
+        work = dir.MakeFolder(L"work");
+        other = dir.MakeFolder(L"other");
+        dir.MakeFile(L"work\\alpha.txt", "a");
+        dir.MakeFile(L"work\\beta.txt", "bb");
+        dir.MakeFile(L"work\\sub\\deep\\gamma.txt", "ccc");
+        // Two panes: the work folder and the other folder.
+        Zembra::Explorer::SessionRecord r;
+        r.layout = L"2h";
+        r.panes = {{{{work}}, 0}, {{{other}}, 0}};
+        ASSERT_TRUE(Zembra::Explorer::SaveSession(data + L"\\session.ini", r));
+    }
+    std::wstring Out(const wchar_t* name) const { return dir.PathOf(name); }
+    TestSupport::TempDir dir;
+    std::wstring data, work, other;
+};
+
+} // namespace
+
+TEST_F(ExplorerE2E, AFolderFromTheCommandLineATypedAddressAndAFilterWithSubfolders) {
+    const std::wstring script = L"wait;wait;wait;wait;state=" + Out(L"s1.txt") + L"&shot=" + Out(L"s1.png") +
+                                L";key=l+ctrl&text=" + work + L"\\sub&key=enter;wait;wait;state=" +
+                                Out(L"s2.txt") +
+                                L";key=left+alt;wait;filter=gamma;wait;wait;wait;wait;state=" +
+                                Out(L"s3.txt") + L"&shot=" + Out(L"s3.png");
+    ASSERT_EQ(RunProgram(data, script, work), 0);
+
+    const std::wstring s1 = Report(Out(L"s1.txt"));
+    EXPECT_EQ(Value(s1, L"location"), work) << "the command line's folder, in a new tab";
+    EXPECT_EQ(Value(s1, L"tabs"), L"2");
+    EXPECT_EQ(Lines(s1, L"row="),
+              (std::vector<std::wstring>{work + L"\\sub", work + L"\\alpha.txt", work + L"\\beta.txt"}));
+    EXPECT_EQ(Value(s1, L"title"), L"work - ZuviroVodazezu");
+    EXPECT_TRUE(Exists(Out(L"s1.png")));
+    Keep(Out(L"s1.png"), L"e2e-start.png");
+    Keep(Out(L"s3.png"), L"e2e-filter.png");
+
+    EXPECT_EQ(Value(Report(Out(L"s2.txt")), L"location"), work + L"\\sub") << "the typed address";
+
+    const std::wstring s3 = Report(Out(L"s3.txt"));
+    EXPECT_EQ(Value(s3, L"location"), work);
+    EXPECT_EQ(Value(s3, L"showsFound"), L"1");
+    EXPECT_EQ(Value(s3, L"searching"), L"0");
+    EXPECT_EQ(Lines(s3, L"row="), (std::vector<std::wstring>{work + L"\\sub\\deep\\gamma.txt"}));
+}
+
+TEST_F(ExplorerE2E, RenameInPlaceCopyToTheNextPaneAndTwelvePanesComeBackAfterARestart) {
+    const std::wstring script =
+        L"wait;wait;select=alpha.txt;wait;rename=renamed.txt;wait;wait;select=beta.txt;wait;"
+        L"key=f7;wait;wait;wait;state=" +
+        Out(L"s1.txt") + L";2014;wait;state=" + Out(L"s2.txt") + L"&shot=" + Out(L"twelve.png");
+    ASSERT_EQ(RunProgram(data, script), 0);
+    EXPECT_TRUE(Exists(work + L"\\renamed.txt"));
+    EXPECT_FALSE(Exists(work + L"\\alpha.txt"));
+    EXPECT_TRUE(Exists(other + L"\\beta.txt")) << "copied into the next pane's folder";
+    EXPECT_TRUE(Exists(work + L"\\beta.txt"));
+    const std::wstring s1 = Report(Out(L"s1.txt"));
+    EXPECT_EQ(Lines(s1, L"selected="), (std::vector<std::wstring>{work + L"\\beta.txt"}));
+    const std::wstring s2 = Report(Out(L"s2.txt"));
+    EXPECT_EQ(Value(s2, L"layout"), L"12");
+    EXPECT_EQ(Value(s2, L"visiblePanes"), L"12");
+    Keep(Out(L"twelve.png"), L"e2e-twelve.png");
+
+    // The next start finds the twelve panes; a layout of two hides ten and keeps them.
+    ASSERT_EQ(RunProgram(data, L"wait;state=" + Out(L"r1.txt") + L";2001;wait;state=" + Out(L"r2.txt")), 0);
+    const std::wstring r1 = Report(Out(L"r1.txt"));
+    EXPECT_EQ(Value(r1, L"layout"), L"12");
+    EXPECT_EQ(Value(r1, L"location"), work);
+    EXPECT_EQ(Value(Report(Out(L"r2.txt")), L"visiblePanes"), L"2");
+    const Zembra::Explorer::SessionParse saved = Zembra::Explorer::LoadSession(data + L"\\session.ini");
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.record.layout, L"2h");
+    EXPECT_EQ(saved.record.panes.size(), 12u);
+}
