@@ -130,6 +130,26 @@ int CompareSortKeys(uint64_t prefixA, const uint8_t* keyA, uint64_t prefixB, con
     return std::strcmp(reinterpret_cast<const char*>(keyA + 8), reinterpret_cast<const char*>(keyB + 8));
 }
 
+namespace {
+
+bool Passes(const FileEntry& e, const Filter& filter, bool showHidden) {
+    if (!showHidden && e.kind != EntryKind::Drive && (e.attributes & FILE_ATTRIBUTE_HIDDEN)) return false;
+    return filter.Matches(e.label.empty() ? e.name : e.label);
+}
+
+} // namespace
+
+std::vector<uint32_t> VisibleRowsOfOrdered(const std::vector<FileEntry>& entries,
+                                           const std::vector<uint32_t>& ordered, bool showHidden,
+                                           std::wstring_view filterText) {
+    const Filter filter = CompileFilter(filterText);
+    std::vector<uint32_t> rows;
+    rows.reserve(ordered.size());
+    for (uint32_t i : ordered)
+        if (i < entries.size() && Passes(entries[i], filter, showHidden)) rows.push_back(i);
+    return rows;
+}
+
 std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
                                   std::wstring_view filterText) {
     Filter filter = CompileFilter(filterText);
@@ -137,8 +157,7 @@ std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrd
     rows.reserve(entries.size());
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const FileEntry& e = entries[i];
-        if (!showHidden && e.kind != EntryKind::Drive && (e.attributes & FILE_ATTRIBUTE_HIDDEN)) continue;
-        if (!filter.Matches(e.label.empty() ? e.name : e.label)) continue;
+        if (!Passes(e, filter, showHidden)) continue;
         rows.push_back({0, 0, nullptr, i, e.kind == EntryKind::File});
     }
 

@@ -22,6 +22,12 @@ struct SortOrder {
 // descending), then the listing's own order. The same input always gives the same order.
 std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
                                   std::wstring_view filterText);
+// The same rows from every entry already in display order (VisibleRows with hidden entries shown and
+// no filter): one pass, no sorting. The order comes out as VisibleRows gives it, since the display
+// order is total.
+std::vector<uint32_t> VisibleRowsOfOrdered(const std::vector<FileEntry>& entries,
+                                           const std::vector<uint32_t>& ordered, bool showHidden,
+                                           std::wstring_view filterText);
 
 // The first 8 bytes of a sort key as one big-endian number (0 bytes after the key's end): most
 // keys differ there, so comparing these settles most comparisons without touching the keys.

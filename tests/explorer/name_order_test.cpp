@@ -153,6 +153,29 @@ TEST(NameOrder, SortKeysDoNotChangeTheOrder) {
     EXPECT_EQ(rows[8], 10u);
 }
 
+TEST(NameOrder, PickingFromTheWholeOrderGivesTheRowsSortingWould) {
+    // Enough entries that the whole order goes through sort keys while a narrow filter's rows
+    // compare names directly; equal names, equal sizes and dates, hidden items and drives.
+    std::vector<FileEntry> entries;
+    const wchar_t* stems[] = {L"photo", L"Photo", L"사진", L"scan", L"Ωmega", L"report.txt", L"a.b.c"};
+    for (int i = 0; i < 300; ++i) {
+        const EntryKind kind = i % 11 == 0 ? EntryKind::Folder : i == 7 ? EntryKind::Drive : EntryKind::File;
+        entries.push_back(
+            Entry(std::wstring(stems[i % 7]) + std::to_wstring((i * 37) % 40) + (i % 3 ? L".jpg" : L".png"),
+                  kind, uint64_t(i % 5), int64_t(i % 4) * 1000, i % 6 == 0 ? FILE_ATTRIBUTE_HIDDEN : 0));
+    }
+    for (SortKey key : {SortKey::Name, SortKey::Modified, SortKey::Type, SortKey::Size})
+        for (bool ascending : {true, false}) {
+            const SortOrder order{key, ascending};
+            const std::vector<uint32_t> whole = VisibleRows(entries, order, true, L"");
+            for (bool showHidden : {true, false})
+                for (const wchar_t* filter : {L"", L"photo", L"*.png", L"사", L"zzz", L"1"})
+                    EXPECT_EQ(VisibleRowsOfOrdered(entries, whole, showHidden, filter),
+                              VisibleRows(entries, order, showHidden, filter))
+                        << int(key) << " " << ascending << " " << showHidden << " '" << filter << "'";
+        }
+}
+
 TEST(NameOrder, LargeListsSortedThroughKeysOnSeveralThreadsAreInOrder) {
     std::vector<FileEntry> entries;
     const wchar_t* stems[] = {L"photo", L"Photo", L"사진", L"scan (", L"Ωmega", L"report", L"IMG_"};

@@ -1,3 +1,5 @@
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -38,7 +40,15 @@ TEST(ExitPath, TheProgramEndsCleanlyEvenWithWorkStillRunning) {
     // The product itself, and the probe that ends the same way while an index build, the parallel
     // workers and a thread that keeps posting work are busy. A fault on the way out is rare enough
     // that one run could miss it.
-    EXPECT_EQ(RunToExit(WindowsPath(ZV_PRODUCT_EXE)), 0u);
+    {
+        // The product opens its window on a scratch data folder and a script of one step closes it.
+        TestSupport::TempDir data;
+        SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", L"wait");
+        SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", data.Path().c_str());
+        EXPECT_EQ(RunToExit(WindowsPath(ZV_PRODUCT_EXE)), 0u);
+        SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", nullptr);
+        SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", nullptr);
+    }
     SetEnvironmentVariableW(L"ZV_EXIT_TREE", WindowsPath(ZV_NAMED_TREE).c_str());
     for (int run = 0; run < 3; ++run)
         EXPECT_EQ(RunToExit(WindowsPath(ZV_EXIT_PROBE_EXE)), 0u) << "run " << run;

@@ -43,7 +43,9 @@ std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, SortOrder s
     result->sort = sort;
     result->showHidden = showHidden;
     result->filter = filter;
-    result->rows = Zembra::Explorer::VisibleRows(result->listing.entries, sort, showHidden, filter);
+    result->ordered = Zembra::Explorer::VisibleRows(result->listing.entries, sort, true, L"");
+    result->rows =
+        Zembra::Explorer::VisibleRowsOfOrdered(result->listing.entries, result->ordered, showHidden, filter);
     if (location != ThisPcLocation && result->listing.error == 0) {
         ULARGE_INTEGER available{}, total{};
         if (GetDiskFreeSpaceExW(Zembra::Explorer::ExtendedPath(location).c_str(), &available, &total,
@@ -131,6 +133,9 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
     tab.listing.location = result->listing.location;
     tab.listing.entries = std::move(result->listing.entries);
     tab.listing.error = result->listing.error;
+    tab.ordered = std::move(result->ordered);
+    tab.orderedSort = result->sort;
+    tab.orderedValid = true;
     const bool sameRules = result->sort.key == tab.sortKey && result->sort.ascending == tab.ascending &&
                            result->showHidden == host.ShowHiddenFiles() && result->filter == tab.filter;
     if (sameRules)
@@ -187,8 +192,15 @@ bool PaneView::FilterQualifies(const Tab& tab) const {
 }
 
 void PaneView::RecomputeRows(Tab& tab) {
-    tab.listing.rows =
-        Zembra::Explorer::VisibleRows(tab.listing.entries, tab.Sort(), host.ShowHiddenFiles(), tab.filter);
+    const SortOrder sort = tab.Sort();
+    if (!tab.orderedValid || tab.orderedSort.key != sort.key || tab.orderedSort.ascending != sort.ascending ||
+        tab.ordered.size() != tab.listing.entries.size()) {
+        tab.ordered = Zembra::Explorer::VisibleRows(tab.listing.entries, sort, true, L"");
+        tab.orderedSort = sort;
+        tab.orderedValid = true;
+    }
+    tab.listing.rows = Zembra::Explorer::VisibleRowsOfOrdered(tab.listing.entries, tab.ordered,
+                                                              host.ShowHiddenFiles(), tab.filter);
     if (IsActiveTab(tab)) source.RowsChanged();
 }
 

@@ -71,6 +71,7 @@ private:
 struct LoadResult {
     Zembra::Explorer::Listing listing;
     std::vector<uint32_t> rows; // computed on the worker with the values below
+    std::vector<uint32_t> ordered; // every entry in display order: later filters only pick from it
     Zembra::Explorer::SortOrder sort;
     bool showHidden = false;
     std::wstring filter;
@@ -107,6 +108,11 @@ struct Tab {
     bool renameAfterLoad = false;
     Zembra::Widget::List::ListSelectionSnapshot savedSelection;
     bool savedSelectionValid = false;
+    // Every entry of the listing in the display order of orderedSort, so that a new filter or a
+    // change of the hidden-files switch picks rows in one pass instead of sorting again.
+    std::vector<uint32_t> ordered;
+    Zembra::Explorer::SortOrder orderedSort;
+    bool orderedValid = false;
     uint64_t freeBytes = 0;
     uint64_t totalBytes = 0;
 

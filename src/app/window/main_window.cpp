@@ -26,6 +26,7 @@
 #include "widget/core/grid.h"
 #include "widget/core/kit.h"
 #include "widget/input/button.h"
+#include "widget/input/button.h"
 #include "widget/input/context_menu.h"
 #include "widget/input/dialog.h"
 #include "widget/input/menu_bar.h"
@@ -133,7 +134,15 @@ void MainWindow::BuildMenus() {
 
 void MainWindow::BuildToolbar() {
     if (!toolbar) return;
-    toolbar->SetItems(App::BuildToolbar(CurrentCommandState()));
+    SetToolbarItems(App::BuildToolbar(CurrentCommandState()));
+}
+
+void MainWindow::SetToolbarItems(std::vector<Input::ToolbarItem> items) {
+    toolbar->SetItems(std::move(items));
+    // The layout and favorites buttons open something under themselves: they carry an arrow.
+    for (size_t i = 0; i < toolbar->Items().size(); ++i)
+        if (const uint32_t glyph = ToolbarArrowGlyph(toolbar->Items()[i].id))
+            if (auto* button = dynamic_cast<Button*>(toolbar->ItemWidget(i))) button->SetArrowGlyph(glyph);
 }
 
 void MainWindow::LayoutMainGrid(float width) {

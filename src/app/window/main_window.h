@@ -15,6 +15,7 @@
 #include "startup/startup.h"
 #include "widget/core/widget.h"
 #include "widget/core/window.h"
+#include "widget/input/toolbar.h"
 
 #include <cstdint>
 #include <functional>
@@ -134,6 +135,7 @@ private:
     void BuildUi();
     void BuildMenus();
     void BuildToolbar();
+    void SetToolbarItems(std::vector<Zembra::Widget::Input::ToolbarItem> items);
     void LayoutMainGrid(float width);
     void RestoreSession(const std::wstring& startPath);
     bool ConfirmClose();
@@ -147,6 +149,7 @@ private:
     void ChangeFavorites(const std::function<bool(Zembra::Explorer::FavoriteList&)>& change);
     void ApplyThemeChoice(int32_t choice);
     void SetSort(PaneView& pane, int key, bool ascending);
+    void ShowFolderTree(bool show);
     void NewFolder(PaneView& pane);
     void SendToNextPane(PaneView& pane, bool move);
     void DeleteSelection(PaneView& pane, const std::vector<std::wstring>& paths, bool permanently);

@@ -112,7 +112,7 @@ void MainWindow::UpdateCommandStates() {
             changed = items[i].enabled != toolbar->Items()[i].enabled ||
                       items[i].checked != toolbar->Items()[i].checked ||
                       items[i].icon != toolbar->Items()[i].icon;
-        if (changed) toolbar->SetItems(std::move(items));
+        if (changed) SetToolbarItems(std::move(items));
     }
     if (favoritesBar) favoritesBar->SetCurrent(states.highlightedFavorite);
 }
@@ -300,8 +300,11 @@ void MainWindow::ExecuteCommand(int32_t command) {
         break;
     }
     case Cmd::FolderTree:
+        ShowFolderTree(!treeShown);
+        break;
     case Cmd::GoToFolderTree:
-        // The folder tree has its own place in the layout and arrives later; its commands wait.
+        ShowFolderTree(true);
+        if (folderTree->IsTabStop()) folderTree->Focus(FocusReason::Keyboard);
         break;
     case Cmd::PickLayout:
         if (picker->IsOpen())
@@ -361,6 +364,17 @@ void MainWindow::ExecuteCommand(int32_t command) {
         break;
     }
     if (isAlive()) UpdateCommandStates();
+}
+
+void MainWindow::ShowFolderTree(bool show) {
+    if (show == treeShown) return;
+    if (!show && Focused() && folderTree->Contains(Focused())) FocusActivePane();
+    treeShown = show;
+    treeWidthInUse = -1;
+    LayoutMainGrid(Size().width);
+    if (show && opened)
+        if (PaneView* a = ActivePane()) folderTree->Reveal(a->Location());
+    ScheduleSessionSave();
 }
 
 void MainWindow::SetSort(PaneView& pane, int key, bool ascending) {

@@ -18,6 +18,7 @@
 #include "widget/input/menu_bar.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace App {
 
@@ -70,6 +71,15 @@ std::vector<HWND> ThreadWindows() {
 }
 
 } // namespace
+
+// A command that cannot run is reported on the debugger's channel and the standard error; the
+// script goes on.
+static void ReportScriptFailure(const std::wstring& what) {
+    const std::wstring line = L"script step failed: " + what + L"\n";
+    OutputDebugStringW(line.c_str());
+    std::fputws(line.c_str(), stderr);
+    std::fflush(stderr);
+}
 
 void MainWindow::RunScript(const std::wstring& script) {
     for (std::wstring& step : SplitScriptSteps(script))
@@ -130,7 +140,7 @@ void MainWindow::RunScriptCommand(const std::wstring& text) {
     } else if (name == L"key") {
         const KeySpec k = ParseKeySpec(arg);
         if (k.key == 0) {
-            OutputDebugStringW((L"script: no such key: " + arg + L"\n").c_str());
+            ReportScriptFailure(L"no such key: " + arg);
             return;
         }
         KeyEvent e;
@@ -270,7 +280,7 @@ void MainWindow::RunScriptCommand(const std::wstring& text) {
     } else if (name == L"menukey") {
         const KeySpec k = ParseKeySpec(arg);
         if (k.key == 0) {
-            OutputDebugStringW((L"script: no such key: " + arg + L"\n").c_str());
+            ReportScriptFailure(L"no such key: " + arg);
             return;
         }
         PostMessageW(hwnd, WM_KEYDOWN, k.key, 0);

@@ -205,3 +205,33 @@ TEST_F(MainWindowTest, AMenusVerbActsOnWhatTheMenuWasOpenedForNotOnTheSelectionO
     w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{0, L"cut"});
     EXPECT_TRUE(Shell::ReadClipboardFiles(move).empty());
 }
+
+TEST_F(MainWindowTest, OpenInNewTabOpensFifteenFoldersAndSkipsFilesAndTheTreeToggleKeepsItsPlace) {
+    const std::wstring folder = dir.MakeFolder(L"many");
+    for (int i = 0; i < 20; ++i)
+        dir.MakeFolder(L"many\\f" + std::to_wstring(100 + i));
+    dir.MakeFile(L"many\\a file.txt", "x");
+    SessionRecord r = TwelvePanes(folder);
+    r.panes.resize(2);
+    r.activePane = 0;
+    ASSERT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
+    MainWindow& w = Open();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    pane.SelectAll();
+    ASSERT_EQ(pane.SelectedPaths().size(), 21u);
+    ASSERT_TRUE(w.CanExecute(1010));
+    w.ExecuteCommand(1010);
+    ASSERT_EQ(pane.TabCount(), 16);
+    EXPECT_EQ(pane.ActiveIndex(), 0) << "the new tabs are not activated";
+    EXPECT_EQ(pane.TabAt(1).location, folder + L"\\f100");
+    EXPECT_EQ(pane.TabAt(15).location, folder + L"\\f114");
+
+    // The folder tree's place opens and closes, and the session remembers it.
+    w.ExecuteCommand(1047);
+    w.SaveSession();
+    EXPECT_TRUE(Zembra::Explorer::LoadSession(sessionPath).record.showTree);
+    w.ExecuteCommand(1047);
+    w.SaveSession();
+    EXPECT_FALSE(Zembra::Explorer::LoadSession(sessionPath).record.showTree);
+}
