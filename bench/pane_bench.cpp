@@ -6,6 +6,7 @@
 #include "app/panes/pane_view.h"
 #include "explorer/listing.h"
 #include "explorer/tree_index.h"
+#include "explorer/tree_search.h"
 #include "widget/core/application.h"
 #include "widget/core/window.h"
 
@@ -165,11 +166,16 @@ int wmain(int argc, wchar_t** argv) {
     if (!Pump([&] { return Settled(*pane); })) return 4;
     std::shared_ptr<Zembra::Explorer::TreeSearchResult> results[2];
     for (auto& result : results) {
-        result = std::make_shared<Zembra::Explorer::TreeSearchResult>();
         const auto& tab = pane->ActiveTab();
-        for (size_t i = 0; i < 100000; ++i)
-            result->entries.push_back(tab.listing.entries[i % tab.listing.entries.size()]);
-        result->found = result->considered = result->indexed = 100000;
+        std::vector<Zembra::Explorer::TreeIndex::TestItem> items;
+        for (size_t i = 0; i < 100000; ++i) {
+            const Zembra::Explorer::FileEntry& e = tab.listing.entries[i % tab.listing.entries.size()];
+            items.push_back({e.name, 0, e.attributes, e.size, e.modified});
+        }
+        auto index = Zembra::Explorer::TreeIndex::FromItemsForTesting(tab.listing.location, {{L"", false}},
+                                                                      items, true);
+        result = std::make_shared<Zembra::Explorer::TreeSearchResult>(
+            Zembra::Explorer::SearchTree(*index, Zembra::Explorer::Filter{}, {}, true, 100000));
     }
     for (int run = 0; run < 6; ++run) {
         const App::Tab& tab = pane->ActiveTab();

@@ -29,7 +29,8 @@ median_s() {
   printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000000}'
 }
 
-wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" "${scale}m" | tr -d '\r'
+ours=$(wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" "${scale}m" | tr -d '\r')
+echo "$ours"
 [[ -n ${ZV_BENCH_RUNS:-} || $scale != 1 ]] && return 0 # shortened and scale runs leave the peers out
 db=$ZV_BUILD/bench-data/tree1m.plocate.db
 list=$ZV_BUILD/bench-data/tree1m.list
@@ -39,5 +40,8 @@ echo "find_1m_s: $(median_s "find '$tree' | wc -l") s"
 echo "plocate_updatedb_1m_s: $(median_s "updatedb -l 0 -U '$tree' -o '$db'") s"
 photo=$(median_s "plocate -d '$db' -i photo | wc -l")
 echo "plocate_photo_1m_ms: $(awk -v s="$photo" 'BEGIN { printf "%.1f", s * 1000 }') ms"
+# The same word found by our search, ordered and ready to show in the pane, on two threads.
+search=$(sed -n 's/^search_1m_photo_2t_ms: \([0-9.]*\) ms$/\1/p' <<<"$ours")
+echo "ratio_plocate_photo_over_search_photo_2t: $(awk -v p="$photo" -v s="$search" 'BEGIN { printf "%.1f", p * 1000 / s }') x"
 fzf=$(median_s "fzf --filter photo < '$list' | wc -l")
 echo "fzf_photo_1m_ms: $(awk -v s="$fzf" 'BEGIN { printf "%.1f", s * 1000 }') ms"

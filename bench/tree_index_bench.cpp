@@ -2,6 +2,7 @@
 // bench_tree_index ROOT [SIZE], where SIZE names the tree's size in the figures' names ("1m" when
 // not given). Prints "name: value unit" lines; medians of several runs. The peers that run
 // outside Wine are measured by tree_index.sh on the same tree.
+#include "app/views/file_list_source.h"
 #include "explorer/filter.h"
 #include "explorer/name_order.h"
 #include "explorer/tree_index.h"
@@ -111,6 +112,25 @@ uint64_t BareWalk(const std::wstring& root, int threads) {
     return items;
 }
 
+// Rows a tall pane shows at once.
+constexpr int64_t ScreenRows = 50;
+
+// A search as the pane runs it, until its first screen can be drawn: the hits found and ordered,
+// handed to the list's source, and the texts of the rows on screen read from it.
+size_t SearchAndShow(const TreeIndex& index, const Filter& filter, App::FileListSource& source) {
+    auto result = std::make_shared<TreeSearchResult>(SearchTree(index, filter, {}, false, 100000));
+    source.SetSearchResult(result, index.Root());
+    size_t units = 0;
+    const int64_t rows = std::min<int64_t>(int64_t(source.RowCount()), ScreenRows);
+    for (int64_t row = 0; row < rows; ++row) {
+        for (int32_t column :
+             {App::NameColumn, App::LocationColumn, App::DateColumn, App::TypeColumn, App::SizeColumn})
+            units += source.CellText(row, column).size();
+        units += source.KeyOfRow(row) & 1;
+    }
+    return units;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -183,20 +203,22 @@ int wmain(int argc, wchar_t** argv) {
     const Pattern patterns[] = {{"photo", L"photo"},       {"rare", L"Ωmega1234"},
                                 {"extension", L"*.jpg"},   {"wildcard", L"a*b*c"},
                                 {"alternatives", L"photo | scan !.jpg"}, {"initials", L"ㅅㅈ"}};
+    App::FileListSource source;
+    size_t shown = 0; // kept, so that reading the rows' texts is not optimised away
     for (int searchThreads : {1, 2}) {
         SetSearchThreads(searchThreads);
         for (const Pattern& p : patterns) {
             Filter filter = CompileFilter(p.text);
             std::vector<double> times;
-            uint64_t found = 0;
             for (int run = 0; run < 7; ++run) {
                 double start = Now();
-                TreeSearchResult result = SearchTree(*index, filter, {}, false, 100000);
+                shown += SearchAndShow(*index, filter, source);
                 times.push_back(Now() - start);
-                found = result.found;
             }
+            const uint64_t found = source.SearchResult()->found;
+            source.SetState(nullptr); // the last result goes before the scans are measured
             std::printf("search_%s_%s_%dt_ms: %.1f ms\n", size, p.label, searchThreads, Median(times) * 1000.0);
-            // The same search without building any rows: what scanning the index costs.
+            // The same search keeping no hits: what scanning the index costs.
             times.clear();
             for (int run = 0; run < 7; ++run) {
                 double start = Now();
@@ -207,5 +229,6 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("search_%s_%s_found: %llu count\n", size, p.label, static_cast<unsigned long long>(found));
         }
     }
+    std::fprintf(stderr, "(%zu units shown)\n", shown);
     return 0;
 }

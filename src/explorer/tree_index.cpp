@@ -147,6 +147,9 @@ struct TreeIndex::State {
     }
 
     FolderRecord& Folder(uint32_t n) { return chunks[n / FolderChunkSize].load()[n % FolderChunkSize]; }
+    const FolderRecord& Folder(uint32_t n) const {
+        return chunks[n / FolderChunkSize].load()[n % FolderChunkSize];
+    }
 
     // A new folder number with its record (the path is copied into the index), or MaxFolders when
     // the table is full.
@@ -818,6 +821,12 @@ TreeIndex::Snapshot TreeIndex::Segments() const {
 }
 
 const FolderRecord& TreeIndex::Folder(uint32_t number) const { return state_->Folder(number); }
+TreeIndex::Folders TreeIndex::KeepFolders() const {
+    return Folders(state_);
+}
+const FolderRecord& TreeIndex::Folders::Folder(uint32_t number) const {
+    return state_->Folder(number);
+}
 uint32_t TreeIndex::FolderCount() const { return std::min(state_->folderCount.load(), MaxFolders); }
 
 size_t TreeIndex::MemoryBytes() const {

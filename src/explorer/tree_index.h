@@ -93,6 +93,9 @@ public:
     Snapshot Segments() const;
     const FolderRecord& Folder(uint32_t number) const;
     uint32_t FolderCount() const;
+    // The folder records, readable for as long as the returned object lives (see below).
+    class Folders;
+    Folders KeepFolders() const;
 
     // Bytes the index keeps (records, names, ranks, folders), by its own accounting.
     size_t MemoryBytes() const;
@@ -112,6 +115,19 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+};
+
+// An index's folder records, kept alive without keeping its build going: the build still ends when
+// the last TreeIndex handle goes, and search results that hold one stay readable after that.
+class TreeIndex::Folders {
+public:
+    Folders() = default;
+    explicit Folders(std::shared_ptr<const State> state) : state_(std::move(state)) {}
+    // number must be one that a published record names.
+    const FolderRecord& Folder(uint32_t number) const;
+
+private:
+    std::shared_ptr<const State> state_;
 };
 
 } // namespace Zembra::Explorer

@@ -115,8 +115,28 @@ uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t 
 // How far ahead of a match the scan asks for records.
 constexpr uint32_t RecordsAhead = 32;
 
-// Rows of this many or more are made on several threads.
-constexpr size_t ParallelRows = 4096;
+// Merges lists each ordered by value and rank (ranks unique) into rows, until keep rows are out.
+void MergeInto(const std::vector<const std::vector<SearchHit>*>& lists, size_t keep,
+               std::vector<TreeHit>& rows) {
+    struct Head {
+        const SearchHit* at;
+        const SearchHit* end;
+    };
+    std::vector<Head> heads;
+    for (const auto* list : lists)
+        if (!list->empty()) heads.push_back({list->data(), list->data() + list->size()});
+    auto before = [](const SearchHit& a, const SearchHit& b) {
+        return a.value != b.value ? a.value < b.value : a.rank < b.rank;
+    };
+    while (keep > 0 && !heads.empty()) {
+        size_t best = 0;
+        for (size_t k = 1; k < heads.size(); ++k)
+            if (before(*heads[k].at, *heads[best].at)) best = k;
+        rows.push_back({heads[best].at->segment, heads[best].at->record});
+        --keep;
+        if (++heads[best].at == heads[best].end) heads.erase(heads.begin() + ptrdiff_t(best));
+    }
+}
 
 } // namespace
 
@@ -124,7 +144,9 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                             uint64_t limit, const std::function<bool()>& cancelCheck) {
     TreeSearchResult result;
     TreeIndex::Snapshot snapshot = index.Segments();
-    const auto& segments = snapshot.segments;
+    result.segments = std::move(snapshot.segments);
+    result.folders = index.KeepFolders();
+    const auto& segments = result.segments;
     const bool complete = snapshot.complete;
     result.indexed = snapshot.total;
     result.complete = complete;
@@ -136,6 +158,9 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     std::vector<ThreadHits> hits(threads);
     std::atomic<size_t> nextSegment{0};
     std::atomic<bool> cancelled{false};
+    // A complete index orders hits by value and rank alone, both known when a hit is found (except
+    // for the type order, which needs every extension found).
+    const bool presorted = complete && order.key != SortKey::Type;
 
     auto visible = [&](const ItemRecord& item) {
         return showHidden || !((item.attributes & FILE_ATTRIBUTE_HIDDEN) || item.inHiddenFolder);
@@ -162,7 +187,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         mine.files.reserve(result.indexed / threads / 8);
         for (;;) {
             size_t g = nextSegment++;
-            if (g >= segments.size() || cancelled) return;
+            if (g >= segments.size() || cancelled) break;
             if (cancelCheck && cancelCheck()) {
                 cancelled = true;
                 return;
@@ -196,13 +221,44 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                 if (++r == records.size()) break;
             }
         }
+        if (presorted && !cancelled) {
+            // Each thread orders its own hits as soon as it is done: the threads that finish early
+            // sort while the others still scan, and the lists only need merging.
+            std::vector<SearchHit> scratch = Spares().Take();
+            SortByValueAndRank(mine.folders, scratch);
+            SortByValueAndRank(mine.files, scratch);
+            Spares().Give(scratch);
+        }
     };
     RunParallel(threads, scan);
     if (cancelled) return result;
+    if (presorted) {
+        std::vector<const std::vector<SearchHit>*> folderLists, fileLists;
+        size_t folderCount = 0, fileCount = 0;
+        for (ThreadHits& h : hits) {
+            result.considered += h.considered;
+            folderLists.push_back(&h.folders);
+            fileLists.push_back(&h.files);
+            folderCount += h.folders.size();
+            fileCount += h.files.size();
+        }
+        result.found = folderCount + fileCount;
+        const size_t foldersKept = std::min<uint64_t>(folderCount, limit);
+        const size_t filesKept = std::min<uint64_t>(fileCount, limit - foldersKept);
+        result.hits.reserve(foldersKept + filesKept);
+        MergeInto(folderLists, foldersKept, result.hits);
+        MergeInto(fileLists, filesKept, result.hits);
+        for (ThreadHits& h : hits) {
+            Spares().Give(h.folders);
+            Spares().Give(h.files);
+        }
+        return result;
+    }
 
     // Each thread's hits come in segment order; merged in that order, the hits kept from an
     // incomplete index are the first ones of the index, whichever thread found them. A complete
-    // index orders them fully by rank, so there they are only put together.
+    // index (in the type order, here) orders them fully afterwards, so there they are only put
+    // together.
     auto byPosition = [](const SearchHit& a, const SearchHit& b) {
         return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
     };
@@ -277,69 +333,53 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         }
         std::sort(v.begin(), v.end(), less);
     };
-    const size_t foldersKept = std::min<uint64_t>(folders.size(), limit);
-    const size_t rowCount = foldersKept + std::min<uint64_t>(files.size(), limit - foldersKept);
-    const size_t rowThreads = rowCount >= ParallelRows ? threads : 1;
-    // Fresh memory for many rows costs a page fault per page, each far dearer than filling the
-    // page: while one thread orders the hits, the others touch the rows' pages.
-    result.entries.reserve(rowCount);
-    char* storage = reinterpret_cast<char*>(result.entries.data());
-    const size_t bytes = rowCount * sizeof(FileEntry);
-    std::atomic<size_t> nextPage{0};
-    RunParallel(rowThreads, [&](size_t t) {
-        if (t == 0) {
-            keepBest(folders, limit);
-            keepBest(files, limit - folders.size());
-        }
-        constexpr size_t Page = 4096, PagesPerClaim = 32;
-        for (size_t first; (first = nextPage.fetch_add(PagesPerClaim)) * Page < bytes;)
-            for (size_t offset = first * Page; offset < std::min(bytes, (first + PagesPerClaim) * Page); offset += Page)
-                storage[offset] = 0;
-    });
-    result.entries.resize(rowCount);
-
-    // The rows' items lie all over the index: their memory is asked for a few rows ahead, one level
-    // of indirection at a time.
-    auto hitAt = [&](size_t k) -> const SearchHit& {
-        return k < folders.size() ? folders[k] : files[k - folders.size()];
-    };
-    auto recordOf = [&](const SearchHit& h) -> const ItemRecord& { return segments[h.segment]->records[h.record]; };
-    auto prefetch = [](const void* p) { __builtin_prefetch(p, 0, 3); };
-    auto makeRows = [&](size_t begin, size_t end) {
-        constexpr size_t Ahead = 12;
-        for (size_t k = begin; k < end; ++k) {
-            if (k + Ahead < end) prefetch(&recordOf(hitAt(k + Ahead)));
-            if (k + Ahead / 2 < end) {
-                const SearchHit& h = hitAt(k + Ahead / 2);
-                const ItemRecord& item = recordOf(h);
-                const wchar_t* name = segments[h.segment]->names.data() + item.nameOffset;
-                prefetch(name);
-                prefetch(name + item.nameLength);
-                prefetch(&index.Folder(item.folder));
-            }
-            if (k + Ahead / 4 < end) {
-                const std::wstring_view path = index.Folder(recordOf(hitAt(k + Ahead / 4)).folder).relativePath;
-                prefetch(path.data());
-                prefetch(path.data() + path.size());
-            }
-            const SearchHit& h = hitAt(k);
-            const Segment& segment = *segments[h.segment];
-            const ItemRecord& item = segment.records[h.record];
-            FileEntry& e = result.entries[k];
-            e.name = segment.Name(item);
-            const FolderRecord& folder = index.Folder(item.folder);
-            e.folder = folder.relativePath;
-            e.size = item.size;
-            e.modified = item.modified;
-            e.attributes = item.attributes;
-            e.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
-            e.key = EntryKeyFromFolder(folder.keyPart, e.name);
-        }
-    };
-    // Each thread makes a run of rows; the small-block allocator keeps their strings apart.
-    RunParallel(rowThreads, [&](size_t t) { makeRows(rowCount * t / rowThreads, rowCount * (t + 1) / rowThreads); });
-    for (auto* list : {&folders, &files, &scratch}) Spares().Give(*list);
+    keepBest(folders, limit);
+    keepBest(files, limit - folders.size());
+    result.hits.reserve(folders.size() + files.size());
+    for (const auto* list : {&folders, &files})
+        for (const SearchHit& h : *list)
+            result.hits.push_back({h.segment, h.record});
+    for (auto* list : {&folders, &files, &scratch})
+        Spares().Give(*list);
     return result;
+}
+
+const ItemRecord& TreeSearchResult::Record(size_t row) const {
+    const TreeHit& hit = hits[row];
+    return segments[hit.segment]->records[hit.record];
+}
+
+std::wstring_view TreeSearchResult::Name(size_t row) const {
+    const TreeHit& hit = hits[row];
+    const Segment& segment = *segments[hit.segment];
+    return segment.Name(segment.records[hit.record]);
+}
+
+std::wstring_view TreeSearchResult::Folder(size_t row) const {
+    return folders.Folder(Record(row).folder).relativePath;
+}
+
+bool TreeSearchResult::IsFolder(size_t row) const {
+    return (Record(row).attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+uint64_t TreeSearchResult::Key(size_t row) const {
+    return EntryKeyFromFolder(folders.Folder(Record(row).folder).keyPart, Name(row));
+}
+
+void TreeSearchResult::MakeEntry(size_t row, FileEntry& entry) const {
+    const ItemRecord& item = Record(row);
+    const FolderRecord& folder = folders.Folder(item.folder);
+    entry.name = Name(row);
+    entry.label.clear();
+    entry.folder = folder.relativePath;
+    entry.size = item.size;
+    entry.freeBytes = 0;
+    entry.modified = item.modified;
+    entry.attributes = item.attributes;
+    entry.driveType = 0;
+    entry.kind = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::Folder : EntryKind::File;
+    entry.key = EntryKeyFromFolder(folder.keyPart, entry.name);
 }
 
 } // namespace Zembra::Explorer

@@ -21,7 +21,8 @@ namespace {
 
 std::set<std::wstring> Paths(const TreeSearchResult& result) {
     std::set<std::wstring> paths;
-    for (const FileEntry& e : result.entries) paths.insert(JoinPath(e.folder, e.name));
+    for (size_t row = 0; row < result.Size(); ++row)
+        paths.insert(JoinPath(result.Folder(row), result.Name(row)));
     return paths;
 }
 
@@ -71,14 +72,14 @@ TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
     EXPECT_TRUE(shown.complete);
     EXPECT_EQ(shown.indexed, 8u);
     EXPECT_EQ(Paths(shown), (std::set<std::wstring>{L"photos", L"photos\\photo1.jpg", L"photos\\2024\\photo2.jpg"}));
-    EXPECT_EQ(shown.entries[0].kind, EntryKind::Folder);
-    EXPECT_EQ(shown.entries[0].key, EntryKey(L"", L"photos"));
+    EXPECT_TRUE(shown.IsFolder(0));
+    EXPECT_EQ(shown.Key(0), EntryKey(L"", L"photos"));
     EXPECT_EQ(shown.considered, 6u); // the hidden folder and what it holds are not considered
 
     // A file inside a hidden folder is found only with hidden files shown.
     TreeSearchResult all = SearchTree(*ref.index, CompileFilter(L"photo3"), {}, true, 100000);
     EXPECT_EQ(Paths(all), (std::set<std::wstring>{L".hidden\\photo3.jpg"}));
-    EXPECT_TRUE(SearchTree(*ref.index, CompileFilter(L"photo3"), {}, false, 100000).entries.empty());
+    EXPECT_TRUE(SearchTree(*ref.index, CompileFilter(L"photo3"), {}, false, 100000).hits.empty());
 
     // More typing reuses the same complete index.
     EXPECT_EQ(cache.Get(dir.Path(), Fresh::AsIs).index, ref.index);
@@ -126,8 +127,9 @@ TEST(TreeIndex, EverySortOrderAgreesWithAFolderListing) {
             SortOrder order{key, ascending};
             std::vector<std::wstring> expected, searched;
             for (uint32_t row : VisibleRows(listing, order, true, L"")) expected.push_back(listing[row].name);
-            for (const FileEntry& e : SearchTree(*index, Filter{}, order, true, 1000).entries)
-                searched.push_back(e.name);
+            TreeSearchResult result = SearchTree(*index, Filter{}, order, true, 1000);
+            for (size_t row = 0; row < result.Size(); ++row)
+                searched.emplace_back(result.Name(row));
             EXPECT_EQ(searched, expected) << int(key) << (ascending ? " up" : " down");
         }
     }
@@ -140,10 +142,10 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     auto complete = TreeIndex::FromItemsForTesting(L"C:\\big", {{L"", false}}, items, true);
     TreeSearchResult result = SearchTree(*complete, CompileFilter(L"*"), {}, false, 100000);
     EXPECT_EQ(result.found, 150010u);
-    ASSERT_EQ(result.entries.size(), 100000u);
-    EXPECT_EQ(result.entries[9].name, L"folder9");
-    EXPECT_EQ(result.entries[10].name, L"file0.dat");
-    EXPECT_EQ(result.entries[11].name, L"file1.dat"); // numbers compare by value
+    ASSERT_EQ(result.Size(), 100000u);
+    EXPECT_EQ(result.Name(9), L"folder9");
+    EXPECT_EQ(result.Name(10), L"file0.dat");
+    EXPECT_EQ(result.Name(11), L"file1.dat"); // numbers compare by value
     EXPECT_TRUE(result.complete);
 
     // While an index is still being built, at most 5,000 folders and 5,000 files are ordered: the
@@ -153,14 +155,14 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     TreeSearchResult early = SearchTree(*partial, CompileFilter(L"*"), {SortKey::Name, false}, false, 100000);
     EXPECT_FALSE(early.complete);
     EXPECT_EQ(early.found, 150010u);
-    EXPECT_EQ(early.entries.size(), 5010u);
-    EXPECT_EQ(early.entries[0].name, L"folder9"); // descending names even without ranks
-    EXPECT_EQ(early.entries[10].name, L"file4999.dat");
+    EXPECT_EQ(early.Size(), 5010u);
+    EXPECT_EQ(early.Name(0), L"folder9"); // descending names even without ranks
+    EXPECT_EQ(early.Name(10), L"file4999.dat");
     SetSearchThreads(0);
 
     // A cancelled search returns nothing.
     TreeSearchResult cancelled = SearchTree(*complete, CompileFilter(L"*"), {}, false, 10, [] { return true; });
-    EXPECT_TRUE(cancelled.entries.empty());
+    EXPECT_TRUE(cancelled.hits.empty());
     EXPECT_EQ(SearchThreadsFor(49999), 1);
     EXPECT_GE(SearchThreadsFor(50000), 2);
 }
@@ -255,9 +257,10 @@ TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
             }
             TreeSearchResult result = SearchTree(*index, filter, {SortKey::Size, true}, showHidden, 100000);
             std::set<std::wstring> found;
-            for (const FileEntry& e : result.entries) {
-                found.insert(JoinPath(e.folder, e.name) + L"#" + std::to_wstring(e.size));
-                EXPECT_EQ(e.key, EntryKey(e.folder, e.name)) << e.folder << L"\\" << e.name;
+            for (size_t row = 0; row < result.Size(); ++row) {
+                const std::wstring folder(result.Folder(row)), name(result.Name(row));
+                found.insert(JoinPath(folder, name) + L"#" + std::to_wstring(result.Record(row).size));
+                EXPECT_EQ(result.Key(row), EntryKey(folder, name)) << folder << L"\\" << name;
             }
             EXPECT_EQ(found, expected) << text << (showHidden ? " with hidden" : "");
             EXPECT_EQ(result.found, expected.size()) << text;
@@ -273,9 +276,9 @@ TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
         items.push_back({std::wstring(180, wchar_t(L'a' + (i * 7) % 26)) + std::to_wstring((i * 7919) % 3000)});
     auto index = TreeIndex::FromItemsForTesting(L"C:\\long", {{L"", false}}, items, true);
     TreeSearchResult result = SearchTree(*index, Filter{}, {}, true, 10000);
-    ASSERT_EQ(result.entries.size(), items.size());
-    for (size_t i = 1; i < result.entries.size(); ++i)
-        ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0) << i;
+    ASSERT_EQ(result.Size(), items.size());
+    for (size_t i = 1; i < result.Size(); ++i)
+        ASSERT_LE(CompareNames(result.Name(i - 1), result.Name(i)), 0) << i;
 }
 
 namespace {
@@ -351,10 +354,10 @@ TEST(TreeIndex, ABuiltIndexRanksEveryNameInOrder) {
     });
     ASSERT_TRUE(index->Complete());
     TreeSearchResult result = SearchTree(*index, Filter{}, {}, true, 100000);
-    ASSERT_EQ(result.entries.size(), 52004u);
-    for (size_t i = 5; i < result.entries.size(); ++i)
-        ASSERT_LE(CompareNames(result.entries[i - 1].name, result.entries[i].name), 0)
-            << result.entries[i - 1].name << L" > " << result.entries[i].name;
+    ASSERT_EQ(result.Size(), 52004u);
+    for (size_t i = 5; i < result.Size(); ++i)
+        ASSERT_LE(CompareNames(result.Name(i - 1), result.Name(i)), 0)
+            << std::wstring(result.Name(i - 1)) << L" > " << std::wstring(result.Name(i));
 }
 
 TEST(TreeIndexCache, RebuildsAreThrottledByTheLastBuildTime) {

@@ -81,22 +81,53 @@ const std::wstring& FileListSource::Location() const {
 void FileListSource::RowsChanged() {
     rowOfKey_.clear();
     rowOfKeyValid_ = false;
+    searchEntryRow_ = -1;
 }
 
 size_t FileListSource::RowCount() {
-    if (search_) return search_->entries.size();
+    if (search_) return search_->Size();
     return state_ ? state_->rows.size() : 0;
 }
 
 const FileEntry* FileListSource::EntryAt(int64_t row) const {
-    if (search_)
-        return row >= 0 && uint64_t(row) < search_->entries.size() ? &search_->entries[size_t(row)] : nullptr;
+    if (search_) {
+        if (!IsSearchRow(row)) return nullptr;
+        if (searchEntryRow_ != row) {
+            search_->MakeEntry(size_t(row), searchEntry_);
+            searchEntryRow_ = row;
+        }
+        return &searchEntry_;
+    }
     if (!state_ || row < 0 || uint64_t(row) >= state_->rows.size()) return nullptr;
     const uint32_t index = state_->rows[size_t(row)];
     return index < state_->entries.size() ? &state_->entries[index] : nullptr;
 }
 
+// A search row's texts come straight from the index's records, without making its entry.
+std::wstring_view FileListSource::SearchCellText(size_t row, int32_t columnId) {
+    const Zembra::Explorer::TreeSearchResult& result = *search_;
+    switch (columnId) {
+    case NameColumn:
+        return result.Name(row);
+    case DateColumn:
+        scratch_ = Zembra::Explorer::FormatDateTime(result.Record(row).modified);
+        return scratch_;
+    case TypeColumn:
+        scratch_ = result.IsFolder(row) ? Text(Str::FileFolder) : FileTypeText(result.Name(row));
+        return scratch_;
+    case SizeColumn:
+        if (result.IsFolder(row)) return {};
+        scratch_ = Zembra::Explorer::FormatKilobytes(result.Record(row).size);
+        return scratch_;
+    case LocationColumn:
+        return result.Folder(row);
+    default:
+        return {};
+    }
+}
+
 std::wstring_view FileListSource::CellText(int64_t row, int32_t columnId) {
+    if (search_) return IsSearchRow(row) ? SearchCellText(size_t(row), columnId) : std::wstring_view();
     const FileEntry* e = EntryAt(row);
     if (!e) return {};
     switch (columnId) {
@@ -148,6 +179,7 @@ std::wstring FileListSource::FullPath(int64_t row) const {
 }
 
 uint64_t FileListSource::KeyOfRow(int64_t row) const {
+    if (search_) return IsSearchRow(row) ? search_->Key(size_t(row)) : 0;
     const FileEntry* e = EntryAt(row);
     return e ? e->key : 0;
 }
@@ -159,7 +191,7 @@ int64_t FileListSource::RowOfKey(uint64_t key) {
         rowOfKey_.clear();
         rowOfKey_.reserve(rows);
         for (size_t row = 0; row < rows; ++row)
-            if (const FileEntry* e = EntryAt(int64_t(row))) rowOfKey_.emplace(e->key, int64_t(row));
+            if (uint64_t key = KeyOfRow(int64_t(row))) rowOfKey_.emplace(key, int64_t(row));
         rowOfKeyValid_ = true;
     }
     auto found = rowOfKey_.find(key);

@@ -55,7 +55,9 @@ public:
     // The large icon or thumbnail, for icon tiles above 24 DIP.
     Zembra::Widget::Bitmap PictureIcon(int64_t row, int32_t sizePixels);
 
-    // Null outside [0, RowCount()).
+    // Null outside [0, RowCount()). A search result has no entries of its own: a search row's entry
+    // is made when asked, in a cache of the source's, and stays valid only until the next call into
+    // the source.
     const Zembra::Explorer::FileEntry* EntryAt(int64_t row) const;
     std::wstring FullPath(int64_t row) const;
     // The entry's key, 0 outside the rows: what snapshots remember rows by.
@@ -67,12 +69,16 @@ public:
 
 private:
     FileIcons& Icons() const;
+    bool IsSearchRow(int64_t row) const { return search_ && row >= 0 && uint64_t(row) < search_->Size(); }
+    std::wstring_view SearchCellText(size_t row, int32_t columnId);
 
     const ListingState* state_ = nullptr; // the pane's
     std::shared_ptr<const Zembra::Explorer::TreeSearchResult> search_;
     std::wstring searchRoot_;
     FileIcons* icons_;                    // not owned
     std::wstring scratch_;
+    mutable Zembra::Explorer::FileEntry searchEntry_; // the search row last asked for by EntryAt
+    mutable int64_t searchEntryRow_ = -1;
     std::unordered_map<uint64_t, int64_t> rowOfKey_;
     bool rowOfKeyValid_ = false;
 };

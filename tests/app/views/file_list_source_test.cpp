@@ -5,6 +5,7 @@
 #include "app/views/file_list_view.h"
 #include "explorer/display_format.h"
 #include "explorer/paths.h"
+#include "explorer/tree_search.h"
 #include "strings/app_strings.h"
 
 #include <gtest/gtest.h>
@@ -101,20 +102,83 @@ TEST(FileListSource, CellsPathsAndLookups) {
     EXPECT_FALSE(columns[1].visible);
     EXPECT_EQ(columns[4].alignment, 2);
     EXPECT_TRUE(columns[0].hasIcon);
+}
 
-    // A search result replaces the record: its hits are the rows, below the search root.
-    auto result = std::make_shared<Zembra::Explorer::TreeSearchResult>();
-    result->entries = {state.entries[6], state.entries[3]};
+TEST(FileListSource, SearchRowsReadTheIndex) {
+    using namespace Zembra::Explorer;
+    constexpr int64_t When = 133000000000000000;
+    std::vector<FolderRecord> folders = {{L"", false}, {L"x\\y", false}};
+    std::vector<TreeIndex::TestItem> items = {
+        {L"deep.txt", 1, FILE_ATTRIBUTE_ARCHIVE, 1500, When},
+        {L"docs", 0, FILE_ATTRIBUTE_DIRECTORY, 0, When + 1},
+        {L"a.TXT", 0, 0, 1, When + 2},
+        {L"docs", 1, FILE_ATTRIBUTE_DIRECTORY, 0, When + 3}, // the same name in another folder
+    };
+    auto index = TreeIndex::FromItemsForTesting(L"E:\\root", folders, items, true);
+    auto result = std::make_shared<TreeSearchResult>(SearchTree(*index, Filter{}, {}, true, 100));
+    index.reset(); // the result keeps what it reads
+
+    ListingState state = Sample();
+    FileListSource source;
+    source.SetState(&state);
     source.SetSearchResult(result, L"E:\\root");
-    ASSERT_EQ(source.RowCount(), 2u);
+    EXPECT_EQ(source.SearchResult(), result.get());
     EXPECT_EQ(source.Location(), L"E:\\root");
-    EXPECT_EQ(source.FullPath(0), L"E:\\root\\x\\y\\deep.txt");
-    EXPECT_EQ(text(0, LocationColumn), L"x\\y");
-    EXPECT_EQ(source.RowOfName(L"docs"), 1);
-    EXPECT_EQ(source.RowOfKey(state.entries[6].key), 0);
+    ASSERT_EQ(source.RowCount(), 4u);
+    auto text = [&](int64_t row, int32_t column) { return std::wstring(source.CellText(row, column)); };
+    // Folders first, then files, each by name; the same name in two folders sorts by its rank.
+    struct Row {
+        const wchar_t *name, *location, *path;
+        size_t item;
+    };
+    const Row rows[] = {{L"docs", L"", L"E:\\root\\docs", 1},
+                        {L"docs", L"x\\y", L"E:\\root\\x\\y\\docs", 3},
+                        {L"a.TXT", L"", L"E:\\root\\a.TXT", 2},
+                        {L"deep.txt", L"x\\y", L"E:\\root\\x\\y\\deep.txt", 0}};
+    for (int64_t row = 0; row < 4; ++row) {
+        const Row& r = rows[row];
+        const TreeIndex::TestItem& item = items[r.item];
+        const bool folder = item.attributes & FILE_ATTRIBUTE_DIRECTORY;
+        EXPECT_EQ(text(row, NameColumn), r.name) << row;
+        EXPECT_EQ(text(row, LocationColumn), r.location) << row;
+        EXPECT_EQ(text(row, DateColumn), FormatDateTime(item.modified)) << row;
+        EXPECT_EQ(text(row, TypeColumn), folder ? std::wstring(Text(Str::FileFolder)) : FileTypeText(r.name))
+            << row;
+        EXPECT_EQ(text(row, SizeColumn), folder ? L"" : FormatKilobytes(item.size)) << row;
+        EXPECT_EQ(source.FullPath(row), r.path) << row;
+        const uint64_t key = EntryKey(r.location, r.name);
+        EXPECT_EQ(source.KeyOfRow(row), key) << row;
+        EXPECT_EQ(source.RowOfKey(key), row) << row;
+        const FileEntry* e = source.EntryAt(row);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, r.name);
+        EXPECT_EQ(e->folder, r.location);
+        EXPECT_EQ(e->size, item.size);
+        EXPECT_EQ(e->modified, item.modified);
+        EXPECT_EQ(e->attributes, item.attributes);
+        EXPECT_EQ(e->kind, folder ? EntryKind::Folder : EntryKind::File);
+        EXPECT_EQ(e->key, key);
+    }
+    // An entry asked for after another is that row's, not the one made before.
+    EXPECT_EQ(source.EntryAt(3)->name, L"deep.txt");
+    EXPECT_EQ(source.EntryAt(2)->name, L"a.TXT");
+    // Names find the rows directly in the root; the texts outside the rows are empty.
+    EXPECT_EQ(source.RowOfName(L"DOCS"), 0);
+    EXPECT_EQ(source.RowOfName(L"deep.txt"), -1);
+    EXPECT_EQ(source.RowOfName(L"b.txt"), -1) << "the record's rows are not shown";
+    for (int64_t row : {int64_t(-1), int64_t(4)}) {
+        EXPECT_EQ(text(row, NameColumn), L"");
+        EXPECT_EQ(source.EntryAt(row), nullptr);
+        EXPECT_EQ(source.KeyOfRow(row), 0u);
+        EXPECT_EQ(source.FullPath(row), L"");
+    }
+    EXPECT_EQ(text(0, 99), L"");
+
+    // The record again.
     source.SetState(&state);
     EXPECT_EQ(source.SearchResult(), nullptr);
-    EXPECT_EQ(source.RowOfName(L"docs"), 1) << "the record's rows again";
+    EXPECT_EQ(source.RowCount(), 7u);
+    EXPECT_EQ(source.RowOfName(L"docs"), 3) << "the record's rows again";
 }
 
 TEST(FileListView, MiddleClickKeyPreviewAndZoom) {
