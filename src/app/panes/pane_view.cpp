@@ -433,10 +433,9 @@ void PaneView::SetSort(SortKey key, bool ascending) {
 }
 
 void PaneView::SelectAll() {
+    // The view hears the model's change: the status line and the host follow from there.
     ShownSelection().SelectAll();
     ShownView()->Invalidate();
-    UpdateStatus();
-    host.PaneChanged(*this);
 }
 
 void PaneView::MoveTab(int from, int to) {
