@@ -83,7 +83,10 @@ CommandState MainWindow::CurrentCommandState() {
         s.location = t.location;
         s.shownLocation = t.searchShown ? t.searchRoot : t.listing.location;
         s.shownError = !t.searchShown && t.listing.error != 0;
-        s.selectedCount = int(a->SelectedPaths().size());
+        // Counted in the shown view's selection: making every selected path after each change of a
+        // large selection would cost more than the change itself.
+        s.selectedCount = int(a->Grid()->IsVisible() ? a->Grid()->Selection().SelectedCount()
+                                                     : a->List()->Selection().SelectedCount());
         s.searchResultsShown = t.searchShown;
         s.canGoBack = t.history.CanGoBack();
         s.canGoForward = t.history.CanGoForward();
