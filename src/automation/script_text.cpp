@@ -151,24 +151,13 @@ std::wstring RectangleForm(long long x, long long y, long long width, long long 
            std::to_wstring(height);
 }
 
-void AppendMenuLines(const std::vector<MenuItem>& items, int depth, std::wstring& out) {
-    const std::wstring indent(size_t(2 * depth), L' ');
-    for (const MenuItem& item : items) {
-        if (item.kind == MenuItemKind::Separator) {
-            AppendLine(out, indent + L"--------");
-            continue;
-        }
-        std::wstring line = indent + item.text + L"  #" + std::to_wstring(item.id);
-        if (!item.shortcut.empty()) line += L"  <" + item.shortcut + L">";
-        if (!item.enabled) line += L"  (off)";
-        AppendLine(out, line);
-        if (item.kind == MenuItemKind::Submenu) AppendMenuLines(item.children, depth + 1, out);
-    }
-}
-
 namespace {
 
-void AppendMenuBarItems(const std::vector<MenuItem>& items, int depth, std::wstring& out) {
+// The two forms of toolkit menu lines: a menu's own report names each item's id; the menu bar's
+// shows check marks instead.
+enum class MenuLineForm { Ids, Checks };
+
+void AppendItemLines(const std::vector<MenuItem>& items, int depth, MenuLineForm form, std::wstring& out) {
     const std::wstring indent(size_t(2 * depth), L' ');
     for (const MenuItem& item : items) {
         if (item.kind == MenuItemKind::Separator) {
@@ -176,19 +165,24 @@ void AppendMenuBarItems(const std::vector<MenuItem>& items, int depth, std::wstr
             continue;
         }
         std::wstring line = indent + item.text;
+        if (form == MenuLineForm::Ids) line += L"  #" + std::to_wstring(item.id);
         if (!item.shortcut.empty()) line += L"  <" + item.shortcut + L">";
-        if (item.checked) line += L"  [x]";
+        if (form == MenuLineForm::Checks && item.checked) line += L"  [x]";
         if (!item.enabled) line += L"  (off)";
         AppendLine(out, line);
-        if (item.kind == MenuItemKind::Submenu) AppendMenuBarItems(item.children, depth + 1, out);
+        if (item.kind == MenuItemKind::Submenu) AppendItemLines(item.children, depth + 1, form, out);
     }
 }
 
 } // namespace
 
+void AppendMenuLines(const std::vector<MenuItem>& items, int depth, std::wstring& out) {
+    AppendItemLines(items, depth, MenuLineForm::Ids, out);
+}
+
 void AppendMenuBarLines(const std::wstring& title, const std::vector<MenuItem>& items, std::wstring& out) {
     AppendLine(out, title);
-    AppendMenuBarItems(items, 1, out);
+    AppendItemLines(items, 1, MenuLineForm::Checks, out);
 }
 
 void AppendNativeMenuLines(const std::vector<NativeMenuLine>& items, int depth, std::wstring& out) {
