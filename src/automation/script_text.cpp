@@ -84,14 +84,14 @@ int ScriptThemeChoice(std::wstring_view argument) {
     return 0;
 }
 
-KeySpec ParseKeySpec(std::wstring_view spec) {
+KeySpec ParseKeySpec(std::wstring_view text) {
     KeySpec result;
     std::vector<std::wstring> parts;
     size_t start = 0;
     while (true) {
-        const size_t plus = spec.find(L'+', start);
+        const size_t plus = text.find(L'+', start);
         parts.push_back(
-            Lower(spec.substr(start, plus == std::wstring_view::npos ? spec.npos : plus - start)));
+            Lower(text.substr(start, plus == std::wstring_view::npos ? text.npos : plus - start)));
         if (plus == std::wstring_view::npos) break;
         start = plus + 1;
     }

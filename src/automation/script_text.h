@@ -1,5 +1,5 @@
 // The text side of scripts that drive the main window: splitting a script into steps and commands,
-// reading their numbers and key specifications, and writing the reports a script asks for. Pure
+// reading their numbers and keys with their modifiers, and writing the reports a script asks for. Pure
 // functions, so every rule can be checked without a window.
 #pragma once
 
@@ -53,7 +53,7 @@ struct KeySpec {
     bool shift = false;
     bool alt = false; // also marks the key event as a system key
 };
-KeySpec ParseKeySpec(std::wstring_view spec);
+KeySpec ParseKeySpec(std::wstring_view text);
 
 // The centre of a cell of the layout picker, in the picker's DIPs: five cells a row.
 struct ScriptPoint {

@@ -1,4 +1,4 @@
-// Script text: steps, commands, numbers, key specifications and the reports' lines.
+// Script text: steps, commands, numbers, keys with modifiers and the reports' lines.
 #include "automation/script_text.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +64,9 @@ TEST(ScriptText, NumbersSizesAndIntegers) {
     EXPECT_EQ(ScriptThemeChoice(L"Dark"), 0) << "names are case-sensitive";
 }
 
-TEST(ScriptText, KeySpecifications) {
+TEST(ScriptText, KeysAndModifiers) {
     struct Case {
-        const wchar_t* spec;
+        const wchar_t* keys;
         uint32_t key;
         bool ctrl, shift, alt;
     } cases[] = {
@@ -108,11 +108,11 @@ TEST(ScriptText, KeySpecifications) {
         {L"return", 0, false, false, false},
     };
     for (const Case& c : cases) {
-        const KeySpec k = ParseKeySpec(c.spec);
-        EXPECT_EQ(k.key, c.key) << c.spec;
-        EXPECT_EQ(k.ctrl, c.ctrl) << c.spec;
-        EXPECT_EQ(k.shift, c.shift) << c.spec;
-        EXPECT_EQ(k.alt, c.alt) << c.spec;
+        const KeySpec k = ParseKeySpec(c.keys);
+        EXPECT_EQ(k.key, c.key) << c.keys;
+        EXPECT_EQ(k.ctrl, c.ctrl) << c.keys;
+        EXPECT_EQ(k.shift, c.shift) << c.keys;
+        EXPECT_EQ(k.alt, c.alt) << c.keys;
     }
 }
 

@@ -13,14 +13,14 @@ using Zembra::Widget::Bitmap;
 using Zembra::Widget::List::ListColumn;
 
 std::vector<ListColumn> FileListColumns() {
-    struct Spec {
+    struct Column {
         FileColumn id;
         Str title;
         float width, minWidth;
         int32_t alignment;
         bool visible, sortable, icon;
     };
-    const Spec specs[] = {
+    const Column defaults[] = {
         {NameColumn, Str::Name, 260, 80, 0, true, true, true},
         {LocationColumn, Str::Location, 200, 60, 0, false, false, false},
         {DateColumn, Str::DateModified, 172, 48, 0, true, true, false},
@@ -28,7 +28,7 @@ std::vector<ListColumn> FileListColumns() {
         {SizeColumn, Str::Size, 96, 48, 2, true, true, false},
     };
     std::vector<ListColumn> columns;
-    for (const Spec& s : specs) {
+    for (const Column& s : defaults) {
         ListColumn c;
         c.id = s.id;
         c.title = Text(s.title);
