@@ -36,4 +36,26 @@ bool InitTestApplication() {
     return Zembra::Widget::Application::Instance().Init(options);
 }
 
+bool RunPostedWork() {
+    bool done = false;
+    Zembra::Widget::Application::Post([&] { done = true; });
+    return PumpUntil([&] { return done; });
+}
+
+Zembra::Widget::WindowOptions TestWindowOptions(float width, float height, float x, float y) {
+    Zembra::Widget::WindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.hasPosition = true;
+    options.x = x;
+    options.y = y;
+    options.backdrop = false;
+    return options;
+}
+
+void PressKey(HWND window, uint32_t key) {
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    SendMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
 } // namespace TestSupport

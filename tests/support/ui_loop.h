@@ -1,6 +1,11 @@
-// Running the UI thread's messages from a test.
+// Running the UI thread's messages from a test, and the toolkit windows tests open.
 #pragma once
 
+#include "widget/core/window_options.h"
+
+#include <windows.h>
+
+#include <cstdint>
 #include <functional>
 
 namespace TestSupport {
@@ -11,5 +16,15 @@ bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds = 1
 
 // Initialises the toolkit's application on the calling thread with test options; asserts nothing.
 bool InitTestApplication();
+
+// Runs every task posted so far; false when they did not all run in time.
+bool RunPostedWork();
+
+// A test's toolkit window: the given client size at a fixed place on the screen, without the
+// system backdrop (so captures show only what the window drew).
+Zembra::Widget::WindowOptions TestWindowOptions(float width, float height, float x = 40, float y = 40);
+
+// A key pressed and released, as the system sends it to the window.
+void PressKey(HWND window, uint32_t key);
 
 } // namespace TestSupport

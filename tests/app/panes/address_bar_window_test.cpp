@@ -42,13 +42,7 @@ protected:
         bar->onCancel = [this] { ++cancels; };
         window.SetRoot(std::move(root));
         window.SetThemeProvider([] { return DefaultTheme(); });
-        WindowOptions options;
-        options.width = 360;
-        options.height = 90;
-        options.hasPosition = true;
-        options.x = 60;
-        options.y = 60;
-        options.backdrop = false;
+        const WindowOptions options = TestSupport::TestWindowOptions(360, 90, 60, 60);
         ASSERT_TRUE(window.Create(options));
         window.Show(true);
         window.UpdateLayout();
@@ -57,9 +51,7 @@ protected:
     void TearDown() override {
         bar = nullptr;
         window.SetRoot(nullptr);
-        bool done = false;
-        Application::Post([&] { done = true; });
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return done; }));
+        ASSERT_TRUE(TestSupport::RunPostedWork());
     }
 
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -72,10 +64,7 @@ protected:
         Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
         Send(WM_LBUTTONUP, 0, at);
     }
-    void Press(uint32_t key) {
-        Send(WM_KEYDOWN, key, 1);
-        Send(WM_KEYUP, key, 0xC0000001);
-    }
+    void Press(uint32_t key) { TestSupport::PressKey(window.Handle(), key); }
     void Type(const std::wstring& text) {
         for (wchar_t c : text)
             Send(WM_CHAR, c, 1);

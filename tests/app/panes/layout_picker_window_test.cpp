@@ -33,13 +33,8 @@ TEST(LayoutPickerWindow, OpensBelowOrAboveItsButtonAndPicksByKeys) {
     ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
     Window owner;
     owner.SetRoot(std::make_unique<Widget>());
-    WindowOptions options;
-    options.width = 400;
-    options.height = 120;
-    options.hasPosition = true;
-    options.x = float(work.left + 20);
-    options.y = float(work.top + 20);
-    options.backdrop = false;
+    const WindowOptions options =
+        TestSupport::TestWindowOptions(400, 120, float(work.left + 20), float(work.top + 20));
     ASSERT_TRUE(owner.Create(options));
     owner.Show(false);
     ASSERT_EQ(owner.Dpi(), 96.0f);

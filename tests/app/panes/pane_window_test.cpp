@@ -72,13 +72,7 @@ TEST(PaneWindow, ActivePaneShowsItsAccentBorderAndTheDividerAboveTheList) {
     Window window;
     Frame* frame = window.SetRoot(std::make_unique<Frame>());
     PaneView* pane = frame->AddChild(std::make_unique<PaneView>(quiet));
-    WindowOptions options;
-    options.width = 640;
-    options.height = 400;
-    options.hasPosition = true;
-    options.x = 40;
-    options.y = 40;
-    options.backdrop = false;
+    const WindowOptions options = TestSupport::TestWindowOptions(640, 400);
     ASSERT_TRUE(window.Create(options));
     window.Show(false);
     pane->SetActive(true);

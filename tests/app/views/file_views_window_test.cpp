@@ -71,13 +71,7 @@ TEST(FileViewsWindow, ARealFolderWithIconsArrivingAfterTheFirstFrame) {
     list->SetSource(&source);
     grid->SetIconSize(16);
     grid->SetSource(&source);
-    WindowOptions options;
-    options.width = 800;
-    options.height = 300;
-    options.hasPosition = true;
-    options.x = 40;
-    options.y = 40;
-    options.backdrop = false;
+    const WindowOptions options = TestSupport::TestWindowOptions(800, 300);
     ASSERT_TRUE(window.Create(options));
     window.Show(false);
     window.Paint();

@@ -31,14 +31,11 @@ void Later(std::function<void()> work) {
 }
 
 void Flush() {
-    bool done = false;
-    Later([&] { done = true; });
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return done; }));
+    ASSERT_TRUE(TestSupport::RunPostedWork());
 }
 
 void Key(HWND hwnd, WPARAM key) {
-    SendMessageW(hwnd, WM_KEYDOWN, key, 1);
-    SendMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+    TestSupport::PressKey(hwnd, uint32_t(key));
 }
 
 // The toolkit's visible top-level window with that title.
@@ -256,13 +253,7 @@ struct ToolbarWindow {
                            Item(ToolbarItemKind::Button, 4, L"&Refresh")});
         toolbar->onCommand = [this](int32_t id, bool checked) { commands.push_back({id, checked}); };
         window.SetRoot(std::move(root));
-        WindowOptions options;
-        options.width = width;
-        options.height = 120;
-        options.hasPosition = true;
-        options.x = 60;
-        options.y = 60;
-        options.backdrop = false;
+        const WindowOptions options = TestSupport::TestWindowOptions(width, 120, 60, 60);
         created = window.Create(options);
         window.Show(false);
         window.Paint();

@@ -74,13 +74,7 @@ protected:
         body = root->AddChild(std::make_unique<Recorder>());
         body->SetMargin({0, 40, 0, 0});
         window.SetRoot(std::move(root));
-        WindowOptions options;
-        options.width = 400;
-        options.height = 300;
-        options.hasPosition = true;
-        options.x = 40;
-        options.y = 40;
-        options.backdrop = false;
+        const WindowOptions options = TestSupport::TestWindowOptions(400, 300);
         ASSERT_TRUE(window.Create(options));
         window.Show(false);
         window.UpdateLayout();
@@ -95,19 +89,12 @@ protected:
     }
 
     // Runs every task posted so far.
-    static void Flush() {
-        bool done = false;
-        Application::Post([&] { done = true; });
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return done; }));
-    }
+    static void Flush() { ASSERT_TRUE(TestSupport::RunPostedWork()); }
 
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageW(window.Handle(), message, wParam, lParam);
     }
-    void Press(uint32_t key) {
-        Send(WM_KEYDOWN, key, 1);
-        Send(WM_KEYUP, key, 0xC0000001);
-    }
+    void Press(uint32_t key) { TestSupport::PressKey(window.Handle(), key); }
     void AltTap() {
         Send(WM_SYSKEYDOWN, VK_MENU, 0x20000001);
         Send(WM_SYSKEYUP, VK_MENU, 0xE0000001);

@@ -37,13 +37,7 @@ protected:
         box->SetBlinkTimeSourceForTesting([] { return UINT(INFINITE); });
         window.SetRoot(std::move(root));
         window.SetThemeProvider([] { return DefaultTheme(); });
-        WindowOptions options;
-        options.width = 300;
-        options.height = 120;
-        options.hasPosition = true;
-        options.x = 60;
-        options.y = 60;
-        options.backdrop = false;
+        const WindowOptions options = TestSupport::TestWindowOptions(300, 120, 60, 60);
         ASSERT_TRUE(window.Create(options));
         window.Show(false);
         window.UpdateLayout();
@@ -56,18 +50,11 @@ protected:
         Flush();
     }
 
-    static void Flush() {
-        bool done = false;
-        Application::Post([&] { done = true; });
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return done; }));
-    }
+    static void Flush() { ASSERT_TRUE(TestSupport::RunPostedWork()); }
     LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessageW(window.Handle(), message, wParam, lParam);
     }
-    void Press(uint32_t key) {
-        Send(WM_KEYDOWN, key, 1);
-        Send(WM_KEYUP, key, 0xC0000001);
-    }
+    void Press(uint32_t key) { TestSupport::PressKey(window.Handle(), key); }
     std::wstring CompositionInTheInputMethod() {
         HIMC context = ImmGetContext(window.Handle());
         if (!context) return L"<no context>";

@@ -48,13 +48,7 @@ TEST(ListWindow, WheelKeysHeaderAndPixels) {
     std::vector<Models::SortState> sorts;
     list->onSortChanged = [&](const Models::SortState& s) { sorts.push_back(s); };
     window.SetRoot(std::move(owned));
-    WindowOptions options;
-    options.width = 400;
-    options.height = 332;
-    options.hasPosition = true;
-    options.x = 40;
-    options.y = 40;
-    options.backdrop = false;
+    const WindowOptions options = TestSupport::TestWindowOptions(400, 332);
     ASSERT_TRUE(window.Create(options));
     window.Show(false);
     ASSERT_EQ(window.Dpi(), 96.0f);

@@ -69,13 +69,7 @@ protected:
         right = root->AddChild(std::make_unique<Recorder>());
         right->SetMargin({100, 0, 0, 0});
         window.SetRoot(std::move(root));
-        WindowOptions options;
-        options.width = 200;
-        options.height = 100;
-        options.hasPosition = true;
-        options.x = 40;
-        options.y = 40;
-        options.backdrop = false;
+        const WindowOptions options = TestSupport::TestWindowOptions(200, 100);
         ASSERT_TRUE(window.Create(options));
     }
 
