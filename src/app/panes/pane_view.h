@@ -114,6 +114,8 @@ public:
     ListSelectionSnapshot CaptureList() const;
     void ReloadList(const ListSelectionSnapshot& snapshot);
     std::vector<std::wstring> SelectedPaths() const;
+    // The selection of the view shown (the list or the icon grid).
+    Zembra::Widget::Models::SelectionModel& ShownSelection() const;
     int64_t FocusedRow() const;
     int64_t SingleSelectedRow() const;
     void InvertSelection();
@@ -215,7 +217,6 @@ private:
     void Zoom(int steps);
     Zembra::Widget::Widget* ShownView() const;
     Zembra::Widget::List::VirtualRowsView* ShownRows() const;
-    Zembra::Widget::Models::SelectionModel& ShownSelection() const;
     Zembra::Widget::Input::TextBox* MakeRenameEditor(const std::wstring& name, bool isFile);
     bool FilterShownInRow(float width) const;
 

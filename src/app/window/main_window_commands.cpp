@@ -85,8 +85,7 @@ CommandState MainWindow::CurrentCommandState() {
         s.shownError = !t.searchShown && t.listing.error != 0;
         // Counted in the shown view's selection: making every selected path after each change of a
         // large selection would cost more than the change itself.
-        s.selectedCount = int(a->Grid()->IsVisible() ? a->Grid()->Selection().SelectedCount()
-                                                     : a->List()->Selection().SelectedCount());
+        s.selectedCount = int(a->ShownSelection().SelectedCount());
         s.searchResultsShown = t.searchShown;
         s.canGoBack = t.history.CanGoBack();
         s.canGoForward = t.history.CanGoForward();
@@ -160,14 +159,16 @@ void MainWindow::ExecuteCommand(int32_t command) {
         a->OpenSelection();
         break;
     case Cmd::OpenInNewTab: {
+        // The rows know their kinds: no selected path is looked up on the disk.
         int opened = 0;
         int at = a->ActiveIndex() + 1;
-        for (const std::wstring& path : a->SelectedPaths()) {
-            if (opened >= int(PaneView::MaxOpenedAtOnce)) break;
-            if (Zembra::Explorer::PathKind(path) != 2) continue;
-            a->OpenTab(path, false, at++);
-            ++opened;
-        }
+        for (const auto& range : a->ShownSelection().Ranges())
+            for (int64_t r = range.begin; r < range.end && opened < int(PaneView::MaxOpenedAtOnce); ++r) {
+                const auto* e = a->Source().EntryAt(r);
+                if (!e || (e->kind != EntryKind::Folder && e->kind != EntryKind::Drive)) continue;
+                a->OpenTab(a->Source().FullPath(r), false, at++);
+                ++opened;
+            }
         break;
     }
     case Cmd::OpenInNextPane: {
@@ -478,21 +479,20 @@ MainWindow::PaneMenuRequest MainWindow::CapturePaneMenu(int paneIndex, long long
     if (!pane) return request;
     request.paneIndex = paneIndex;
     request.folder = pane->Location();
-    request.paths = pane->SelectedPaths();
-    if (request.paths.empty() && row >= 0) {
-        const std::wstring path = pane->Source().FullPath(row);
-        if (!path.empty()) request.paths.push_back(path);
-    }
+    // The selected rows give the paths and their kinds in one pass.
     FileListSource& source = pane->Source();
-    for (const std::wstring& path : request.paths) {
+    std::vector<int64_t> rows;
+    for (const auto& range : pane->ShownSelection().Ranges())
+        for (int64_t r = range.begin; r < range.end; ++r)
+            rows.push_back(r);
+    if (rows.empty() && row >= 0) rows.push_back(row);
+    for (int64_t r : rows) {
         MenuTarget t;
-        t.path = path;
-        int64_t r = pane->SearchShown() ? -1 : source.RowOfName(Zembra::Explorer::LeafName(path));
-        // Search results hold names from many folders: their rows are found by path.
-        for (int64_t i = 0, n = int64_t(source.RowCount()); r < 0 && pane->SearchShown() && i < n; ++i)
-            if (source.FullPath(i) == path) r = i;
-        if (const auto* e = r >= 0 ? source.EntryAt(r) : nullptr) t.kind = e->kind;
-        request.targets.push_back(t);
+        t.path = source.FullPath(r);
+        if (t.path.empty()) continue;
+        if (const auto* e = source.EntryAt(r)) t.kind = e->kind;
+        request.paths.push_back(t.path);
+        request.targets.push_back(std::move(t));
     }
     request.shift = IsKeyHeld(VK_SHIFT);
     return request;
