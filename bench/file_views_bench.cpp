@@ -1,6 +1,7 @@
 // The icon grid in a real window: frames while paging through 100,000 items at medium size, against
 // a naive list that lays out every visible cell on every frame; and the time until every visible row
 // of a 1,000-file folder has its own icon, against asking the system for each of them in turn.
+#include "frame_timing.h"
 #include "app/icons/file_icons.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
@@ -21,18 +22,12 @@
 
 using namespace Zembra::Widget;
 
+using Bench::Frames;
+using Bench::MakeWindow;
+using Bench::Median;
+using Bench::NowMs;
+
 namespace {
-
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // 100,000 file-like entries of a few types.
 App::ListingState MakeItems() {
@@ -86,31 +81,6 @@ public:
         canvas.PopClip();
     }
 };
-
-bool MakeWindow(Window& window, int width, int height) {
-    WindowOptions w;
-    w.title = L"file views";
-    w.width = float(width);
-    w.height = float(height);
-    w.hasPosition = true;
-    w.x = 0;
-    w.y = 0;
-    if (!window.Create(w)) return false;
-    window.Show(false);
-    Application::Instance().PumpPending();
-    return true;
-}
-
-template <class Step> double Frames(Window& window, int count, Step step) {
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        step(i);
-        const double start = NowMs();
-        window.Paint();
-        times.push_back(NowMs() - start);
-    }
-    return Median(times);
-}
 
 // Dispatches messages until done() holds or ten seconds pass.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -171,7 +141,7 @@ int wmain() {
         App::FileGridView* grid = window.SetRoot(std::make_unique<App::FileGridView>());
         grid->SetIconSize(48);
         grid->SetSource(&source);
-        if (!MakeWindow(window, 1280, 800)) return 2;
+        if (!MakeWindow(window, L"file views", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { grid->Invalidate(); });
         gridPaging = Frames(
             window, 60, [&](int) { grid->ScrollTo(grid->ScrollOffset() + grid->Rows().Viewport(), false); });
@@ -179,7 +149,7 @@ int wmain() {
     {
         Window window;
         NaiveList* naive = window.SetRoot(std::make_unique<NaiveList>(source));
-        if (!MakeWindow(window, 1280, 800)) return 2;
+        if (!MakeWindow(window, L"file views", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { naive->Invalidate(); });
         naivePaging = Frames(window, 60, [&](int) {
             naive->offset += naive->Bounds().height;
@@ -212,7 +182,7 @@ int wmain() {
             loadedSince = true;
             list->Invalidate();
         });
-        if (!MakeWindow(window, 1280, 800)) return 2;
+        if (!MakeWindow(window, L"file views", 1280, 800)) return 2;
         const double start = NowMs();
         list->SetSource(&files);
         window.Paint();

@@ -1,6 +1,7 @@
 // The list view over 100,000 file-like rows in a real window: frames while paging and at rest,
 // against a naive list that lays out every visible cell on every frame; one list and twelve; and the
 // costs of a sort click, of restoring a select-all, and of a type-ahead key.
+#include "frame_timing.h"
 #include "explorer/name_order.h"
 #include "widget/core/application.h"
 #include "widget/core/window.h"
@@ -21,18 +22,12 @@
 using namespace Zembra::Widget;
 using namespace Zembra::Widget::List;
 
+using Bench::Frames;
+using Bench::MakeWindow;
+using Bench::Median;
+using Bench::NowMs;
+
 namespace {
-
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // 100,000 rows of name, date, type and size, in an order that a sort click changes.
 class FileRows : public IListDataSource {
@@ -130,32 +125,6 @@ public:
     }
 };
 
-bool MakeWindow(Window& window, int width, int height) {
-    WindowOptions w;
-    w.title = L"list view";
-    w.width = float(width);
-    w.height = float(height);
-    w.hasPosition = true;
-    w.x = 0;
-    w.y = 0;
-    if (!window.Create(w)) return false;
-    window.Show(false);
-    Application::Instance().PumpPending();
-    return true;
-}
-
-// The median of frames painted after each step.
-template <class Step> double Frames(Window& window, int count, Step step) {
-    std::vector<double> times;
-    for (int i = 0; i < count; ++i) {
-        step(i);
-        const double start = NowMs();
-        window.Paint();
-        times.push_back(NowMs() - start);
-    }
-    return Median(times);
-}
-
 } // namespace
 
 int wmain() {
@@ -169,14 +138,14 @@ int wmain() {
         // The cost of a frame with nothing in it: clearing and presenting the window.
         Window window;
         Widget* root = window.SetRoot(std::make_unique<Widget>());
-        if (!MakeWindow(window, 1280, 800)) return 2;
+        if (!MakeWindow(window, L"list view", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { root->Invalidate(); });
         blank = Frames(window, 30, [&](int) { root->Invalidate(); });
     }
     {
         Window window;
         ListView* list = window.SetRoot(MakeList(rows));
-        if (!MakeWindow(window, 1280, 800)) return 2;
+        if (!MakeWindow(window, L"list view", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { list->Invalidate(); });
         listPaging = Frames(
             window, 60, [&](int) { list->ScrollTo(list->ScrollOffset() + list->Rows().Viewport(), false); });
@@ -185,7 +154,7 @@ int wmain() {
     {
         Window window;
         NaiveList* naive = window.SetRoot(std::make_unique<NaiveList>(rows));
-        if (!MakeWindow(window, 1280, 800)) return 2;
+        if (!MakeWindow(window, L"list view", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { naive->Invalidate(); });
         naivePaging = Frames(window, 60, [&](int) {
             naive->offset += naive->Bounds().height;
@@ -199,7 +168,7 @@ int wmain() {
         std::vector<ListView*> lists;
         for (int i = 0; i < 12; ++i)
             lists.push_back(grid->AddChild(MakeList(rows)));
-        if (!MakeWindow(window, 1920, 1080)) return 2;
+        if (!MakeWindow(window, L"list view", 1920, 1080)) return 2;
         Frames(window, 5, [&](int) { grid->Invalidate(); });
         twelve = Frames(window, 30, [&](int) {
             for (ListView* l : lists)

@@ -3,6 +3,7 @@
 // frame with the new rows, the UI thread's share of one streamed search update of 100,000 rows, and
 // with "memory" as the second argument, the private memory of twelve panes.
 // Usage: bench_pane.exe FOLDER100K SMALLFOLDER [memory]
+#include "frame_timing.h"
 #include "app/panes/pane_view.h"
 #include "explorer/listing.h"
 #include "explorer/tree_index.h"
@@ -23,17 +24,10 @@
 using namespace Zembra::Widget;
 using App::PaneView;
 
+using Bench::Median;
+using Bench::NowMs;
+
 namespace {
-
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 class BenchHost : public App::PaneHost {
 public:

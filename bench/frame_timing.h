@@ -1,0 +1,51 @@
+// What the frame benchmarks share: a clock in milliseconds, medians, a window made at the screen's
+// corner, and the median time of frames painted after each step.
+#pragma once
+
+#include "widget/core/application.h"
+#include "widget/core/window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+inline double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+inline bool MakeWindow(Zembra::Widget::Window& window, const std::wstring& title, int width, int height) {
+    Zembra::Widget::WindowOptions w;
+    w.title = title;
+    w.width = float(width);
+    w.height = float(height);
+    w.hasPosition = true;
+    w.x = 0;
+    w.y = 0;
+    if (!window.Create(w)) return false;
+    window.Show(false);
+    Zembra::Widget::Application::Instance().PumpPending();
+    return true;
+}
+
+template <class Step> double Frames(Zembra::Widget::Window& window, int count, Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        step(i);
+        const double start = NowMs();
+        window.Paint();
+        times.push_back(NowMs() - start);
+    }
+    return Median(times);
+}
+
+} // namespace Bench
