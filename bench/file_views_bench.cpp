@@ -148,6 +148,7 @@ int wmain() {
     }
     {
         Window window;
+        Bench::PlatformTextDrawing platform;
         NaiveList* naive = window.SetRoot(std::make_unique<NaiveList>(source));
         if (!MakeWindow(window, L"file views", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { naive->Invalidate(); });

@@ -4,6 +4,7 @@
 
 #include "widget/core/application.h"
 #include "widget/core/window.h"
+#include "widget/graphics/text_raster.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,5 +48,20 @@ template <class Step> double Frames(Zembra::Widget::Window& window, int count, S
     }
     return Median(times);
 }
+
+// For the naive peers: while one lives, text is drawn by the platform's own text drawing, never from
+// the masks the canvas keeps.
+class PlatformTextDrawing {
+public:
+    PlatformTextDrawing() : was_(Zembra::Widget::Detail::TextAtlas::Enabled()) {
+        Zembra::Widget::Detail::TextAtlas::SetEnabled(false);
+    }
+    ~PlatformTextDrawing() { Zembra::Widget::Detail::TextAtlas::SetEnabled(was_); }
+    PlatformTextDrawing(const PlatformTextDrawing&) = delete;
+    PlatformTextDrawing& operator=(const PlatformTextDrawing&) = delete;
+
+private:
+    bool was_;
+};
 
 } // namespace Bench

@@ -153,6 +153,7 @@ int wmain() {
     }
     {
         Window window;
+        Bench::PlatformTextDrawing platform;
         NaiveList* naive = window.SetRoot(std::make_unique<NaiveList>(rows));
         if (!MakeWindow(window, L"list view", 1280, 800)) return 2;
         Frames(window, 5, [&](int) { naive->Invalidate(); });
@@ -222,6 +223,8 @@ int wmain() {
         }
     }
 
+    // 1 where the canvas draws text from kept masks, 0 where the platform draws it each time.
+    std::printf("text_from_masks: %d\n", Zembra::Widget::Detail::TextAtlas::Enabled() ? 1 : 0);
     std::printf("blank_frame_ms: %.2f ms\n", blank);
     std::printf("list_frame_ms: %.2f ms\n", listPaging);
     std::printf("list_frame_rest_ms: %.2f ms\n", listRest);

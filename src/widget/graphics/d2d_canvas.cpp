@@ -3,12 +3,14 @@
 #include "widget/graphics/bitmap_impl.h"
 #include "widget/graphics/graphics_hub.h"
 #include "widget/graphics/text_layout.h"
+#include "widget/graphics/text_raster.h"
 
 #include <dwrite.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 namespace Zembra::Widget::Detail {
 
@@ -323,11 +325,14 @@ void D2DCanvas::StrokePath(const Path& path, Color color, const Stroke& stroke) 
 
 void D2DCanvas::DrawTextLayout(const TextLayout& layout, Point origin, Color color) {
     if (!usable_ || !layout) return;
+    if (TextAtlas::Enabled() && TextAtlas::Instance().Draw(context_.Get(), layout, origin, scale_, color))
+        return;
     context_->DrawTextLayout(ToD2D(origin), layout.Native(), Brush(color), D2D1_DRAW_TEXT_OPTIONS_NONE);
 }
 
-void D2DCanvas::DrawIconGlyph(uint32_t codePoint, Rect rect, float size, Color color) {
-    if (!usable_) return;
+namespace {
+
+ComPtr<IDWriteTextLayout> IconGlyphLayout(uint32_t codePoint, Rect rect, float size) {
     wchar_t text[2];
     UINT32 length = 1;
     if (codePoint > 0xFFFF) {
@@ -348,8 +353,43 @@ void D2DCanvas::DrawIconGlyph(uint32_t codePoint, Rect rect, float size, Color c
         FAILED(layout->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_CENTER)) ||
         FAILED(layout->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER)) ||
         FAILED(layout->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP)))
-        return;
-    context_->DrawTextLayout({rect.x, rect.y}, layout.Get(), Brush(color), D2D1_DRAW_TEXT_OPTIONS_NONE);
+        return nullptr;
+    return layout;
+}
+
+// Glyph layouts by code point, size and box, so that their drawn pixels are kept with them: a
+// window draws the same few dozen glyphs in every frame.
+TextLayout KeptIconGlyph(uint32_t codePoint, Rect rect, float size) {
+    struct Key {
+        uint32_t codePoint;
+        float size, width, height;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<float>()(k.size) ^ std::hash<float>()(k.width) * 31 ^
+                   std::hash<float>()(k.height) * 131 ^ size_t(k.codePoint) * 1000003;
+        }
+    };
+    static auto* kept = new std::unordered_map<Key, TextLayout, KeyHash>();
+    const Key key{codePoint, size, rect.width, rect.height};
+    if (auto found = kept->find(key); found != kept->end()) return found->second;
+    if (kept->size() >= 1024) kept->clear();
+    TextLayout layout = TextLayout::FromNative(IconGlyphLayout(codePoint, rect, size).Get());
+    if (layout) kept->emplace(key, layout);
+    return layout;
+}
+
+} // namespace
+
+void D2DCanvas::DrawIconGlyph(uint32_t codePoint, Rect rect, float size, Color color) {
+    if (!usable_) return;
+    if (TextAtlas::Enabled()) {
+        TextLayout kept = KeptIconGlyph(codePoint, rect, size);
+        if (kept && TextAtlas::Instance().Draw(context_.Get(), kept, {rect.x, rect.y}, scale_, color)) return;
+    }
+    if (ComPtr<IDWriteTextLayout> layout = IconGlyphLayout(codePoint, rect, size))
+        context_->DrawTextLayout({rect.x, rect.y}, layout.Get(), Brush(color), D2D1_DRAW_TEXT_OPTIONS_NONE);
 }
 
 void D2DCanvas::DrawBitmap(const Bitmap& bitmap, Rect destination, Rect source, float opacity,

@@ -2,6 +2,7 @@
 
 #include "platform/com.h"
 #include "widget/graphics/graphics_hub.h"
+#include "widget/graphics/text_raster.h"
 
 #include <dwrite.h>
 
@@ -54,6 +55,7 @@ struct TextLayout::Impl {
     float naturalWidth = 0;
     bool trimmed = false;
     std::unique_ptr<MetricModel> metrics; // built on the first metric-based hit test
+    Detail::TextRasterSlot raster;
 
     const MetricModel& Model();
 };
@@ -297,12 +299,29 @@ void TextLayout::SetMaxSize(Zembra::Widget::Size maximum) {
         return;
     impl_->maximum = maximum;
     impl_->metrics.reset();
+    impl_->raster = {};
 }
 
 void TextLayout::SetUnderline(uint32_t start, uint32_t length, bool underline) {
     if (!impl_) return;
     // A range DirectWrite refuses leaves the text as it was.
     if (FAILED(impl_->layout->SetUnderline(underline, DWRITE_TEXT_RANGE{start, length}))) return;
+    impl_->raster = {};
+}
+
+TextLayout TextLayout::FromNative(IDWriteTextLayout* layout) {
+    TextLayout result;
+    if (!layout) return result;
+    auto impl = std::make_shared<Impl>();
+    impl->layout = ComPtr<IDWriteTextLayout>(layout);
+    impl->maximum = {layout->GetMaxWidth(), layout->GetMaxHeight()};
+    result.impl_ = std::move(impl);
+    result.impl_->naturalWidth = result.Size().width;
+    return result;
+}
+
+Detail::TextRasterSlot* TextLayout::RasterSlot() const {
+    return impl_ ? &impl_->raster : nullptr;
 }
 
 Size MeasureText(const std::wstring& text, const FontSpec& font, float maxWidth, const TextOptions& options) {

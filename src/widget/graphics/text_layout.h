@@ -13,6 +13,10 @@ struct IDWriteTextLayout;
 
 namespace Zembra::Widget {
 
+namespace Detail {
+struct TextRasterSlot;
+}
+
 struct TextOptions {
     int32_t alignment = 0;         // 0 leading, 1 center, 2 trailing, 3 justified
     int32_t verticalAlignment = 0; // 0 top, 1 center, 2 bottom
@@ -49,6 +53,10 @@ public:
     // The width the text would take untrimmed.
     float NaturalWidth() const;
     IDWriteTextLayout* Native() const;
+    // A handle on a layout made elsewhere, with default options and no maximum of its own.
+    static TextLayout FromNative(IDWriteTextLayout* layout);
+    // Where the canvas keeps this layout's drawn pixels between frames; reset when the layout changes.
+    Detail::TextRasterSlot* RasterSlot() const;
 
     // DirectWrite's own hit tests are not available everywhere; the metric-based answers they fall
     // back to can be forced so that both are tested where the native ones work.

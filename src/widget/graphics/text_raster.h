@@ -1,0 +1,87 @@
+// Text drawn from coverage masks kept in one device texture.
+//
+// A layout is rasterised once per scale and colour from cached glyph coverage, the pixels go into a
+// shelf of a shared atlas texture, and every later frame draws the layout as one bitmap copy from
+// that shelf. Where the platform's own text drawing makes a texture for every glyph run (Wine's Direct2D),
+// this is what keeps a screen of list cells cheap; elsewhere the platform's text drawing is used.
+#pragma once
+
+#include "platform/com.h"
+#include "widget/core/geometry.h"
+#include "widget/graphics/color.h"
+
+#include <d2d1_1.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct IDWriteTextLayout;
+
+namespace Zembra::Widget {
+class TextLayout;
+}
+
+namespace Zembra::Widget::Detail {
+
+// A layout's coverage in device pixels: left and top are the mask's offset from the layout's origin.
+struct TextMask {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> coverage; // width × height, row by row
+};
+
+// Rasterises every glyph run, underline and strikethrough of the layout at the given device pixels
+// per DIP, with the origin on a whole pixel. False when DirectWrite cannot rasterise the layout.
+bool RasterizeLayout(IDWriteTextLayout* layout, float scale, TextMask& out);
+
+// Where a layout's mask sits in the atlas; kept by the layout between frames.
+struct TextRasterSlot {
+    uint64_t atlasGeneration = 0;
+    float scale = 0;
+    int32_t x = 0, y = 0; // in the atlas
+    TextMask mask;        // only its placement: the coverage is dropped once uploaded
+    Color color;          // the pixels are premultiplied in it
+    bool empty = false;   // nothing to draw (spaces only)
+};
+
+class TextAtlas {
+public:
+    static constexpr uint32_t Size = 2048;
+
+    // The process's atlas; it belongs to the Direct2D device of the context it is used with.
+    static TextAtlas& Instance();
+
+    // Draws the layout at the origin (DIPs, under the context's current transform, which must be a
+    // translation) in the colour. False when the caller must draw it another way.
+    bool Draw(ID2D1DeviceContext* context, const TextLayout& layout, Point origin, float scale, Color color);
+
+    // Whether the canvas draws text through the atlas; on by default where the platform's text
+    // drawing is known to be slow. Benchmarks and tests switch it.
+    static bool Enabled();
+    static void SetEnabled(bool enabled);
+
+    uint64_t Generation() const { return generation_; }
+
+private:
+    TextAtlas() = default;
+    bool Ensure(ID2D1DeviceContext* context);
+    bool Place(int32_t width, int32_t height, int32_t& x, int32_t& y);
+    void Reset(ID2D1DeviceContext* context);
+
+    struct Shelf {
+        int32_t y = 0;
+        int32_t height = 0;
+        int32_t used = 0;
+    };
+
+    ComPtr<ID2D1Bitmap> bitmap_;
+    ComPtr<ID2D1Device> device_;
+    uint64_t generation_ = 1;
+    std::vector<Shelf> shelves_;
+    int32_t bottom_ = 0;
+};
+
+} // namespace Zembra::Widget::Detail

@@ -1,0 +1,129 @@
+#include "widget/graphics/text_raster.h"
+
+#include "pixels.h"
+#include "widget/graphics/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zembra::Widget;
+using GraphicsTest::At;
+using GraphicsTest::CountInked;
+using GraphicsTest::Render;
+
+namespace {
+
+constexpr Color Black = {0, 0, 0, 1};
+
+struct Ink {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, count = 0;
+};
+
+Ink InkOf(const BitmapData& image, int threshold = 96) {
+    Ink ink;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            if (At(image, x, y).a >= threshold) {
+                ink.left = std::min(ink.left, int(x));
+                ink.top = std::min(ink.top, int(y));
+                ink.right = std::max(ink.right, int(x));
+                ink.bottom = std::max(ink.bottom, int(y));
+                ++ink.count;
+            }
+    return ink;
+}
+
+// Draws with the masks switched as asked, and puts the switch back.
+BitmapData Draw(bool masks, uint32_t width, uint32_t height, float dpi,
+                const std::function<void(Canvas&)>& draw) {
+    const bool was = Detail::TextAtlas::Enabled();
+    Detail::TextAtlas::SetEnabled(masks);
+    BitmapData image = Render(width, height, draw, dpi);
+    Detail::TextAtlas::SetEnabled(was);
+    return image;
+}
+
+} // namespace
+
+// The masks must put the ink where the platform's own text drawing puts it: same box to a pixel,
+// about the same amount, for plain, trimmed, underlined, wrapped, aligned and Hangul text, at 96 and
+// 144 DPI, at a fractional origin and under a translation.
+TEST(TextAtlas, DrawsWhereThePlatformDraws) {
+    struct Case {
+        const wchar_t* name;
+        std::wstring text;
+        Size box;
+        TextOptions options;
+        bool underline;
+        float dpi;
+    };
+    const Case cases[] = {
+        {L"plain", L"document 123456 draft.txt", {400, 40}, {}, false, 96},
+        {L"trimmed with an ellipsis",
+         L"a rather long file name that cannot fit.txt",
+         {140, 40},
+         {0, 1, 0, 2},
+         false,
+         96},
+        {L"underlined", L"Open in new tab", {300, 40}, {}, true, 96},
+        {L"wrapped", L"one two three four five six seven", {90, 200}, {0, 0, 1, 0}, false, 96},
+        {L"right aligned", L"12,345 KB", {200, 40}, {2, 1, 0, 0}, false, 96},
+        {L"Hangul", L"\uD55C\uAE00 \uD30C\uC77C \uC774\uB984", {300, 40}, {}, false, 96},
+        {L"plain at 144 DPI", L"document 123456 draft.txt", {400, 40}, {}, false, 144},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name);
+        TextLayout layout = TextLayout::Create(c.text, FontSpec{L"", 14}, c.box, c.options);
+        ASSERT_TRUE(layout);
+        if (c.underline) layout.SetUnderline(0, 4, true);
+        for (Point origin : {Point{10, 6}, Point{10.4f, 6.6f}}) {
+            auto draw = [&](Canvas& canvas) {
+                canvas.PushTransform(Matrix::Translation(3, 2));
+                canvas.DrawTextLayout(layout, origin, Black);
+                canvas.PopTransform();
+            };
+            const uint32_t w = uint32_t(c.box.width * c.dpi / 96) + 40,
+                           h = uint32_t(c.box.height * c.dpi / 96) + 40;
+            Ink platform = InkOf(Draw(false, w, h, c.dpi, draw));
+            Ink masks = InkOf(Draw(true, w, h, c.dpi, draw));
+            ASSERT_GT(platform.count, 20);
+            EXPECT_NEAR(masks.left, platform.left, 1);
+            EXPECT_NEAR(masks.right, platform.right, 1);
+            EXPECT_NEAR(masks.top, platform.top, 1);
+            EXPECT_NEAR(masks.bottom, platform.bottom, 1);
+            EXPECT_NEAR(masks.count, platform.count, platform.count / 5 + 4);
+        }
+    }
+}
+
+// A kept mask is dropped when the layout changes, and one whose atlas place was given away (the
+// atlas filled up and started again) is made anew, never drawn from what now sits there.
+TEST(TextAtlas, KeptMasksFollowTheLayoutAndSurviveTheAtlasStartingAgain) {
+    Detail::TextAtlas::SetEnabled(true);
+    TextLayout layout = TextLayout::Create(L"quarterly report final.docx", FontSpec{L"", 14}, {400, 30},
+                                           TextOptions{0, 0, 0, 2});
+    ASSERT_TRUE(layout);
+    auto once = [&] { return Render(420, 40, [&](Canvas& c) { c.DrawTextLayout(layout, {4, 4}, Black); }); };
+    const BitmapData first = once();
+    const Ink wide = InkOf(first);
+    ASSERT_GT(wide.count, 40);
+    EXPECT_EQ(once().pixels, first.pixels);
+
+    const uint64_t generation = Detail::TextAtlas::Instance().Generation();
+    Render(8, 8, [&](Canvas& c) {
+        for (int i = 0; Detail::TextAtlas::Instance().Generation() == generation && i < 20000; ++i) {
+            TextLayout filler =
+                TextLayout::Create(L"filler line number " + std::to_wstring(i) + L" with some width",
+                                   FontSpec{L"", 14}, {600, 30}, {});
+            c.DrawTextLayout(filler, {0, 0}, Black);
+        }
+    });
+    ASSERT_NE(Detail::TextAtlas::Instance().Generation(), generation) << "the atlas never filled";
+    // The filler now sits where the layout's mask was.
+    EXPECT_EQ(once().pixels, first.pixels);
+
+    layout.SetMaxSize({90, 30});
+    const Ink narrow = InkOf(once());
+    EXPECT_LT(narrow.right, wide.right - 40);
+}
