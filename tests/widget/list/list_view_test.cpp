@@ -248,6 +248,12 @@ TEST(ScrollBar, AnAutoHidingBarFadesInOnActivityAndOutAfterASecond) {
     f.Run(0.3);
     EXPECT_EQ(bar->VisibilityAmount(), 0);
 
+    // A reload that scrolls to where the view already is shows nothing.
+    list->Reload();
+    list->ScrollTo(100, false);
+    f.Run(0.08);
+    EXPECT_EQ(bar->VisibilityAmount(), 0);
+
     // Never while the pointer rests on it.
     f.Move(395, 100);
     ASSERT_EQ(f.host->Hovered(), bar);
