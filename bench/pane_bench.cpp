@@ -1,7 +1,9 @@
 // A pane in a real window on a folder of 100,000 files: navigating to the first frame that shows
 // rows (against listing the folder alone in the same run), one more letter in the filter box to the
 // frame with the new rows, the UI thread's share of one streamed search update of 100,000 rows, and
-// with "memory" as the second argument, the private memory of twelve panes.
+// with "memory" as the second argument, the private memory of twelve panes (and of the window alone
+// before them). The open and the keystroke are also reported up to the moment their rows are
+// ready, before the frame is painted.
 // Usage: bench_pane.exe FOLDER100K SMALLFOLDER [memory]
 #include "frame_timing.h"
 #include "app/panes/pane_view.h"
@@ -62,7 +64,9 @@ bool Pump(const std::function<bool()>& done) {
     while (!done()) {
         if (NowMs() > end) return false;
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // Stops at the message that finished the work: a frame painted after it would be counted
+        // twice, once here and once by the caller's own frame.
+        while (!done() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -95,6 +99,18 @@ int wmain(int argc, wchar_t** argv) {
     window.Show(false);
 
     if (memory) {
+        // Some systems leave PrivateUsage at 0 (Wine among them); the page-file usage counts the
+        // same private commit.
+        auto privateMb = [] {
+            PROCESS_MEMORY_COUNTERS_EX counters{};
+            counters.cb = sizeof(counters);
+            GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                 sizeof(counters));
+            const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+            return double(bytes) / (1024.0 * 1024.0);
+        };
+        // The window and its graphics before any pane: what the panes themselves add is the rest.
+        const double withoutPanes = privateMb();
         std::vector<PaneView*> panes;
         for (int i = 0; i < 12; ++i)
             panes.push_back(root->AddChild(std::make_unique<PaneView>(host)));
@@ -105,13 +121,8 @@ int wmain(int argc, wchar_t** argv) {
             }))
             return 4;
         window.Paint();
-        PROCESS_MEMORY_COUNTERS_EX counters{};
-        counters.cb = sizeof(counters);
-        GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                             sizeof(counters));
-        // Some systems leave PrivateUsage at 0; the page-file usage counts the same private commit.
-        const SIZE_T bytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-        std::printf("pane_private_mb_12: %.1f MB\n", double(bytes) / (1024.0 * 1024.0));
+        std::printf("pane_private_mb_12: %.1f MB\n", privateMb());
+        std::printf("pane_private_mb_no_panes: %.1f MB\n", withoutPanes);
         return 0;
     }
 
@@ -124,7 +135,8 @@ int wmain(int argc, wchar_t** argv) {
     pane->SetIndexCacheForTesting(&emptyIndexes);
     if (!Pump([&] { return Settled(*pane); })) return 4;
 
-    std::vector<double> listing, open, keystroke, update;
+    // The parts before the frame's painting, so that the pane's own work shows apart from drawing.
+    std::vector<double> listing, open, openReady, keystroke, keystrokeReady, update;
     for (int run = 0; run < 5; ++run) {
         double start = NowMs();
         Zembra::Explorer::Listing listed = Zembra::Explorer::ListLocation(big);
@@ -137,6 +149,7 @@ int wmain(int argc, wchar_t** argv) {
         start = NowMs();
         pane->Navigate(big, L"");
         if (!Pump([&] { return Settled(*pane) && pane->Source().RowCount() > 0; })) return 4;
+        openReady.push_back(NowMs() - start);
         window.Paint();
         open.push_back(NowMs() - start);
     }
@@ -149,6 +162,7 @@ int wmain(int argc, wchar_t** argv) {
         window.Paint();
         const double start = NowMs();
         pane->SetFilter(name.substr(0, 2));
+        keystrokeReady.push_back(NowMs() - start);
         window.Paint();
         keystroke.push_back(NowMs() - start);
         if (!Pump([&] { return Settled(*pane); })) return 4;
@@ -182,7 +196,9 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("list_folder_100k_ms: %.1f ms\n", listMs);
     std::printf("pane_open_100k_ms: %.1f ms\n", openMs);
     std::printf("ratio_pane_open_over_listing: %.2f x\n", openMs / listMs);
+    std::printf("pane_open_rows_ready_100k_ms: %.1f ms\n", Median(openReady));
     std::printf("pane_filter_keystroke_100k_ms: %.1f ms\n", Median(keystroke));
+    std::printf("pane_filter_keystroke_rows_ready_100k_ms: %.1f ms\n", Median(keystrokeReady));
     std::printf("pane_search_update_ui_ms: %.1f ms\n", Median(update));
     return 0;
 }

@@ -539,7 +539,7 @@ void PaneView::Navigate(const std::wstring& path, const std::wstring& selectName
 void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName) {
     ++resolveGeneration;
     if (renameEditor) CancelRename();
-    ResetViews();
+    ClearViewsForLoad();
     tab.location = path;
     tab.filter.clear();
     StopSearch(tab);
@@ -776,6 +776,20 @@ void PaneView::ResetViews() {
     listView->Reload();
     gridView->Reload();
     reloadingViews = false;
+    listView->Selection().Clear();
+    gridView->Selection().Clear();
+    listView->ScrollTo(0, false);
+    gridView->ScrollTo(0, false);
+}
+
+void PaneView::ClearViewsForLoad() {
+    // The old folder's rows stay on screen until the new ones arrive or the loading delay ends:
+    // they are not reloaded, so the list keeps what it made to draw them, and only the selection
+    // and the scroll position go.
+    if (gridShown) {
+        ResetViews();
+        return;
+    }
     listView->Selection().Clear();
     gridView->Selection().Clear();
     listView->ScrollTo(0, false);

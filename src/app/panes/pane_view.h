@@ -205,6 +205,8 @@ private:
     void RecomputeRows(Tab& tab);
     void PointSourceAtActive();
     void ResetViews();
+    // Leaving a folder: nothing selected and the top shown while the next one loads.
+    void ClearViewsForLoad();
     void SelectAndReveal(int64_t row, bool nearest);
     void ApplyViewMode();
     void CommitFromEditor();

@@ -271,17 +271,21 @@ FileGridView::CaptureSnapshot(const std::function<uint64_t(int64_t index)>& keyO
     ListSelectionSnapshot s;
     s.offset = rows.Offset();
     if (!keyOfItem) return s;
-    for (RowRange r : selection.Ranges())
+    s.selectedRanges = selection.Ranges();
+    s.selectedKeys.reserve(size_t(selection.SelectedCount()));
+    for (RowRange r : s.selectedRanges)
         for (int64_t i = r.begin; i < r.end; ++i)
             s.selectedKeys.push_back(keyOfItem(i));
     if (selection.Focus() >= 0) {
         s.hasFocus = true;
-        s.focusKey = keyOfItem(selection.Focus());
+        s.focusRow = selection.Focus();
+        s.focusKey = keyOfItem(s.focusRow);
     }
     const int64_t top = rows.FirstVisibleRow();
     if (top >= 0) {
         s.hasTop = true;
-        s.topKey = keyOfItem(top * metrics.columns);
+        s.topRow = top * metrics.columns;
+        s.topKey = keyOfItem(s.topRow);
         s.topDelta = rows.Offset() - rows.RowHeight() * double(top);
     }
     return s;
@@ -290,29 +294,25 @@ FileGridView::CaptureSnapshot(const std::function<uint64_t(int64_t index)>& keyO
 void FileGridView::RestoreSnapshot(const ListSelectionSnapshot& snapshot,
                                    const std::function<uint64_t(int64_t index)>& keyOfItem) {
     Reload();
-    std::unordered_map<uint64_t, int64_t> itemOfKey;
-    if (keyOfItem) {
-        itemOfKey.reserve(size_t(itemCount));
-        for (int64_t i = 0; i < itemCount; ++i)
-            itemOfKey.emplace(keyOfItem(i), i);
-    }
-    auto find = [&](uint64_t key) {
-        auto found = itemOfKey.find(key);
-        return found == itemOfKey.end() ? int64_t(-1) : found->second;
-    };
+    const std::vector<int64_t> found =
+        Zembra::Widget::List::FindKeyRows(Zembra::Widget::List::SnapshotKeys(snapshot), itemCount, keyOfItem);
+    const size_t selectedCount = snapshot.selectedKeys.size();
     std::vector<RowRange> ranges;
-    ranges.reserve(snapshot.selectedKeys.size());
-    for (uint64_t key : snapshot.selectedKeys)
-        if (const int64_t i = find(key); i >= 0) ranges.push_back({i, i + 1});
+    ranges.reserve(selectedCount);
+    for (size_t k = 0; k < selectedCount; ++k)
+        if (const int64_t i = found[k]; i >= 0) ranges.push_back({i, i + 1});
     selection.SetRanges(std::move(ranges));
-    if (snapshot.hasFocus)
-        if (const int64_t i = find(snapshot.focusKey); i >= 0) {
+    size_t next = selectedCount;
+    if (snapshot.hasFocus) {
+        if (const int64_t i = found[next]; i >= 0) {
             selection.SetFocusRow(i);
             selection.SetAnchorRow(i);
         }
+        ++next;
+    }
     double offset = snapshot.offset;
     if (snapshot.hasTop)
-        if (const int64_t i = find(snapshot.topKey); i >= 0) {
+        if (const int64_t i = found[next]; i >= 0) {
             const double height = metrics.tileRowHeight;
             offset =
                 std::max(0.0, height * double(i / metrics.columns) + std::min(snapshot.topDelta, height - 1));

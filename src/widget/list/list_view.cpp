@@ -245,16 +245,20 @@ ListSelectionSnapshot ListView::CaptureSnapshot(const std::function<uint64_t(int
     ListSelectionSnapshot s;
     s.offset = rows.Offset();
     if (!keyOfRow) return s;
-    for (RowRange r : selection.Ranges())
+    s.selectedRanges = selection.Ranges();
+    s.selectedKeys.reserve(size_t(selection.SelectedCount()));
+    for (RowRange r : s.selectedRanges)
         for (int64_t row = r.begin; row < r.end; ++row)
             s.selectedKeys.push_back(keyOfRow(row));
     if (selection.Focus() >= 0) {
         s.hasFocus = true;
-        s.focusKey = keyOfRow(selection.Focus());
+        s.focusRow = selection.Focus();
+        s.focusKey = keyOfRow(s.focusRow);
     }
     const int64_t top = rows.FirstVisibleRow();
     if (top >= 0) {
         s.hasTop = true;
+        s.topRow = top;
         s.topKey = keyOfRow(top);
         s.topDelta = rows.Offset() - rows.RowHeight() * double(top);
     }
@@ -264,22 +268,14 @@ ListSelectionSnapshot ListView::CaptureSnapshot(const std::function<uint64_t(int
 void ListView::RestoreSnapshot(const ListSelectionSnapshot& snapshot,
                                const std::function<uint64_t(int64_t row)>& keyOfRow) {
     Reload();
-    const int64_t count = RowCount();
-    std::unordered_map<uint64_t, int64_t> rowOfKey;
-    if (keyOfRow) {
-        rowOfKey.reserve(size_t(count));
-        for (int64_t row = 0; row < count; ++row)
-            rowOfKey.emplace(keyOfRow(row), row);
-    }
-    auto find = [&](uint64_t key) {
-        auto found = rowOfKey.find(key);
-        return found == rowOfKey.end() ? int64_t(-1) : found->second;
-    };
+    const std::vector<int64_t> found = FindKeyRows(SnapshotKeys(snapshot), RowCount(), keyOfRow);
+    const size_t selectedCount = snapshot.selectedKeys.size();
     std::vector<int64_t> selected;
-    selected.reserve(snapshot.selectedKeys.size());
-    for (uint64_t key : snapshot.selectedKeys)
-        if (int64_t row = find(key); row >= 0) selected.push_back(row);
-    std::sort(selected.begin(), selected.end());
+    selected.reserve(selectedCount);
+    for (size_t k = 0; k < selectedCount; ++k)
+        if (found[k] >= 0) selected.push_back(found[k]);
+    // Rows that kept their order need no sort.
+    if (!std::is_sorted(selected.begin(), selected.end())) std::sort(selected.begin(), selected.end());
     std::vector<RowRange> ranges;
     for (int64_t row : selected) {
         if (!ranges.empty() && ranges.back().end >= row)
@@ -288,16 +284,17 @@ void ListView::RestoreSnapshot(const ListSelectionSnapshot& snapshot,
             ranges.push_back({row, row + 1});
     }
     selection.SetRanges(std::move(ranges));
+    size_t next = selectedCount;
     if (snapshot.hasFocus) {
-        if (int64_t row = find(snapshot.focusKey); row >= 0) {
+        if (int64_t row = found[next]; row >= 0) {
             selection.SetFocusRow(row);
             selection.SetAnchorRow(row);
         }
+        ++next;
     }
     double offset = snapshot.offset;
     if (snapshot.hasTop)
-        if (int64_t row = find(snapshot.topKey); row >= 0)
-            offset = rows.RowHeight() * double(row) + snapshot.topDelta;
+        if (int64_t row = found[next]; row >= 0) offset = rows.RowHeight() * double(row) + snapshot.topDelta;
     ScrollTo(offset, false);
 }
 

@@ -7,6 +7,7 @@
 #include "widget/graphics/text_layout.h"
 #include "widget/list/column_layout.h"
 #include "widget/list/selection_model.h"
+#include "widget/list/selection_snapshot.h"
 #include "widget/list/type_ahead.h"
 #include "widget/list/virtual_rows_view.h"
 
@@ -66,16 +67,6 @@ struct ListDragRequest {
     Point point; // the press, in host coordinates
 };
 
-struct ListSelectionSnapshot {
-    std::vector<uint64_t> selectedKeys;
-    bool hasFocus = false;
-    uint64_t focusKey = 0;
-    bool hasTop = false;
-    uint64_t topKey = 0;
-    double topDelta = 0;
-    double offset = 0;
-};
-
 class ListHeader;
 
 class ListView : public VirtualRowsView {
@@ -112,8 +103,8 @@ public:
 
     ListSelectionSnapshot CaptureSnapshot(const std::function<uint64_t(int64_t row)>& keyOfRow) const;
     // Reloads, then selects the rows whose keys remain and scrolls back to where the top row was.
-    // Keys are looked up once per row through keyOfRow (as for CaptureSnapshot), so restoring a
-    // selection of every row is linear in the rows.
+    // A key still on its old row costs one lookup through keyOfRow; the keys that moved cost one
+    // pass over the rows together (see FindKeyRows).
     void RestoreSnapshot(const ListSelectionSnapshot& snapshot,
                          const std::function<uint64_t(int64_t row)>& keyOfRow);
 

@@ -73,9 +73,12 @@ void VirtualRowsView::RefreshLayoutModel() {
 }
 
 void VirtualRowsView::ApplyOffset(double offset) {
+    const double before = rows.Offset();
     rows.SetOffset(offset);
     verticalBar->SetValue(rows.Offset());
-    RevealScrollBars();
+    // A reload that leaves the view where it was is no scrolling: showing the bars then would
+    // animate frames for nothing while a folder loads or results stream in.
+    if (rows.Offset() != before) RevealScrollBars();
     OnViewportChanged();
     Invalidate();
 }

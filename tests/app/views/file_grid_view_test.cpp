@@ -252,8 +252,9 @@ TEST(FileGridView, SnapshotsFollowKeysThroughAReorder) {
     g.source.RowsChanged();
     keyCalls = 0;
     g.grid->RestoreSnapshot(snapshot, key);
-    // One pass over the items, not one per remembered key.
-    EXPECT_LE(keyCalls, 3000);
+    // Each remembered key is tried on its old item, then one pass over the items finds those
+    // that moved: not one pass per key.
+    EXPECT_LE(keyCalls, 3000 + int(snapshot.selectedKeys.size()) + 2);
     EXPECT_EQ(g.grid->Selection().Ranges(), (std::vector<RowRange>{{0, 10}, {2980, 2990}}));
     EXPECT_EQ(g.grid->Selection().Focus(), 2999 - 15);
     // Item 300 is now 2699, in tile row 899; the view was 40 DIP into its row.

@@ -1,10 +1,11 @@
 // The list models on their own: rows, scrolling physics, scroll bar geometry, selection,
-// navigation, type-ahead, columns and the icon cache.
+// navigation, finding remembered rows again, type-ahead, columns and the icon cache.
 #include "widget/list/column_layout.h"
 #include "widget/list/icon_provider.h"
 #include "widget/list/row_model.h"
 #include "widget/list/scroll_bar_geometry.h"
 #include "widget/list/selection_model.h"
+#include "widget/list/selection_snapshot.h"
 #include "widget/list/type_ahead.h"
 
 #include "platform/com.h"
@@ -282,6 +283,48 @@ TEST(SelectionModel, NavigationKeys) {
     EXPECT_EQ(s.Ranges(), (std::vector<RowRange>{{40, 41}, {42, 44}}));
     Navigate(s, NavigateAction::Home, false, false, 0, 10);
     EXPECT_EQ(s.Ranges(), (std::vector<RowRange>{{0, 1}}));
+}
+
+TEST(FindKeyRows, KeysOnTheirRowsOrFoundByOnePass) {
+    // Keys of the rows before a change; each case changes them and asks for some keys again.
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> after;   // the rows' keys afterwards
+        std::vector<KeyAtRow> wanted;  // key and the row it stood on
+        std::vector<int64_t> expected; // rows found, -1 for none
+        int64_t maxLookups;            // key reads allowed
+    };
+    const std::vector<uint64_t> tenRows = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+    const Case cases[] = {
+        {"nothing moved: one read per key", tenRows, {{12, 2}, {19, 9}, {10, 0}}, {2, 9, 0}, 3},
+        {"the rows reversed", {19, 18, 17, 16, 15, 14, 13, 12, 11, 10}, {{12, 2}, {19, 9}}, {7, 0}, 2 + 8},
+        {"a row gone before them: found at the rows they slid to",
+         {10, 12, 13, 14, 15, 16, 17, 18, 19},
+         {{13, 3}, {19, 9}},
+         {2, 8},
+         2 + 9},
+        {"a key no longer listed, and a row past the end", {10, 11, 12}, {{15, 5}, {12, 12}}, {-1, 2}, 2 + 3},
+        {"no old row known", tenRows, {{17, -1}}, {7}, 8},
+        {"one key wanted twice", {11, 10, 12}, {{10, 0}, {10, 0}, {12, 2}}, {1, 1, 2}, 3 + 2},
+        {"a key on two rows: its old row wins, else the first",
+         {10, 11, 10, 11},
+         {{10, 2}, {11, 0}},
+         {2, 1},
+         2 + 2},
+        {"no rows at all", {}, {{10, 0}}, {-1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t lookups = 0;
+        auto keyOf = [&](int64_t row) {
+            ++lookups;
+            EXPECT_GE(row, 0);
+            EXPECT_LT(row, int64_t(c.after.size()));
+            return c.after[size_t(row)];
+        };
+        EXPECT_EQ(FindKeyRows(c.wanted, int64_t(c.after.size()), keyOf), c.expected);
+        EXPECT_LE(lookups, c.maxLookups);
+    }
 }
 
 TEST(TypeAhead, FindsRowsAsTyped) {

@@ -248,6 +248,12 @@ TEST(ScrollBar, AnAutoHidingBarFadesInOnActivityAndOutAfterASecond) {
     f.Run(0.3);
     EXPECT_EQ(bar->VisibilityAmount(), 0);
 
+    // A reload that scrolls to where the view already is shows nothing.
+    list->Reload();
+    list->ScrollTo(100, false);
+    f.Run(0.08);
+    EXPECT_EQ(bar->VisibilityAmount(), 0);
+
     // Never while the pointer rests on it.
     f.Move(395, 100);
     ASSERT_EQ(f.host->Hovered(), bar);
@@ -534,7 +540,7 @@ TEST(ListView, SnapshotsFollowRowsThatMoved) {
     EXPECT_EQ(list->Selection().Focus(), 37);
     EXPECT_EQ(list->ScrollOffset(), 39 * 32 + 5);
 
-    // Every row selected comes back with one key lookup per row.
+    // Every row selected comes back with one key lookup per row when none moved.
     Rows many(5000);
     ListView* big = f.Root(MakeList(many));
     big->Selection().SelectAll();
@@ -547,7 +553,23 @@ TEST(ListView, SnapshotsFollowRowsThatMoved) {
     });
     EXPECT_EQ(big->Selection().SelectedCount(), 5000);
     EXPECT_EQ(big->Selection().Ranges().size(), 1u);
-    EXPECT_EQ(lookups, 5000);
+    // One lookup per remembered key: every row, the top row and the focus when there is one.
+    EXPECT_EQ(lookups, 5000 + int64_t(all.hasTop) + int64_t(all.hasFocus));
+
+    // A few rows selected among many that did not move cost a lookup each, not a pass.
+    big->Selection().SetRanges({{40, 42}});
+    big->Selection().SetFocusRow(41);
+    big->ScrollTo(30 * 32 + 7, false);
+    ListSelectionSnapshot few = big->CaptureSnapshot(identity);
+    lookups = 0;
+    big->RestoreSnapshot(few, [&](int64_t row) {
+        ++lookups;
+        return identity(row);
+    });
+    EXPECT_EQ(big->Selection().Ranges(), (std::vector<RowRange>{{40, 42}}));
+    EXPECT_EQ(big->Selection().Focus(), 41);
+    EXPECT_EQ(big->ScrollOffset(), 30 * 32 + 7);
+    EXPECT_EQ(lookups, 4); // two selected, the focus and the top row
 }
 
 TEST(ListView, AutoSizedColumnsAndCheckBoxes) {
