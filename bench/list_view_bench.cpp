@@ -184,13 +184,14 @@ int wmain() {
         ListView* list = host.SetRoot(MakeList(rows));
         host.Resize({1280, 800});
         host.UpdateLayout();
-        std::vector<std::vector<uint8_t>> keys(rows.names.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            Zembra::Explorer::NameSortKey(rows.names[i], keys[i]);
+        // The rows as a pane holds them: a header click orders them as the pane does, by the
+        // names' sort keys made afresh for the order asked for.
+        std::vector<Zembra::Explorer::FileEntry> entries(rows.names.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].name = rows.names[i];
         list->onSortChanged = [&](const Models::SortState& s) {
-            std::sort(rows.order.begin(), rows.order.end(), [&](uint32_t a, uint32_t b) {
-                return s.descending ? keys[b] < keys[a] : keys[a] < keys[b];
-            });
+            rows.order = Zembra::Explorer::VisibleRows(
+                entries, {Zembra::Explorer::SortKey::Name, !s.descending}, true, L"");
             list->Reload();
         };
         for (int i = 0; i < 7; ++i) {

@@ -66,6 +66,7 @@ void FileGridView::Reload() {
     if (dropTargetItem >= itemCount) dropTargetItem = -1;
     selection.SetCount(itemCount);
     typeAhead.Clear();
+    typeAhead.ForgetRows();
     Invalidate();
 }
 

@@ -72,6 +72,7 @@ void ListView::Reload() {
     SetRowCount(count);
     ClearCaches();
     typeAhead.Clear();
+    typeAhead.ForgetRows();
     if (autoSizePending && Bounds().height > 0) AutoSizeColumns();
     Invalidate();
 }

@@ -42,7 +42,8 @@ class IListDataSource {
 public:
     virtual ~IListDataSource() = default;
     virtual size_t RowCount() = 0;
-    // Valid until the next call.
+    // Valid until the next call. When rows or their texts change, the owner calls Reload: the list
+    // keeps what it makes of the texts (layouts, the type-ahead's first letters) until then.
     virtual std::wstring_view CellText(int64_t row, int32_t columnId) = 0;
     virtual Bitmap CellIcon(int64_t row, int32_t columnId, int32_t sizePixels) = 0;
 };
@@ -87,7 +88,10 @@ public:
     void SetSortState(SortState state);
     const SortState& GetSortState() const { return sortState; }
     void SetCheckBoxColumn(int32_t id);
-    void SetTypeAheadColumn(int32_t id) { typeAheadColumnId = id; }
+    void SetTypeAheadColumn(int32_t id) {
+        typeAheadColumnId = id;
+        typeAhead.ForgetRows();
+    }
     void SetEmptyText(std::wstring text);
     void SetShowHeader(bool show);
     void SetRenameEnabled(bool on) { renameEnabled = on; }

@@ -17,6 +17,10 @@ bool IsInitialOf(char32_t typed, char32_t syllable) {
     return Initials[(syllable - 0xAC00) / 588] == typed;
 }
 
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
 bool IsInitial(char32_t c) {
     return std::find(std::begin(Initials), std::end(Initials), c) != std::end(Initials);
 }
@@ -93,15 +97,29 @@ bool TypeAhead::Add(uint32_t codePoint, double nowMs) {
 }
 
 int64_t TypeAhead::Find(int64_t focus, int64_t count,
-                        const std::function<std::wstring_view(int64_t row)>& textOf) const {
+                        const std::function<std::wstring_view(int64_t row)>& textOf) {
     if (count <= 0 || buffer_.empty()) return -1;
+    if (firsts_.size() != size_t(count)) {
+        firsts_.resize(size_t(count));
+        for (int64_t row = 0; row < count; ++row) {
+            const std::wstring_view text = textOf(row);
+            const uint16_t first = text.empty() ? 0 : uint16_t(text[0]);
+            firsts_[size_t(row)] = IsSurrogate(first) ? first : uint16_t(FoldForTypeAhead(first));
+        }
+    }
     const bool hasFocus = focus >= 0 && focus < count;
     auto scan = [&](std::u32string_view typed, int64_t start) -> int64_t {
         // Only a typed initial consonant matches syllables; the syllables themselves match exactly.
         const bool initials = koreanInitials && std::any_of(typed.begin(), typed.end(), IsInitial);
+        const char32_t want = typed[0];
+        const bool wantsSyllables = initials && IsInitial(want);
+        // Most rows fail on their first letter, which is kept: only the others are read.
+        auto mayMatch = [&](uint16_t first) {
+            return first == want || IsSurrogate(first) || (wantsSyllables && IsInitialOf(want, first));
+        };
         for (int64_t k = 0; k < count; ++k) {
-            const int64_t row = (start + k) % count;
-            if (StartsWithTyped(textOf(row), typed, initials)) return row;
+            const int64_t row = start + k < count ? start + k : start + k - count;
+            if (mayMatch(firsts_[size_t(row)]) && StartsWithTyped(textOf(row), typed, initials)) return row;
         }
         return -1;
     };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Zembra::Widget::List {
 
@@ -28,15 +29,21 @@ public:
     bool InProgress(double nowMs) const;
     void Clear() { buffer_.clear(); }
     const std::u32string& Buffer() const { return buffer_; }
+    // The rows or their texts have changed: the first letters kept from them are read again.
+    void ForgetRows() { firsts_.clear(); }
 
     // The row the typed text selects, searching from the focus and wrapping once; -1 when none.
-    // Typing one letter again and again steps through the rows that start with it.
-    int64_t Find(int64_t focus, int64_t count,
-                 const std::function<std::wstring_view(int64_t row)>& textOf) const;
+    // Typing one letter again and again steps through the rows that start with it. The rows'
+    // first letters are kept from one call to the next (until ForgetRows or another count), so a
+    // key reads the texts of the rows that may match only.
+    int64_t Find(int64_t focus, int64_t count, const std::function<std::wstring_view(int64_t row)>& textOf);
 
 private:
     std::u32string buffer_; // folded
     double lastTimeMs_ = 0;
+    // Each row's first code point, folded; one outside the Basic Multilingual Plane is kept as
+    // its (unfolded) lead surrogate, and such rows are always compared in full.
+    std::vector<uint16_t> firsts_;
 };
 
 } // namespace Zembra::Widget::List

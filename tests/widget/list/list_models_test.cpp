@@ -362,6 +362,31 @@ TEST(TypeAhead, FindsRowsAsTyped) {
     EXPECT_EQ(t.Find(0, 0, textOf), -1);
 }
 
+TEST(TypeAhead, KeptFirstLettersFollowTheRows) {
+    // First letters outside the Basic Multilingual Plane, folded ones, syllables and empty texts.
+    std::vector<std::wstring> rows = {L"\xD83D\xDE00 smile", L"\x03A9mega", L"", L"\xD55C", L"beta"};
+    auto textOf = [&](int64_t row) { return std::wstring_view(rows[size_t(row)]); };
+    TypeAhead t;
+    struct Case {
+        std::u32string typed;
+        int64_t row;
+    } cases[] = {{U"\x1F600 s", 0}, {U"\x1F600x", -1}, {U"\x03C9m", 1},
+                 {U"\x314E", 3},    {U"b", 4},         {U"z", -1}};
+    double now = 0;
+    for (const Case& c : cases) {
+        now += 2000;
+        for (char32_t ch : c.typed)
+            t.Add(ch, now);
+        EXPECT_EQ(t.Find(-1, int64_t(rows.size()), textOf), c.row) << int(c.typed[0]);
+    }
+    // Changed texts are read again once the rows are forgotten, or when their count changes.
+    rows[4] = L"zeta";
+    t.ForgetRows();
+    EXPECT_EQ(t.Find(-1, int64_t(rows.size()), textOf), 4);
+    rows.push_back(L"Zz");
+    EXPECT_EQ(t.Find(4, int64_t(rows.size()), textOf), 5);
+}
+
 TEST(TypeAhead, SpacesControlsAndFolding) {
     TypeAhead t;
     // A space that would start a search is Space, which selects: it never enters the text.

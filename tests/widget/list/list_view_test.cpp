@@ -404,6 +404,7 @@ TEST(ListView, TypeAheadThroughTheKeyboard) {
     f.now += 1.5;
     rows.names[0] = L"\x0142\x00F3"
                     "dka";
+    list->Reload(); // the list reads the texts afresh
     EXPECT_TRUE(f.Char(0x142, Modifiers::Ctrl | Modifiers::Alt));
     EXPECT_EQ(list->Selection().Focus(), 0);
     f.now += 1.5;
