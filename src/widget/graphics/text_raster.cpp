@@ -58,6 +58,8 @@ public:
         // A bound on memory; the faces are kept alive by the keys until then.
         if (masks_.size() >= 20000) {
             masks_.clear();
+            for (IDWriteFontFace* kept : faces_)
+                kept->Release();
             faces_.clear();
         }
         FLOAT advance = 0;
@@ -355,9 +357,12 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
         TextMask mask;
         if (!RasterizeLayout(layout.Native(), scale, mask)) return false;
         slot->scale = scale;
+        slot->color = color;
         slot->empty = mask.width == 0 || mask.height == 0;
-        if (!slot->empty) {
-            if (mask.width > int32_t(Size) || mask.height > int32_t(Size) / 4) return false;
+        // Too large for a shelf: the platform draws it, without a new try every frame.
+        slot->tooLarge = mask.width > int32_t(Size) || mask.height > int32_t(Size) / 4;
+        if (slot->tooLarge) slot->atlasGeneration = generation_;
+        if (!slot->empty && !slot->tooLarge) {
             int32_t x = 0, y = 0;
             if (!Place(mask.width, mask.height, x, y)) {
                 Reset(context);
@@ -382,8 +387,8 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
         mask.coverage.shrink_to_fit();
         slot->mask = std::move(mask);
         slot->atlasGeneration = generation_;
-        slot->color = color;
     }
+    if (slot->tooLarge) return false;
     if (slot->empty) return true;
 
     // The origin on a whole device pixel, as the mask was made.

@@ -45,6 +45,7 @@ struct TextRasterSlot {
     TextMask mask;        // only its placement: the coverage is dropped once uploaded
     Color color;          // the pixels are premultiplied in it
     bool empty = false;   // nothing to draw (spaces only)
+    bool tooLarge = false; // drawn by the platform instead
 };
 
 class TextAtlas {
