@@ -539,7 +539,9 @@ void PaneView::Navigate(const std::wstring& path, const std::wstring& selectName
 void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName) {
     ++resolveGeneration;
     if (renameEditor) CancelRename();
-    ClearViewsForLoad();
+    // The old folder's rows stay on the list until the new ones arrive or the loading delay ends:
+    // it is not reloaded, so it keeps what it made to draw them. The icon grid starts afresh.
+    ResetViews(gridShown);
     tab.location = path;
     tab.filter.clear();
     StopSearch(tab);
@@ -771,24 +773,12 @@ void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
     reloadingViews = false;
 }
 
-void PaneView::ResetViews() {
-    reloadingViews = true;
-    listView->Reload();
-    gridView->Reload();
-    reloadingViews = false;
-    listView->Selection().Clear();
-    gridView->Selection().Clear();
-    listView->ScrollTo(0, false);
-    gridView->ScrollTo(0, false);
-}
-
-void PaneView::ClearViewsForLoad() {
-    // The old folder's rows stay on screen until the new ones arrive or the loading delay ends:
-    // they are not reloaded, so the list keeps what it made to draw them, and only the selection
-    // and the scroll position go.
-    if (gridShown) {
-        ResetViews();
-        return;
+void PaneView::ResetViews(bool reload) {
+    if (reload) {
+        reloadingViews = true;
+        listView->Reload();
+        gridView->Reload();
+        reloadingViews = false;
     }
     listView->Selection().Clear();
     gridView->Selection().Clear();

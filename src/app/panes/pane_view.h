@@ -204,9 +204,8 @@ private:
     bool FilterQualifies(const Tab& tab) const;
     void RecomputeRows(Tab& tab);
     void PointSourceAtActive();
-    void ResetViews();
-    // Leaving a folder: nothing selected and the top shown while the next one loads.
-    void ClearViewsForLoad();
+    // Nothing selected and the top shown; reload = the views read their rows again.
+    void ResetViews(bool reload = true);
     void SelectAndReveal(int64_t row, bool nearest);
     void ApplyViewMode();
     void CommitFromEditor();

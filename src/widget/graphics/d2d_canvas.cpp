@@ -367,8 +367,9 @@ TextLayout KeptIconGlyph(uint32_t codePoint, Rect rect, float size) {
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return std::hash<float>()(k.size) ^ std::hash<float>()(k.width) * 31 ^
-                   std::hash<float>()(k.height) * 131 ^ size_t(k.codePoint) * 1000003;
+            size_t h = HashMix(k.codePoint, std::hash<float>()(k.size));
+            h = HashMix(h, std::hash<float>()(k.width));
+            return HashMix(h, std::hash<float>()(k.height));
         }
     };
     static auto* kept = new std::unordered_map<Key, TextLayout, KeyHash>();

@@ -95,11 +95,9 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const {
             size_t h = std::hash<const void*>()(k.face);
-            auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-            mix(std::hash<float>()(k.emSize));
-            mix(std::hash<float>()(k.scale));
-            mix(size_t(k.glyph) << 16 | size_t(k.quarter) << 8 | k.measuring);
-            return h;
+            h = HashMix(h, std::hash<float>()(k.emSize));
+            h = HashMix(h, std::hash<float>()(k.scale));
+            return HashMix(h, size_t(k.glyph) << 16 | size_t(k.quarter) << 8 | k.measuring);
         }
     };
     std::unordered_map<Key, GlyphMask, KeyHash> masks_;
@@ -358,11 +356,10 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
         if (!RasterizeLayout(layout.Native(), scale, mask)) return false;
         slot->scale = scale;
         slot->color = color;
-        slot->empty = mask.width == 0 || mask.height == 0;
         // Too large for a shelf: the platform draws it, without a new try every frame.
         slot->tooLarge = mask.width > int32_t(Size) || mask.height > int32_t(Size) / 4;
         if (slot->tooLarge) slot->atlasGeneration = generation_;
-        if (!slot->empty && !slot->tooLarge) {
+        if (!mask.Empty() && !slot->tooLarge) {
             int32_t x = 0, y = 0;
             if (!Place(mask.width, mask.height, x, y)) {
                 Reset(context);
@@ -389,7 +386,7 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
         slot->atlasGeneration = generation_;
     }
     if (slot->tooLarge) return false;
-    if (slot->empty) return true;
+    if (slot->mask.Empty()) return true;
 
     // The origin on a whole device pixel, as the mask was made.
     const float px = std::round((origin.x + m._31) * scale) + float(slot->mask.left);

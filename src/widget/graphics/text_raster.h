@@ -26,6 +26,7 @@ namespace Zembra::Widget::Detail {
 
 // A layout's coverage in device pixels: left and top are the mask's offset from the layout's origin.
 struct TextMask {
+    bool Empty() const { return width == 0 || height == 0; } // spaces only
     int32_t left = 0;
     int32_t top = 0;
     int32_t width = 0;
@@ -44,7 +45,6 @@ struct TextRasterSlot {
     int32_t x = 0, y = 0; // in the atlas
     TextMask mask;        // only its placement: the coverage is dropped once uploaded
     Color color;          // the pixels are premultiplied in it
-    bool empty = false;   // nothing to draw (spaces only)
     bool tooLarge = false; // drawn by the platform instead
 };
 
@@ -84,5 +84,10 @@ private:
     std::vector<Shelf> shelves_;
     int32_t bottom_ = 0;
 };
+
+// Mixes v into a hash h (for the caches' composite keys).
+inline size_t HashMix(size_t h, size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
 
 } // namespace Zembra::Widget::Detail
