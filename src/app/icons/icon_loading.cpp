@@ -140,6 +140,9 @@ BitmapData LoadPicture(const std::wstring& path, int32_t sizePixels, bool thumbn
         return {};
     BitmapData out = PixelsOfBitmap(handle);
     DeleteObject(handle);
+    // A single pixel is no picture (some shells answer so when they have none): the type icon
+    // stays rather than a dot.
+    if (out.width <= 1 && out.height <= 1) return {};
     return out;
 }
 

@@ -3,6 +3,9 @@
 // that do not wait behind a network path.
 #include "app/icons/file_icons.h"
 
+#include "platform/com.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -331,4 +334,17 @@ TEST(FileIcons, LocalIconsDoNotWaitBehindANetworkPath) {
         work();
     EXPECT_EQ(icons.IconFor(L"C:\\local", File(L"local.exe"), 16).Width(), 316u);
     EXPECT_EQ(icons.IconFor(L"\\\\server\\share", File(L"remote.exe"), 16).Width(), 316u);
+}
+
+// The system's answer for a folder's own picture is a real picture or none: a shell that answers
+// with a single pixel must not put a dot where the folder icon was.
+TEST(FileIcons, TheSystemsPictureIsAPictureOrNothing) {
+    ASSERT_TRUE(Zembra::EnsureThreadCom());
+    TestSupport::TempDir dir;
+    const std::wstring folder = dir.MakeFolder(L"photos");
+    const IconLoading system = IconLoading::System();
+    for (bool thumbnail : {false, true}) {
+        const BitmapData picture = system.loadPicture(folder, 48, thumbnail);
+        EXPECT_TRUE(picture.width == 0 || picture.width > 1 || picture.height > 1) << thumbnail;
+    }
 }
