@@ -7,6 +7,7 @@
 #include "app/panes/pane_workers.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
+#include "explorer/exact_name_key.h"
 #include "explorer/filter.h"
 #include "explorer/paths.h"
 #include "platform/com.h"
@@ -151,7 +152,10 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
     if (!FilterQualifies(tab)) {
         StopSearch(tab);
     } else {
-        if (!tab.selectName.empty()) tab.searchSelectKey = Zembra::Explorer::NameKey(tab.selectName);
+        if (!tab.selectName.empty()) {
+            tab.searchSelectKey = Zembra::Explorer::NameKey(tab.selectName);
+            tab.searchSelectExact = Zembra::Explorer::ExactNameKey(tab.selectName);
+        }
         // Only the user's own refresh rebuilds the index: change notifications arrive while the
         // index is being built, and rebuilding for each would never let it finish.
         StartSearch(tab, rebuild ? Fresh::Now : Fresh::AsIs);
@@ -316,7 +320,7 @@ void PaneView::ApplySearchResult(uint64_t tabId, int64_t generation,
             ReloadList(snapshot);
             if (!wasShown) LayoutColumns(listView->Bounds().width);
             if (tab.searchSelectKey != 0) {
-                const int64_t row = source.RowOfKey(tab.searchSelectKey);
+                const int64_t row = source.RowOfKey(tab.searchSelectKey, tab.searchSelectExact);
                 if (row >= 0) {
                     SelectAndReveal(row, false);
                     tab.searchSelectKey = 0;

@@ -97,7 +97,8 @@ struct Tab {
     std::shared_ptr<std::atomic<int64_t>> cancelToken = std::make_shared<std::atomic<int64_t>>(0);
     uint64_t searchFound = 0;
     uint64_t searchTotal = 0;
-    uint64_t searchSelectKey = 0; // the row key to select when a result lists it; 0 none
+    uint64_t searchSelectKey = 0;   // the row key to select when a result lists it; 0 none
+    uint64_t searchSelectExact = 0; // and its exact identity: a case twin is not the row
     bool loadedOnce = false;
     bool loading = false;
     bool reloadPending = false;

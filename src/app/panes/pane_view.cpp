@@ -7,6 +7,7 @@
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/shell/shell_services.h"
+#include "explorer/exact_name_key.h"
 #include "explorer/paths.h"
 #include "platform/com.h"
 #include "strings/app_strings.h"
@@ -617,6 +618,7 @@ void PaneView::SelectInSearch(const std::wstring& path) {
     if (parent.empty() || leaf.empty()) return;
     if (Zembra::Explorer::SameLocation(parent, root)) {
         tab.searchSelectKey = Zembra::Explorer::NameKey(leaf);
+        tab.searchSelectExact = Zembra::Explorer::ExactNameKey(leaf);
         return;
     }
     std::wstring prefix = root;
@@ -625,6 +627,7 @@ void PaneView::SelectInSearch(const std::wstring& path) {
         !Zembra::Explorer::SameLocation(parent.substr(0, prefix.size() - 1), root))
         return;
     tab.searchSelectKey = Zembra::Explorer::EntryKey(parent.substr(prefix.size()), leaf);
+    tab.searchSelectExact = Zembra::Explorer::ExactEntryKey(parent.substr(prefix.size()), leaf);
 }
 
 // ---- Opening ----
@@ -756,18 +759,20 @@ void PaneView::SetActive(bool a) {
 
 PaneView::ListSelectionSnapshot PaneView::CaptureList() const {
     auto key = [this](int64_t row) { return source.KeyOfRow(row); };
-    return gridShown ? gridView->CaptureSnapshot(key) : listView->CaptureSnapshot(key);
+    auto exact = [this](int64_t row) { return source.ExactKeyOfRow(row); };
+    return gridShown ? gridView->CaptureSnapshot(key, exact) : listView->CaptureSnapshot(key, exact);
 }
 
 void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
     auto key = [this](int64_t row) { return source.KeyOfRow(row); };
+    auto exact = [this](int64_t row) { return source.ExactKeyOfRow(row); };
     // Only the shown view needs the selection back; the other one is reset when it is shown.
     reloadingViews = true;
     if (gridShown) {
-        gridView->RestoreSnapshot(snapshot, key);
+        gridView->RestoreSnapshot(snapshot, key, exact);
         listView->Reload();
     } else {
-        listView->RestoreSnapshot(snapshot, key);
+        listView->RestoreSnapshot(snapshot, key, exact);
         gridView->Reload();
     }
     reloadingViews = false;

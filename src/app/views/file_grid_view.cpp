@@ -267,57 +267,28 @@ void FileGridView::SelectionChanged(const SelectionChange& change) {
     }
 }
 
-FileGridView::ListSelectionSnapshot
-FileGridView::CaptureSnapshot(const std::function<uint64_t(int64_t index)>& keyOfItem) const {
+FileGridView::ListSelectionSnapshot FileGridView::CaptureSnapshot(const RowKeyOf& keyOfItem,
+                                                                  const RowKeyOf& exactOfItem) const {
     ListSelectionSnapshot s;
     s.offset = rows.Offset();
     if (!keyOfItem) return s;
-    s.selectedRanges = selection.Ranges();
-    s.selectedKeys.reserve(size_t(selection.SelectedCount()));
-    for (RowRange r : s.selectedRanges)
-        for (int64_t i = r.begin; i < r.end; ++i)
-            s.selectedKeys.push_back(keyOfItem(i));
-    if (selection.Focus() >= 0) {
-        s.hasFocus = true;
-        s.focusRow = selection.Focus();
-        s.focusKey = keyOfItem(s.focusRow);
-    }
-    const int64_t top = rows.FirstVisibleRow();
-    if (top >= 0) {
-        s.hasTop = true;
-        s.topRow = top * metrics.columns;
-        s.topKey = keyOfItem(s.topRow);
-        s.topDelta = rows.Offset() - rows.RowHeight() * double(top);
-    }
+    Zembra::Widget::List::CaptureSelection(selection, keyOfItem, exactOfItem, s);
+    if (const int64_t top = rows.FirstVisibleRow(); top >= 0)
+        Zembra::Widget::List::CaptureTop(
+            top * metrics.columns, rows.Offset() - rows.RowHeight() * double(top), keyOfItem, exactOfItem, s);
     return s;
 }
 
-void FileGridView::RestoreSnapshot(const ListSelectionSnapshot& snapshot,
-                                   const std::function<uint64_t(int64_t index)>& keyOfItem) {
+void FileGridView::RestoreSnapshot(const ListSelectionSnapshot& snapshot, const RowKeyOf& keyOfItem,
+                                   const RowKeyOf& exactOfItem) {
     Reload();
-    const std::vector<int64_t> found =
-        Zembra::Widget::List::FindKeyRows(Zembra::Widget::List::SnapshotKeys(snapshot), itemCount, keyOfItem);
-    const size_t selectedCount = snapshot.selectedKeys.size();
-    std::vector<RowRange> ranges;
-    ranges.reserve(selectedCount);
-    for (size_t k = 0; k < selectedCount; ++k)
-        if (const int64_t i = found[k]; i >= 0) ranges.push_back({i, i + 1});
-    selection.SetRanges(std::move(ranges));
-    size_t next = selectedCount;
-    if (snapshot.hasFocus) {
-        if (const int64_t i = found[next]; i >= 0) {
-            selection.SetFocusRow(i);
-            selection.SetAnchorRow(i);
-        }
-        ++next;
-    }
     double offset = snapshot.offset;
-    if (snapshot.hasTop)
-        if (const int64_t i = found[next]; i >= 0) {
-            const double height = metrics.tileRowHeight;
-            offset =
-                std::max(0.0, height * double(i / metrics.columns) + std::min(snapshot.topDelta, height - 1));
-        }
+    if (const int64_t i = Zembra::Widget::List::RestoreSelection(snapshot, keyOfItem, exactOfItem, selection);
+        i >= 0) {
+        const double height = metrics.tileRowHeight;
+        offset =
+            std::max(0.0, height * double(i / metrics.columns) + std::min(snapshot.topDelta, height - 1));
+    }
     ScrollTo(offset, false);
 }
 

@@ -32,6 +32,7 @@ public:
     using ListDragRequest = Zembra::Widget::List::ListDragRequest;
     using ListRenameRequest = Zembra::Widget::List::ListRenameRequest;
     using ListSelectionSnapshot = Zembra::Widget::List::ListSelectionSnapshot;
+    using RowKeyOf = Zembra::Widget::List::RowKeyOf;
 
     static constexpr float MinIconSize = 16;
     static constexpr float MaxIconSize = 512;
@@ -81,11 +82,12 @@ public:
     void CommitRename(std::wstring_view text);
     void CancelRename();
 
-    ListSelectionSnapshot CaptureSnapshot(const std::function<uint64_t(int64_t index)>& keyOfItem) const;
+    // The items are remembered by keyOfItem and, when given, exactOfItem, as the list view's rows.
+    ListSelectionSnapshot CaptureSnapshot(const RowKeyOf& keyOfItem, const RowKeyOf& exactOfItem = {}) const;
     // Reloads, then selects the items whose keys remain and scrolls back to the top item's tile row.
-    // One map from key to item is built per restore.
-    void RestoreSnapshot(const ListSelectionSnapshot& snapshot,
-                         const std::function<uint64_t(int64_t index)>& keyOfItem);
+    // A key still on its old item costs one lookup; the keys that moved cost one pass together.
+    void RestoreSnapshot(const ListSelectionSnapshot& snapshot, const RowKeyOf& keyOfItem,
+                         const RowKeyOf& exactOfItem = {});
 
     double RenameDelaySeconds() const { return renameDelay; }
     void SetRenameDelaySeconds(double seconds) { renameDelay = seconds; }

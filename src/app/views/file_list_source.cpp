@@ -2,12 +2,14 @@
 
 #include "app/icons/file_icons.h"
 #include "explorer/display_format.h"
+#include "explorer/exact_name_key.h"
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 
 namespace App {
 
 using Zembra::Explorer::EntryKind;
+using Zembra::Explorer::ExactEntryKey;
 using Zembra::Explorer::FileEntry;
 using Zembra::Widget::Bitmap;
 using Zembra::Widget::List::ListColumn;
@@ -184,7 +186,14 @@ uint64_t FileListSource::KeyOfRow(int64_t row) const {
     return e ? e->key : 0;
 }
 
-int64_t FileListSource::RowOfKey(uint64_t key) {
+uint64_t FileListSource::ExactKeyOfRow(int64_t row) const {
+    if (search_)
+        return IsSearchRow(row) ? ExactEntryKey(search_->Folder(size_t(row)), search_->Name(size_t(row))) : 0;
+    const FileEntry* e = EntryAt(row);
+    return e ? ExactEntryKey(e->folder, e->name) : 0;
+}
+
+int64_t FileListSource::RowOfKey(uint64_t key, uint64_t exact) {
     if (!state_ && !search_) return -1;
     if (!rowOfKeyValid_) {
         const size_t rows = RowCount();
@@ -199,13 +208,18 @@ int64_t FileListSource::RowOfKey(uint64_t key) {
     // A record changed without RowsChanged must not send the caller to another entry.
     if (KeyOfRow(found->second) != key) {
         RowsChanged();
-        return RowOfKey(key);
+        return RowOfKey(key, exact);
     }
-    return found->second;
+    const int64_t first = found->second;
+    if (!exact || ExactKeyOfRow(first) == exact) return first;
+    // The map keeps the first row with the key; the entry asked for may stand further on.
+    return Zembra::Widget::List::FindKeyRows(
+        {{key, first, exact}}, int64_t(RowCount()), [this](int64_t row) { return KeyOfRow(row); },
+        [this](int64_t row) { return ExactKeyOfRow(row); })[0];
 }
 
 int64_t FileListSource::RowOfName(std::wstring_view name) {
-    return RowOfKey(Zembra::Explorer::NameKey(name));
+    return RowOfKey(Zembra::Explorer::NameKey(name), Zembra::Explorer::ExactNameKey(name));
 }
 
 } // namespace App

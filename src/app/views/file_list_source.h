@@ -60,11 +60,17 @@ public:
     // the source.
     const Zembra::Explorer::FileEntry* EntryAt(int64_t row) const;
     std::wstring FullPath(int64_t row) const;
-    // The entry's key, 0 outside the rows: what snapshots remember rows by.
+    // The entry's key, 0 outside the rows: what snapshots remember rows by. It folds the name's
+    // case; ExactKeyOfRow (ExactEntryKey of the row's folder and name) does not, and tells apart
+    // two names that differ only in case.
     uint64_t KeyOfRow(int64_t row) const;
-    // -1 when no row has it. The first lookup after a change builds one map of every row's key, so
-    // a run of lookups costs one pass over the rows, not one pass each.
-    int64_t RowOfKey(uint64_t key);
+    uint64_t ExactKeyOfRow(int64_t row) const;
+    // The row whose exact identity is exact, else the first with the key; -1 when no row has the
+    // key. An exact of 0 looks for the key alone. The first lookup after a change builds one map
+    // of every row's key, so a run of lookups costs one pass over the rows, not one pass each
+    // (only a name whose case twin stands before it costs one more).
+    int64_t RowOfKey(uint64_t key, uint64_t exact = 0);
+    // The row of the entry named exactly name, else of one whose name differs from it only in case.
     int64_t RowOfName(std::wstring_view name);
 
 private:

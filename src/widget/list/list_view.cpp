@@ -242,60 +242,22 @@ void ListView::SelectionChanged(const SelectionChange& change) {
     }
 }
 
-ListSelectionSnapshot ListView::CaptureSnapshot(const std::function<uint64_t(int64_t row)>& keyOfRow) const {
+ListSelectionSnapshot ListView::CaptureSnapshot(const RowKeyOf& keyOfRow, const RowKeyOf& exactOfRow) const {
     ListSelectionSnapshot s;
     s.offset = rows.Offset();
     if (!keyOfRow) return s;
-    s.selectedRanges = selection.Ranges();
-    s.selectedKeys.reserve(size_t(selection.SelectedCount()));
-    for (RowRange r : s.selectedRanges)
-        for (int64_t row = r.begin; row < r.end; ++row)
-            s.selectedKeys.push_back(keyOfRow(row));
-    if (selection.Focus() >= 0) {
-        s.hasFocus = true;
-        s.focusRow = selection.Focus();
-        s.focusKey = keyOfRow(s.focusRow);
-    }
-    const int64_t top = rows.FirstVisibleRow();
-    if (top >= 0) {
-        s.hasTop = true;
-        s.topRow = top;
-        s.topKey = keyOfRow(top);
-        s.topDelta = rows.Offset() - rows.RowHeight() * double(top);
-    }
+    CaptureSelection(selection, keyOfRow, exactOfRow, s);
+    if (const int64_t top = rows.FirstVisibleRow(); top >= 0)
+        CaptureTop(top, rows.Offset() - rows.RowHeight() * double(top), keyOfRow, exactOfRow, s);
     return s;
 }
 
-void ListView::RestoreSnapshot(const ListSelectionSnapshot& snapshot,
-                               const std::function<uint64_t(int64_t row)>& keyOfRow) {
+void ListView::RestoreSnapshot(const ListSelectionSnapshot& snapshot, const RowKeyOf& keyOfRow,
+                               const RowKeyOf& exactOfRow) {
     Reload();
-    const std::vector<int64_t> found = FindKeyRows(SnapshotKeys(snapshot), RowCount(), keyOfRow);
-    const size_t selectedCount = snapshot.selectedKeys.size();
-    std::vector<int64_t> selected;
-    selected.reserve(selectedCount);
-    for (size_t k = 0; k < selectedCount; ++k)
-        if (found[k] >= 0) selected.push_back(found[k]);
-    // Rows that kept their order need no sort.
-    if (!std::is_sorted(selected.begin(), selected.end())) std::sort(selected.begin(), selected.end());
-    std::vector<RowRange> ranges;
-    for (int64_t row : selected) {
-        if (!ranges.empty() && ranges.back().end >= row)
-            ranges.back().end = std::max(ranges.back().end, row + 1);
-        else
-            ranges.push_back({row, row + 1});
-    }
-    selection.SetRanges(std::move(ranges));
-    size_t next = selectedCount;
-    if (snapshot.hasFocus) {
-        if (int64_t row = found[next]; row >= 0) {
-            selection.SetFocusRow(row);
-            selection.SetAnchorRow(row);
-        }
-        ++next;
-    }
     double offset = snapshot.offset;
-    if (snapshot.hasTop)
-        if (int64_t row = found[next]; row >= 0) offset = rows.RowHeight() * double(row) + snapshot.topDelta;
+    if (const int64_t top = RestoreSelection(snapshot, keyOfRow, exactOfRow, selection); top >= 0)
+        offset = rows.RowHeight() * double(top) + snapshot.topDelta;
     ScrollTo(offset, false);
 }
 

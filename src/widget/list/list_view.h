@@ -105,12 +105,13 @@ public:
     ListHeader* Header() const { return header; }
     ScrollBar* HorizontalBar() const { return horizontalBar; }
 
-    ListSelectionSnapshot CaptureSnapshot(const std::function<uint64_t(int64_t row)>& keyOfRow) const;
+    // The rows are remembered by keyOfRow and, when given, exactOfRow (see ListSelectionSnapshot).
+    ListSelectionSnapshot CaptureSnapshot(const RowKeyOf& keyOfRow, const RowKeyOf& exactOfRow = {}) const;
     // Reloads, then selects the rows whose keys remain and scrolls back to where the top row was.
     // A key still on its old row costs one lookup through keyOfRow; the keys that moved cost one
     // pass over the rows together (see FindKeyRows).
-    void RestoreSnapshot(const ListSelectionSnapshot& snapshot,
-                         const std::function<uint64_t(int64_t row)>& keyOfRow);
+    void RestoreSnapshot(const ListSelectionSnapshot& snapshot, const RowKeyOf& keyOfRow,
+                         const RowKeyOf& exactOfRow = {});
 
     bool BeginRename(int64_t row, int32_t columnId);
     ListRenameRequest RenameRequestFor() const;

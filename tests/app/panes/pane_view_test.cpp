@@ -651,6 +651,61 @@ TEST(PaneView, SelectionSurvivesAQuietRefreshOfAHundredThousandItems) {
     EXPECT_EQ(selection.Focus(), 99995);
 }
 
+TEST(PaneView, NamesThatDifferOnlyInCaseStayTwoItems) {
+    // A folder of A.txt and a.txt made on the host side, as the Windows side sees it.
+    std::wstring twins = L"Z:" + std::wstring(ZV_CASE_TWINS);
+    std::replace(twins.begin(), twins.end(), L'/', L'\\');
+    const std::wstring before = twins + L"\\0.txt"; // sorts before both
+    Pane p;
+    ASSERT_TRUE(p.Go(twins));
+    ASSERT_EQ(p.pane->Source().RowCount(), 2u);
+    auto selectedNames = [&] {
+        std::vector<std::wstring> names;
+        for (const auto& range : p.pane->ShownSelection().Ranges())
+            for (int64_t row = range.begin; row < range.end; ++row)
+                names.push_back(p.pane->Source().EntryAt(row)->name);
+        return names;
+    };
+    for (ViewMode mode : {ViewMode::Details, ViewMode::Medium}) {
+        p.pane->SetViewMode(mode);
+        for (const std::wstring name : {L"A.txt", L"a.txt"}) {
+            SCOPED_TRACE(
+                testing::PrintToString(std::wstring(Zembra::Explorer::ViewModeName(mode)) + L" " + name));
+            // Selected by name, as after a rename, a new folder or a script's select=.
+            p.pane->ReloadAndSelect(name, false);
+            ASSERT_TRUE(p.Settle());
+            EXPECT_EQ(selectedNames(), std::vector<std::wstring>{name});
+            EXPECT_EQ(p.FocusedName(), name);
+            // A file turns up before both and the folder is read again: the rows move, the
+            // selection stays on the same file, not on its twin now standing on its old row.
+            HANDLE file = CreateFileW(before.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            CloseHandle(file);
+            p.pane->Reload();
+            ASSERT_TRUE(p.Settle());
+            ASSERT_EQ(p.pane->Source().RowCount(), 3u);
+            EXPECT_EQ(selectedNames(), std::vector<std::wstring>{name});
+            EXPECT_EQ(p.FocusedName(), name);
+            ASSERT_TRUE(DeleteFileW(before.c_str()));
+            p.pane->Reload();
+            ASSERT_TRUE(p.Settle());
+        }
+    }
+    // Among a subfolder search's results too.
+    p.pane->SetViewMode(ViewMode::Details);
+    p.pane->SetFilter(L"txt");
+    ASSERT_TRUE(p.Settle());
+    ASSERT_TRUE(p.Active().searchShown);
+    ASSERT_EQ(p.pane->Source().RowCount(), 2u);
+    for (const std::wstring name : {L"A.txt", L"a.txt"}) {
+        SCOPED_TRACE(testing::PrintToString(L"search " + name));
+        p.pane->ReloadAndSelect(name, false);
+        ASSERT_TRUE(p.Settle());
+        ASSERT_TRUE(p.Active().searchShown);
+        EXPECT_EQ(selectedNames(), std::vector<std::wstring>{name});
+    }
+}
+
 TEST(PaneView, PaneKeysAndDropTargets) {
     TestSupport::TempDir dir;
     dir.MakeFolder(L"inbox");

@@ -3,6 +3,7 @@
 #include "../../widget/core/test_widgets.h"
 #include "app/icons/file_icons.h"
 #include "app/views/file_grid_view.h"
+#include "explorer/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,48 @@ TEST(FileGridView, SnapshotsFollowKeysThroughAReorder) {
     EXPECT_EQ(g.grid->Selection().Focus(), 2999 - 15);
     // Item 300 is now 2699, in tile row 899; the view was 40 DIP into its row.
     EXPECT_EQ(g.grid->ScrollOffset(), 108.0 * 899 + 40);
+}
+
+TEST(FileGridView, SnapshotsTellNamesThatDifferOnlyInCaseApart) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> before, after;
+        int64_t selected, expected;
+    };
+    const Case cases[] = {
+        {"a file inserted before the twins", {L"A.txt", L"a.txt"}, {L"0.txt", L"A.txt", L"a.txt"}, 1, 2},
+        {"the twins swapped places", {L"A.txt", L"a.txt"}, {L"a.txt", L"A.txt"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid g(0);
+        auto show = [&](const std::vector<std::wstring>& names) {
+            g.state.entries.clear();
+            g.state.rows.clear();
+            for (const std::wstring& name : names) {
+                FileEntry e;
+                e.name = name;
+                e.key = Zembra::Explorer::NameKey(name);
+                g.state.rows.push_back(uint32_t(g.state.entries.size()));
+                g.state.entries.push_back(std::move(e));
+            }
+            g.source.RowsChanged();
+        };
+        auto key = [&](int64_t index) { return g.source.KeyOfRow(index); };
+        auto exact = [&](int64_t index) { return g.source.ExactKeyOfRow(index); };
+        show(c.before);
+        g.grid->Reload();
+        g.host->UpdateLayout();
+        g.Click(g.IconOf(c.selected));
+        ASSERT_EQ(g.grid->Selection().Ranges(), (std::vector<RowRange>{{c.selected, c.selected + 1}}));
+        const ListSelectionSnapshot snapshot = g.grid->CaptureSnapshot(key, exact);
+        show(c.after);
+        g.grid->RestoreSnapshot(snapshot, key, exact);
+        EXPECT_EQ(g.grid->Selection().Ranges(), (std::vector<RowRange>{{c.expected, c.expected + 1}}));
+        const FileEntry* focused = g.source.EntryAt(g.grid->Selection().Focus());
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->name, c.before[size_t(c.selected)]);
+    }
 }
 
 TEST(FileGridView, PaintsTheVisibleTilesAndNotAnEditedLabel) {

@@ -4,6 +4,7 @@
 #include "app/views/file_list_source.h"
 #include "app/views/file_list_view.h"
 #include "explorer/display_format.h"
+#include "explorer/exact_name_key.h"
 #include "explorer/paths.h"
 #include "explorer/tree_search.h"
 #include "strings/app_strings.h"
@@ -179,6 +180,54 @@ TEST(FileListSource, SearchRowsReadTheIndex) {
     EXPECT_EQ(source.SearchResult(), nullptr);
     EXPECT_EQ(source.RowCount(), 7u);
     EXPECT_EQ(source.RowOfName(L"docs"), 3) << "the record's rows again";
+}
+
+TEST(FileListSource, NamesThatDifferOnlyInCaseAreTwoRows) {
+    using Zembra::Explorer::ExactEntryKey;
+    using Zembra::Explorer::NameKey;
+    // Both orders: whichever twin stands first, each name finds its own row.
+    for (bool upperFirst : {true, false}) {
+        SCOPED_TRACE(upperFirst);
+        ListingState state;
+        state.location = L"Z:\twins";
+        state.entries = {Entry(L"0.txt"), Entry(upperFirst ? L"A.txt" : L"a.txt"),
+                         Entry(upperFirst ? L"a.txt" : L"A.txt")};
+        state.rows = {0, 1, 2};
+        FileListSource source;
+        source.SetState(&state);
+        const int64_t upper = upperFirst ? 1 : 2, lower = upperFirst ? 2 : 1;
+        EXPECT_EQ(source.KeyOfRow(1), source.KeyOfRow(2));
+        EXPECT_NE(source.ExactKeyOfRow(1), source.ExactKeyOfRow(2));
+        EXPECT_EQ(source.RowOfName(L"A.txt"), upper);
+        EXPECT_EQ(source.RowOfName(L"a.txt"), lower);
+        EXPECT_EQ(source.RowOfKey(NameKey(L"a.txt"), ExactEntryKey(L"", L"a.txt")), lower);
+        // A name no row has exactly finds the first with its key; without an exact identity the
+        // key alone decides.
+        EXPECT_EQ(source.RowOfName(L"A.TXT"), 1);
+        EXPECT_EQ(source.RowOfKey(NameKey(L"a.txt")), 1);
+        EXPECT_EQ(source.RowOfName(L"b.txt"), -1);
+    }
+
+    // Search results: twins in a subfolder, and their folder's own twin.
+    using namespace Zembra::Explorer;
+    std::vector<FolderRecord> folders = {{L"", false}, {L"Sub", false}, {L"sub", false}};
+    std::vector<TreeIndex::TestItem> items = {
+        {L"Docs", 1, FILE_ATTRIBUTE_DIRECTORY, 0, 1},
+        {L"docs", 1, FILE_ATTRIBUTE_DIRECTORY, 0, 2},
+        {L"docs", 2, FILE_ATTRIBUTE_DIRECTORY, 0, 3},
+    };
+    auto index = TreeIndex::FromItemsForTesting(L"E:\root", folders, items, true);
+    auto result = std::make_shared<TreeSearchResult>(SearchTree(*index, Filter{}, {}, true, 100));
+    FileListSource source;
+    source.SetSearchResult(result, L"E:\root");
+    ASSERT_EQ(source.RowCount(), 3u);
+    for (const auto& [folder, name] : {std::pair{L"Sub", L"Docs"}, {L"Sub", L"docs"}, {L"sub", L"docs"}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(folder) + L"\\" + name));
+        const int64_t row = source.RowOfKey(EntryKey(folder, name), ExactEntryKey(folder, name));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(source.EntryAt(row)->folder, folder);
+        EXPECT_EQ(source.EntryAt(row)->name, name);
+    }
 }
 
 TEST(FileListView, MiddleClickKeyPreviewAndZoom) {

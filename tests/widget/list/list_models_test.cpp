@@ -327,6 +327,57 @@ TEST(FindKeyRows, KeysOnTheirRowsOrFoundByOnePass) {
     }
 }
 
+TEST(FindKeyRows, AnExactIdentityWinsOverARowWithTheKeyAlone) {
+    // Rows as (key, exact identity): names that differ only in case share a key, as 0.txt, A.txt
+    // and a.txt would be {1, 10}, {2, 20}, {2, 21}.
+    struct Row {
+        uint64_t key, exact;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Row> after;
+        std::vector<KeyAtRow> wanted; // key, the row it stood on, exact identity
+        std::vector<int64_t> expected;
+        int64_t maxExactReads;
+    };
+    const Case cases[] = {
+        {"a row inserted before two twins: the one wanted, not its twin on its old row",
+         {{1, 10}, {2, 20}, {2, 21}},
+         {{2, 1, 21}},
+         {2},
+         1 + 2},
+        {"the twins swapped places", {{2, 21}, {2, 20}}, {{2, 0, 20}, {2, 1, 21}}, {1, 0}, 2 + 2},
+        {"nothing moved: one exact read per key", {{2, 20}, {2, 21}}, {{2, 0, 20}, {2, 1, 21}}, {0, 1}, 2},
+        {"no old row: the twin first in the rows is passed over", {{2, 21}, {2, 20}}, {{2, -1, 20}}, {1}, 2},
+        {"the name's case changed and no row has it exactly: its old row",
+         {{1, 10}, {2, 22}},
+         {{2, 1, 21}},
+         {1},
+         2},
+        {"no exact match and the old row gone: the first row with the key",
+         {{2, 22}, {2, 23}},
+         {{2, 5, 21}},
+         {0},
+         2},
+        {"a key without an exact identity matches on its old row", {{2, 21}, {2, 20}}, {{2, 1, 0}}, {1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t exactReads = 0;
+        auto keyOf = [&](int64_t row) { return c.after[size_t(row)].key; };
+        auto exactOf = [&](int64_t row) {
+            ++exactReads;
+            return c.after[size_t(row)].exact;
+        };
+        EXPECT_EQ(FindKeyRows(c.wanted, int64_t(c.after.size()), keyOf, exactOf), c.expected);
+        EXPECT_LE(exactReads, c.maxExactReads);
+    }
+    // An owner without exact identities finds the key on its old row, whatever stands there.
+    const std::vector<uint64_t> keys = {1, 2, 2};
+    EXPECT_EQ(FindKeyRows({{2, 1, 21}}, 3, [&](int64_t row) { return keys[size_t(row)]; }),
+              (std::vector<int64_t>{1}));
+}
+
 TEST(TypeAhead, FindsRowsAsTyped) {
     std::vector<std::wstring> rows = {L"apple",  L"b1",  L"b2", L"b3", L"Banana", L"\xD64D\xAE38\xB3D9",
                                       L"\xD55C", L"zeta"};

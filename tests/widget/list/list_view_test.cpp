@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cwctype>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -571,6 +573,49 @@ TEST(ListView, SnapshotsFollowRowsThatMoved) {
     EXPECT_EQ(big->Selection().Focus(), 41);
     EXPECT_EQ(big->ScrollOffset(), 30 * 32 + 7);
     EXPECT_EQ(lookups, 4); // two selected, the focus and the top row
+}
+
+TEST(ListView, SnapshotsTellNamesThatDifferOnlyInCaseApart) {
+    // Keys fold the case as a file list's do; the exact identity is the name as written.
+    auto folded = [](std::wstring name) {
+        for (wchar_t& c : name)
+            c = wchar_t(towlower(c));
+        return uint64_t(std::hash<std::wstring>{}(name));
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> before, after;
+        int64_t selected;
+        int64_t expected; // the row selected and focused afterwards
+    };
+    const Case cases[] = {
+        {"a row inserted before the twins", {L"A.txt", L"a.txt"}, {L"0.txt", L"A.txt", L"a.txt"}, 1, 2},
+        {"the twins swapped places", {L"A.txt", L"a.txt"}, {L"a.txt", L"A.txt"}, 0, 1},
+        {"a name whose case changed, without a twin, is still found",
+         {L"A.txt", L"b.txt"},
+         {L"0.txt", L"a.txt", L"b.txt"},
+         0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        Rows rows;
+        rows.names = c.before;
+        ListView* list = f.Root(MakeList(rows));
+        auto key = [&](int64_t row) { return folded(rows.names[size_t(row)]); };
+        auto exact = [&](int64_t row) {
+            return uint64_t(std::hash<std::wstring>{}(rows.names[size_t(row)]));
+        };
+        f.Click(50, RowY(c.selected));
+        ASSERT_EQ(list->Selection().Ranges(), (std::vector<RowRange>{{c.selected, c.selected + 1}}));
+        const ListSelectionSnapshot snapshot = list->CaptureSnapshot(key, exact);
+        rows.names = c.after;
+        list->RestoreSnapshot(snapshot, key, exact);
+        EXPECT_EQ(list->Selection().Ranges(), (std::vector<RowRange>{{c.expected, c.expected + 1}}));
+        EXPECT_EQ(list->Selection().Focus(), c.expected);
+        EXPECT_EQ(list->Selection().Anchor(), c.expected);
+    }
 }
 
 TEST(ListView, AutoSizedColumnsAndCheckBoxes) {
