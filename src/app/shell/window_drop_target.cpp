@@ -80,8 +80,9 @@ private:
         std::wstring folder = host_ && !dataRefused_
                                   ? host_->DropTargetAt(Zembra::Widget::Point{float(point.x), float(point.y)})
                                   : std::wstring();
-        bool unchanged = Zembra::Explorer::SameLocation(folder, currentFolder_) &&
-                         (folderTarget_ || folder.empty() || folder == failedFolder_);
+        // Compared exactly: two folders whose names differ only in case are two targets.
+        bool unchanged =
+            folder == currentFolder_ && (folderTarget_ || folder.empty() || folder == failedFolder_);
         if (!unchanged) {
             if (folderTarget_) {
                 folderTarget_->DragLeave();

@@ -193,6 +193,27 @@ TEST_F(DropTargetTest, DropLetsTheFolderChooseAmongTheSourcesAllowedEffects) {
     EXPECT_EQ(a_.refs, 1u);
 }
 
+TEST_F(DropTargetTest, FoldersWhoseNamesDifferOnlyInCaseAreTwoTargets) {
+    // A case-sensitive folder can hold both a and A.
+    FakeFolderTarget upper{true, DROPEFFECT_LINK, DROPEFFECT_LINK};
+    host_.folders[40] = L"C:\\A";
+    target_.SetFolderTargetSourceForTesting([this, &upper](const std::wstring& folder) {
+        ++asked_[folder];
+        return ComPtr<IDropTarget>(folder == L"C:\\a" ? &a_ : folder == L"C:\\A" ? &upper : &refusing_);
+    });
+    const DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    EXPECT_EQ(Enter(10, allowed), DWORD(DROPEFFECT_COPY));
+    EXPECT_EQ(Over(40, allowed), DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(a_.leaves, 1);
+    EXPECT_EQ(upper.enters, 1);
+    DWORD effect = allowed;
+    EXPECT_EQ(Target()->Drop(nullptr, MK_LBUTTON, POINTL{40, 5}, &effect), S_OK);
+    EXPECT_EQ(upper.droppedWith, allowed);
+    EXPECT_EQ(a_.droppedWith, 0u) << "dropped into the folder the pointer left";
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(upper.refs, 1u);
+}
+
 TEST_F(DropTargetTest, DropOutsideAnyFolderDoesNothing) {
     Enter(0);
     DWORD effect = DROPEFFECT_COPY;
