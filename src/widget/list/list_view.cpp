@@ -66,6 +66,9 @@ void ListView::SetSource(IListDataSource* newSource) {
 void ListView::Reload() {
     CancelClickRename();
     if (RenameOpen()) CancelRename();
+    // The band's rows and its baseline are positions in the old rows: a band that went on would
+    // select whatever rows now stand there.
+    if (bandActive) EndBand();
     const int64_t count = source ? int64_t(source->RowCount()) : 0;
     if (RowCount() == 0 && count > 0) autoSizePending = true;
     selection.SetCount(count);

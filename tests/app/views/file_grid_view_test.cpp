@@ -304,6 +304,40 @@ TEST(FileGridView, SnapshotsTellNamesThatDifferOnlyInCaseApart) {
     }
 }
 
+TEST(FileGridView, AReloadEndsARubberBand) {
+    for (uint8_t modifiers : {uint8_t(Modifiers::Ctrl), uint8_t(Modifiers::Shift), uint8_t(0)}) {
+        SCOPED_TRACE(int(modifiers));
+        Grid g(100);
+        g.Click(g.IconOf(2), Modifiers::Ctrl);
+        // A band from the left margin of tile row 0 into row 1 across two columns, added to item 2
+        // with a key.
+        g.host->PointerDown(PointerEvent{{2, 50}, 1, modifiers, 1});
+        g.host->PointerMove(PointerEvent{{200, 150}, 0, modifiers, 0});
+        const std::vector<RowRange> banded =
+            modifiers ? std::vector<RowRange>{{0, 5}} : std::vector<RowRange>{{0, 2}, {3, 5}};
+        ASSERT_EQ(g.grid->Selection().Ranges(), banded);
+
+        // The folder changed under the band: other files stand where it was.
+        g.state.entries.clear();
+        g.state.rows.clear();
+        for (int i = 0; i < 120; ++i) {
+            FileEntry e;
+            e.name = L"new " + std::to_wstring(i) + L".txt";
+            e.key = uint64_t(1000 + i);
+            g.state.entries.push_back(std::move(e));
+            g.state.rows.push_back(uint32_t(i));
+        }
+        g.source.RowsChanged();
+        g.grid->Reload();
+        const std::vector<RowRange> reloaded = g.grid->Selection().Ranges();
+        g.host->PointerMove(PointerEvent{{390, 280}, 0, modifiers, 0});
+        g.Run(0.1);
+        EXPECT_EQ(g.grid->Selection().Ranges(), reloaded) << "the band went on over the new files";
+        g.host->PointerUp(PointerEvent{{390, 280}, 1, modifiers, 0});
+        EXPECT_EQ(g.grid->Selection().Ranges(), reloaded);
+    }
+}
+
 TEST(FileGridView, PaintsTheVisibleTilesAndNotAnEditedLabel) {
     Grid g(100);
     RecordingCanvas canvas;

@@ -618,6 +618,34 @@ TEST(ListView, SnapshotsTellNamesThatDifferOnlyInCaseApart) {
     }
 }
 
+TEST(ListView, AReloadEndsARubberBand) {
+    for (uint8_t modifiers : {uint8_t(Modifiers::Ctrl), uint8_t(Modifiers::Shift), uint8_t(0)}) {
+        SCOPED_TRACE(int(modifiers));
+        Fixture f;
+        Rows rows(20);
+        ListView* list = f.Root(MakeList(rows));
+        f.Click(50, RowY(8), Modifiers::Ctrl);
+        // A band from the background right of the columns over rows 2 to 4, added to row 8 with a key.
+        f.host->PointerDown(PointerEvent{{370, RowY(2)}, 1, modifiers, 1});
+        f.host->PointerMove(PointerEvent{{60, RowY(4)}, 0, modifiers, 0});
+        const std::vector<RowRange> banded =
+            modifiers ? std::vector<RowRange>{{2, 5}, {8, 9}} : std::vector<RowRange>{{2, 5}};
+        ASSERT_EQ(list->Selection().Ranges(), banded);
+
+        // The folder changed under the band: other rows stand where it was.
+        rows.names.clear();
+        for (int i = 0; i < 30; ++i)
+            rows.names.push_back(L"new " + std::to_wstring(i));
+        list->Reload();
+        const std::vector<RowRange> reloaded = list->Selection().Ranges();
+        f.host->PointerMove(PointerEvent{{60, RowY(7)}, 0, modifiers, 0});
+        f.Run(0.1);
+        EXPECT_EQ(list->Selection().Ranges(), reloaded) << "the band went on over the new rows";
+        f.host->PointerUp(PointerEvent{{60, RowY(7)}, 1, modifiers, 0});
+        EXPECT_EQ(list->Selection().Ranges(), reloaded);
+    }
+}
+
 TEST(ListView, AutoSizedColumnsAndCheckBoxes) {
     Fixture f;
     Rows rows;
