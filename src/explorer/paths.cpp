@@ -10,7 +10,6 @@ namespace Zembra::Explorer {
 
 namespace {
 
-constexpr size_t ExtendedThreshold = 240;
 constexpr DWORD LongBuffer = 32768;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -82,12 +81,6 @@ std::wstring NormalizeLocation(std::wstring_view text) {
     return s;
 }
 
-std::wstring ExtendedPath(std::wstring_view path) {
-    if (path.size() < ExtendedThreshold || path.starts_with(L"\\\\?\\")) return std::wstring(path);
-    if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + std::wstring(path.substr(2));
-    return L"\\\\?\\" + std::wstring(path);
-}
-
 std::wstring JoinPath(std::wstring_view base, std::wstring_view name) {
     std::wstring out(base);
     if (!base.empty() && !IsSeparator(base.back())) out += L'\\';
@@ -100,15 +93,6 @@ bool IsRoot(std::wstring_view path) {
     if (IsDriveSpec(s)) return true;
     size_t shareEnd = UncRootLength(s);
     return shareEnd != 0 && shareEnd == s.size();
-}
-
-size_t UncRootLength(std::wstring_view path) {
-    if (path.size() <= 4 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
-    if (path[2] == L'?' || path[2] == L'.') return 0;
-    size_t serverEnd = FindSeparator(path, 2);
-    if (serverEnd == std::wstring_view::npos || serverEnd == 2 || serverEnd == path.size() - 1) return 0;
-    size_t shareEnd = FindSeparator(path, serverEnd + 1);
-    return shareEnd == std::wstring_view::npos ? path.size() : shareEnd;
 }
 
 std::wstring LeafName(std::wstring_view path) {
@@ -211,6 +195,13 @@ std::wstring ResolveLocation(std::wstring_view rawText, std::wstring_view curren
 
     if (PathIsRelativeW(text.c_str()) && !current.empty() && current != ThisPcLocation)
         text = JoinPath(current, text);
+
+    // The full-path call drops a trailing dot or space from every name, as the system's parsing
+    // does: a name that really ends so is kept when it exists.
+    if (HasTrimmedComponent(text)) {
+        std::wstring extended = ExtendedPath(text);
+        if (extended != text && PathKind(extended) != 0) return PlainPath(extended);
+    }
 
     buffer.assign(LongBuffer, L'\0');
     DWORD n = GetFullPathNameW(text.c_str(), LongBuffer, buffer.data(), nullptr);

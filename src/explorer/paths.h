@@ -2,6 +2,8 @@
 // can point at, and the small functions that take them apart and put them together.
 #pragma once
 
+#include "platform/path_forms.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,13 +24,14 @@ struct PathPart {
 enum class KnownPlace { Desktop, Documents, Downloads, Home };
 
 std::wstring NormalizeLocation(std::wstring_view text);
-std::wstring ExtendedPath(std::wstring_view path);
+// The form a path reaches the file system in (long paths, names ending in a dot or a space).
+using Zembra::ExtendedPath;
 std::wstring JoinPath(std::wstring_view base, std::wstring_view name);
 std::wstring LeafName(std::wstring_view path);
 std::wstring Extension(std::wstring_view name);
 std::wstring ParentLocation(std::wstring_view location);
 bool IsRoot(std::wstring_view path);
-size_t UncRootLength(std::wstring_view path);
+using Zembra::UncRootLength;
 bool SameLocation(std::wstring_view a, std::wstring_view b);
 // location is folder itself or lies anywhere below it.
 bool IsSameOrInside(std::wstring_view location, std::wstring_view folder);

@@ -2,6 +2,7 @@
 
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
+#include "support/look_alikes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,50 @@ TEST(Listing, EmptyMissingAndDeepFolders) {
     EXPECT_EQ(deepListing.error, 0);
     ASSERT_EQ(deepListing.entries.size(), 1u);
     EXPECT_EQ(deepListing.entries[0].name, L"inside.txt");
+}
+
+TEST(Listing, NamesEndingInADotOrASpaceAreListedWithWhatTheyHold) {
+    TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    struct Expected {
+        const wchar_t* name;
+        EntryKind kind;
+        uint64_t size;
+    };
+    const Expected top[] = {
+        {L"report", EntryKind::File, 3}, {L"report.", EntryKind::File, 7}, {L"notes", EntryKind::File, 1},
+        {L"notes ", EntryKind::File, 2}, {L"data", EntryKind::Folder, 0}, {L"data.", EntryKind::Folder, 0},
+    };
+    Listing listing = ListFolder(dir.Path());
+    EXPECT_EQ(listing.error, 0);
+    EXPECT_EQ(listing.entries.size(), std::size(top));
+    for (const Expected& e : top) {
+        const FileEntry* entry = Find(listing, e.name);
+        ASSERT_NE(entry, nullptr) << e.name;
+        EXPECT_EQ(entry->kind, e.kind) << e.name;
+        EXPECT_EQ(entry->size, e.size) << e.name;
+    }
+
+    // Inside the folders: each its own items, not its look-alike's.
+    Listing dotted = ListFolder(dir.PathOf(L"data."));
+    EXPECT_EQ(dotted.error, 0);
+    ASSERT_EQ(dotted.entries.size(), 2u);
+    ASSERT_NE(Find(dotted, L"dotted.txt"), nullptr);
+    EXPECT_EQ(Find(dotted, L"dotted.txt")->size, 6u);
+    EXPECT_NE(Find(dotted, L"inner"), nullptr);
+    Listing plain = ListFolder(dir.PathOf(L"data"));
+    ASSERT_EQ(plain.entries.size(), 1u);
+    EXPECT_EQ(plain.entries[0].name, L"plain.txt");
+
+    EXPECT_TRUE(HasSubfolders(dir.PathOf(L"data.")));
+    EXPECT_FALSE(HasSubfolders(dir.PathOf(L"data")));
+    SubfolderListing subfolders = ListSubfolders(dir.Path(), 10);
+    ASSERT_EQ(subfolders.children.size(), 2u);
+    for (const FolderChild& child : subfolders.children)
+        EXPECT_EQ(child.hasChildren, child.name == L"data.") << child.name;
+    SubfolderListing below = ListSubfolders(dir.PathOf(L"data."), 10);
+    ASSERT_EQ(below.children.size(), 1u);
+    EXPECT_EQ(below.children[0].name, L"inner");
 }
 
 TEST(Listing, HiddenAndSystemItemsAreListedWithTheirAttributes) {

@@ -1,6 +1,7 @@
 #include "explorer/paths.h"
 
 #include "platform/shell_items.h"
+#include "support/look_alikes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,59 @@ TEST(Paths, ExtendedPathAddsThePrefixFrom240Characters) {
     EXPECT_EQ(ExtendedPath(drive240), L"\\\\?\\" + drive240);
     EXPECT_EQ(ExtendedPath(unc240), L"\\\\?\\UNC\\" + unc240.substr(2));
     EXPECT_EQ(ExtendedPath(L"\\\\?\\" + drive240), L"\\\\?\\" + drive240);
+}
+
+TEST(Paths, ExtendedPathReachesNamesEndingInADotOrASpace) {
+    const std::wstring longName(250, L'a');
+    const Case changed[] = {
+        {L"C:\\data\\report.", L"\\\\?\\C:\\data\\report."},
+        {L"C:\\data\\notes ", L"\\\\?\\C:\\data\\notes "},
+        {L"C:\\data.\\report.txt", L"\\\\?\\C:\\data.\\report.txt"},
+        {L"C:\\one \\two", L"\\\\?\\C:\\one \\two"},
+        {L"C:\\...", L"\\\\?\\C:\\..."},
+        // The extended form is taken verbatim: backslashes only, "." and ".." resolved.
+        {L"c:/data./x", L"\\\\?\\c:\\data.\\x"},
+        {L"C:\\a\\.\\b\\..\\data.\\", L"\\\\?\\C:\\a\\data."},
+        {L"C:\\..\\x.", L"\\\\?\\C:\\x."},
+        {L"C:\\a.\\..", L"\\\\?\\C:\\"},
+        {L"\\\\server\\share\\data.\\x", L"\\\\?\\UNC\\server\\share\\data.\\x"},
+        {L"//server/share/x ", L"\\\\?\\UNC\\server\\share\\x "},
+        {L"C:/" + longName + L"/./b", L"\\\\?\\C:\\" + longName + L"\\b"},
+    };
+    for (const Case& c : changed) {
+        EXPECT_EQ(ExtendedPath(c.input), c.expected) << c.input;
+        EXPECT_EQ(ExtendedPath(c.expected), c.expected) << c.input;
+        EXPECT_EQ(Zembra::PlainPath(c.expected), c.expected.starts_with(L"\\\\?\\UNC\\")
+                                                     ? L"\\\\" + c.expected.substr(8)
+                                                     : c.expected.substr(4))
+            << c.input;
+    }
+    const std::wstring unchanged[] = {
+        L"C:\\data\\report.txt", L"C:\\a\\..\\b", L"C:\\a\\.\\b", L"C:\\", L"\\\\server\\share", L"C:\\.hidden",
+        L"\\\\?\\C:\\data.", L"\\\\?\\UNC\\server\\share\\x ", L"data.", L"data.\\x", L"::pc", L"C:data.",
+        L"\\\\.\\con.", L"",
+    };
+    for (const std::wstring& path : unchanged) EXPECT_EQ(ExtendedPath(path), path) << path;
+}
+
+TEST(Paths, KindAndResolvingReachTheExactName) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    dir.MakeFile(L"solo", "s");
+    EXPECT_EQ(PathKind(dir.PathOf(L"data.")), 2);
+    EXPECT_EQ(PathKind(dir.PathOf(L"report.")), 1);
+    EXPECT_EQ(PathKind(dir.PathOf(L"notes ")), 1);
+    EXPECT_EQ(PathKind(dir.PathOf(L"data.\\dotted.txt")), 1);
+    EXPECT_EQ(PathKind(dir.PathOf(L"data.\\inner")), 2);
+    // Only the look-alikes exist: the names are missing.
+    EXPECT_EQ(PathKind(dir.PathOf(L"solo.")), 0);
+    EXPECT_EQ(PathKind(dir.PathOf(L"data.\\plain.txt")), 0);
+
+    EXPECT_EQ(ResolveLocation(dir.PathOf(L"data."), L""), dir.PathOf(L"data."));
+    EXPECT_EQ(ResolveLocation(L"data.", dir.Path()), dir.PathOf(L"data."));
+    EXPECT_EQ(ResolveLocation(L"data.\\inner\\..\\dotted.txt", dir.Path()), dir.PathOf(L"data.\\dotted.txt"));
+    // A typed name that exists only without its dot still leads to the folder the system finds.
+    EXPECT_EQ(ResolveLocation(L"solo.", dir.Path()), dir.PathOf(L"solo"));
 }
 
 TEST(Paths, JoinLeafAndExtension) {

@@ -4,6 +4,7 @@
 
 #include "explorer/name_order.h"
 #include "explorer/paths.h"
+#include "support/look_alikes.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 
@@ -11,6 +12,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 
 using namespace Zembra::Explorer;
@@ -88,6 +90,31 @@ TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
     IndexRef missing = Settle(cache, dir.PathOf(L"missing"));
     EXPECT_TRUE(missing.index->Complete());
     EXPECT_EQ(SearchTree(*missing.index, CompileFilter(L"*"), {}, true, 10).found, 0u);
+}
+
+TEST(TreeIndex, NamesEndingInADotOrASpaceAreIndexedWithWhatTheyHold) {
+    TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    TreeIndexCache cache;
+    IndexRef ref = Settle(cache, dir.Path());
+    ASSERT_TRUE(ref.settled);
+    // Every item's path below the root with its size (-1 for folders).
+    std::map<std::wstring, int64_t> found;
+    for (const std::shared_ptr<Segment>& segment : ref.index->Segments().segments) {
+        for (const ItemRecord& r : segment->records) {
+            std::wstring path = JoinPath(ref.index->Folder(r.folder).relativePath, segment->Name(r));
+            found[path] = (r.attributes & FILE_ATTRIBUTE_DIRECTORY) ? -1 : int64_t(r.size);
+        }
+    }
+    EXPECT_EQ(found, (std::map<std::wstring, int64_t>{{L"report", 3},
+                                                      {L"report.", 7},
+                                                      {L"notes", 1},
+                                                      {L"notes ", 2},
+                                                      {L"data", -1},
+                                                      {L"data\\plain.txt", 5},
+                                                      {L"data.", -1},
+                                                      {L"data.\\dotted.txt", 6},
+                                                      {L"data.\\inner", -1}}));
 }
 
 TEST(TreeIndex, LinksAreListedButNotFollowed) {

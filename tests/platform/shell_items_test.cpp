@@ -1,6 +1,7 @@
 #include "platform/shell_items.h"
 
 #include "explorer/paths.h"
+#include "support/look_alikes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +60,39 @@ TEST_F(ShellItems, ItemsRoundTripTheirPaths) {
     EXPECT_FALSE(ShellItemFromPath(dir.PathOf(L"missing\\nothing.txt")));
     EXPECT_FALSE(ShellItemFromPath(L""));
     EXPECT_EQ(ShellItemPath(nullptr), L"");
+}
+
+TEST_F(ShellItems, NamesEndingInADotOrASpaceParseToThemselvesNotTheirLookAlikes) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    dir.MakeFile(L"solo", "s");
+    struct Case {
+        const wchar_t* name;
+        bool folder;
+    };
+    const Case cases[] = {
+        {L"report.", false}, {L"notes ", false}, {L"data.", true}, {L"data.\\dotted.txt", false},
+        {L"data.\\inner", true},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = dir.PathOf(c.name);
+        SCOPED_TRACE(testing::PrintToString(path));
+        for (const std::wstring& given : {path, Explorer::ExtendedPath(path)}) {
+            ItemIdList list = ParseDisplayName(given);
+            ASSERT_TRUE(list);
+            EXPECT_TRUE(Explorer::SameLocation(PathFromIdList(list.get(), 32768), path));
+        }
+        ComPtr<IShellItem> item = ShellItemFromPath(path);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(Explorer::SameLocation(ShellItemPath(item.Get()), path));
+        SFGAOF attributes = 0;
+        EXPECT_TRUE(SUCCEEDED(item->GetAttributes(SFGAO_FOLDER, &attributes)));
+        EXPECT_EQ((attributes & SFGAO_FOLDER) != 0, c.folder);
+    }
+    // Where only the look-alike exists the name is missing.
+    for (const wchar_t* missing : {L"solo.", L"solo ", L"data.\\plain.txt", L"data.\\no such."}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(missing)));
+        EXPECT_FALSE(ParseDisplayName(dir.PathOf(missing)));
+        EXPECT_FALSE(ShellItemFromPath(dir.PathOf(missing)));
+    }
 }

@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include "platform/path_forms.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -9,9 +11,8 @@ namespace TestSupport {
 
 namespace {
 
-std::wstring Long(const std::wstring& path) {
-    return path.size() >= 240 && !path.starts_with(L"\\\\?\\") ? L"\\\\?\\" + path : path;
-}
+// Long names, and names ending in a dot or a space, reach exactly their own file only so.
+std::wstring Long(const std::wstring& path) { return Zembra::ExtendedPath(path); }
 
 void MakeFolders(const std::wstring& path) {
     for (size_t i = 3; i <= path.size(); ++i) {

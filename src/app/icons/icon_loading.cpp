@@ -3,6 +3,8 @@
 #include "app/icons/file_icons.h"
 
 #include "platform/com.h"
+#include "platform/path_forms.h"
+#include "platform/shell_items.h"
 #include "widget/core/application.h"
 
 #include <commoncontrols.h>
@@ -49,13 +51,13 @@ int ImageListFor(int32_t sizePixels) {
 
 bool SystemIconIndex(const std::wstring& path, int& index) {
     SHFILEINFOW info = {};
-    if (path.rfind(L"::{", 0) == 0) {
-        PIDLIST_ABSOLUTE items = nullptr;
-        if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &items, 0, nullptr)) || !items) return false;
-        const DWORD_PTR ok = SHGetFileInfoW(reinterpret_cast<LPCWSTR>(items), 0, &info, sizeof(info),
-                                            SHGFI_SYSICONINDEX | SHGFI_PIDL);
-        CoTaskMemFree(items);
-        if (!ok) return false;
+    // By path the shell would take a name ending in a dot or a space for its look-alike: such a
+    // name goes by its identifier, as a virtual item does.
+    if (path.rfind(L"::{", 0) == 0 || Zembra::HasTrimmedComponent(path)) {
+        Zembra::ItemIdList items = Zembra::ParseDisplayName(path);
+        if (!items || !SHGetFileInfoW(reinterpret_cast<LPCWSTR>(items.get()), 0, &info, sizeof(info),
+                                      SHGFI_SYSICONINDEX | SHGFI_PIDL))
+            return false;
     } else if (!SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_SYSICONINDEX)) {
         return false;
     }
@@ -130,9 +132,8 @@ BitmapData PixelsOfBitmap(HBITMAP handle) {
 BitmapData LoadPicture(const std::wstring& path, int32_t sizePixels, bool thumbnail) {
     if (sizePixels <= 0) return {};
     ComPtr<IShellItemImageFactory> factory;
-    if (FAILED(SHCreateItemFromParsingName(path.c_str(), nullptr, __uuidof(IShellItemImageFactory),
-                                           factory.PutVoid())))
-        return {};
+    ComPtr<IShellItem> item = Zembra::ShellItemFromPath(path);
+    if (!item || FAILED(item.As(factory))) return {};
     HBITMAP handle = nullptr;
     if (FAILED(factory->GetImage({sizePixels, sizePixels}, thumbnail ? SIIGBF_THUMBNAILONLY : SIIGBF_ICONONLY,
                                  &handle)) ||

@@ -1,5 +1,7 @@
 #include "app/shell/change_watches.h"
 
+#include "platform/shell_items.h"
+
 #include <shlobj.h>
 
 namespace App::Shell {
@@ -25,14 +27,14 @@ bool ChangeWatches::Watch(int slot, const std::wstring& folder) {
     if (s.registration != 0 && s.folder == folder) return true;
     Unwatch(slot);
     if (folder.empty()) return false;
-    PIDLIST_ABSOLUTE pidl = nullptr;
-    if (FAILED(SHParseDisplayName(folder.c_str(), nullptr, &pidl, 0, nullptr)) || !pidl) return false;
-    SHChangeNotifyEntry entry{pidl, FALSE};
+    // Parsed so that a folder whose name ends in a dot or a space is watched, not its look-alike.
+    Zembra::ItemIdList list = Zembra::ParseDisplayName(folder);
+    if (!list) return false;
+    SHChangeNotifyEntry entry{list.get(), FALSE};
+    // The registration keeps its own copy of the list.
     const ULONG registration =
         SHChangeNotifyRegister(window_, SHCNRF_InterruptLevel | SHCNRF_ShellLevel | SHCNRF_NewDelivery,
                                WatchedEvents, FirstMessage + UINT(slot), 1, &entry);
-    // The registration keeps its own copy of the list.
-    CoTaskMemFree(pidl);
     if (registration == 0) return false;
     s.registration = registration;
     s.folder = folder;

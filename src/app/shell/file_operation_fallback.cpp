@@ -90,6 +90,22 @@ std::wstring DoubleNullList(const std::vector<std::wstring>& paths) {
     return list;
 }
 
+// The older call reaches a name ending in a dot or a space only as its look-alike ("data" for
+// "data."). It takes the extended form for a delete alone: a copy in that form does nothing and
+// reports success, a move or rename fails.
+bool NeedsExactNames(const FileOperation& operation) {
+    return Zembra::HasTrimmedComponent(operation.destination) ||
+           std::any_of(operation.items.begin(), operation.items.end(),
+                       [](const std::wstring& item) { return Zembra::HasTrimmedComponent(item); });
+}
+
+std::vector<std::wstring> ExtendedPaths(const std::vector<std::wstring>& paths) {
+    std::vector<std::wstring> out;
+    for (const std::wstring& path : paths)
+        out.push_back(ExtendedPath(path));
+    return out;
+}
+
 std::wstring TargetFolder(const FileOperation& operation) {
     if (operation.kind == FileOperationKind::Rename)
         return operation.items.empty() ? std::wstring() : ParentLocation(operation.items.front());
@@ -139,13 +155,21 @@ void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<st
 bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNamesReport& report) {
     if (operation.items.empty()) return false;
     if (operation.kind == FileOperationKind::Rename && operation.items.size() != 1) return false;
+    // Nothing here carries a copy or move of such a name exactly: it does not start.
+    const bool exactNames = NeedsExactNames(operation);
+    if (exactNames && (operation.kind == FileOperationKind::Copy || operation.kind == FileOperationKind::Move))
+        return false;
     FallbackPlan plan = PlanDestinations(operation);
     if (!plan.taken.empty()) {
         if (report) report(operation.owner, TargetFolder(operation), plan.taken);
         return false;
     }
+    // Taken destinations are refused above, so the plain rename never replaces anything.
+    if (exactNames && operation.kind == FileOperationKind::Rename)
+        return MoveFileExW(ExtendedPath(operation.items.front()).c_str(),
+                           ExtendedPath(plan.destinations.front()).c_str(), 0) != FALSE;
 
-    std::wstring from = DoubleNullList(operation.items);
+    std::wstring from = DoubleNullList(exactNames ? ExtendedPaths(operation.items) : operation.items);
     std::wstring to;
     SHFILEOPSTRUCTW op = {};
     op.hwnd = operation.owner;

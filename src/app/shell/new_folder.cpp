@@ -1,6 +1,7 @@
 #include "app/shell/new_folder.h"
 
 #include "explorer/paths.h"
+#include "platform/shell_items.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -28,8 +29,12 @@ std::wstring CreateNewFolder(const std::wstring& parent, const std::wstring& bas
 std::wstring CreateNewFolder(const std::wstring& parent, const std::wstring& baseName, uint32_t& error) {
     return CreateNewFolder(parent, baseName, error, [](const std::wstring& path) -> uint32_t {
         if (!CreateDirectoryW(path.c_str(), nullptr)) return GetLastError();
-        // Other shell views learn of the folder only when told.
-        SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, path.c_str(), nullptr);
+        // Other shell views learn of the folder only when told. A name ending in a dot or a space is
+        // told by its identifier: the shell would take its path for the look-alike's.
+        if (!Zembra::HasTrimmedComponent(path))
+            SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, path.c_str(), nullptr);
+        else if (Zembra::ItemIdList list = Zembra::ParseDisplayName(path))
+            SHChangeNotify(SHCNE_MKDIR, SHCNF_IDLIST, list.get(), nullptr);
         return 0;
     });
 }

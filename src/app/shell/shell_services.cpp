@@ -3,6 +3,7 @@
 #include "app/shell/shell_item_set.h"
 #include "explorer/paths.h"
 #include "platform/com.h"
+#include "platform/shell_items.h"
 
 #include <shellapi.h>
 #include <shlobj.h>
@@ -19,6 +20,17 @@ bool Execute(HWND owner, const std::wstring& path, const std::wstring& directory
     info.lpFile = path.c_str();
     info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
     info.nShow = SW_SHOWNORMAL;
+    // A name ending in a dot or a space goes by its identifier: by its path the shell would open the
+    // look-alike. No working folder is set in such a folder for the same reason.
+    Zembra::ItemIdList list;
+    if (Zembra::HasTrimmedComponent(path)) {
+        list = Zembra::ParseDisplayName(path);
+        if (!list) return false;
+        info.fMask |= SEE_MASK_IDLIST;
+        info.lpIDList = list.get();
+        info.lpFile = nullptr;
+    }
+    if (Zembra::HasTrimmedComponent(directory)) info.lpDirectory = nullptr;
     return ShellExecuteExW(&info) != FALSE;
 }
 
@@ -68,7 +80,9 @@ bool StartProgramCopy(const std::wstring& program, const std::wstring& parameter
 
 void ShowProperties(HWND owner, const std::vector<std::wstring>& paths) {
     if (paths.empty()) return;
-    if (paths.size() == 1) {
+    // The single item's properties go by path, which for a name ending in a dot or a space would
+    // show its look-alike's: such an item goes through its parsed identifier like several do.
+    if (paths.size() == 1 && !Zembra::HasTrimmedComponent(paths.front())) {
         SHObjectProperties(owner, SHOP_FILEPATH, paths.front().c_str(), nullptr);
         return;
     }
@@ -81,7 +95,9 @@ std::wstring ShortcutFolder(const std::wstring& linkPath) {
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
         return {};
     ComPtr<IPersistFile> file;
-    if (FAILED(link.As(file)) || FAILED(file->Load(linkPath.c_str(), STGM_READ | STGM_SHARE_DENY_NONE))) return {};
+    if (FAILED(link.As(file)) ||
+        FAILED(file->Load(Zembra::Explorer::ExtendedPath(linkPath).c_str(), STGM_READ | STGM_SHARE_DENY_NONE)))
+        return {};
     wchar_t target[MAX_PATH + 1] = {};
     if (FAILED(link->GetPath(target, MAX_PATH, nullptr, 0)) || !target[0]) return {};
     DWORD attributes = GetFileAttributesW(Zembra::Explorer::ExtendedPath(target).c_str());

@@ -105,3 +105,13 @@ TEST_F(ChangeWatchesTest, AFolderThatCouldNotBeWatchedIsTriedAgain) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].slot, 0);
 }
+
+TEST_F(ChangeWatchesTest, AFolderWhoseNameEndsInADotIsWatchedWithoutItsLookAlike) {
+    TestSupport::TempDir dir;
+    // Only "lonely." exists: parsed as its look-alike, the name would stand for nothing.
+    const std::wstring lonely = dir.PathOf(L"lonely.");
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + lonely).c_str(), nullptr));
+    ChangeWatches watches(window);
+    EXPECT_TRUE(watches.Watch(1, lonely));
+    EXPECT_EQ(watches.WatchedFolder(1), lonely);
+}

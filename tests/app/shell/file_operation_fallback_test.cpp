@@ -1,6 +1,7 @@
 #include "app/shell/file_operation_fallback.h"
 
 #include "shell_test_support.h"
+#include "support/look_alikes.h"
 
 #include <map>
 
@@ -168,4 +169,53 @@ TEST_F(FileOperationFallbackTest, RenameOnCollisionGivesEachTakenNameAFreeCopyNa
     operation.flags = CopyMoveFlags;
     EXPECT_EQ(PlanDestinations(operation).taken,
               (std::vector<std::wstring>{L"a.txt", L"a.txt", L"b", L"v1.0", L".hidden"}));
+}
+
+TEST_F(FileOperationFallbackTest, ANameEndingInADotOrASpaceIsRenamedAndDeletedItselfAndNeverCopiedAsItsLookAlike) {
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(temp_.Path()));
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(temp_.MakeFolder(L"second")));
+    temp_.MakeFolder(L"dst");
+    Files expected = Snapshot(temp_.Path());
+
+    // The older call would copy or move the look-alike, or report success having done nothing.
+    struct Refused {
+        const char* name;
+        FileOperationKind kind;
+        std::wstring item;
+        std::wstring destination;
+    };
+    const Refused refused[] = {
+        {"copy of such a name", FileOperationKind::Copy, L"report.", L"dst"},
+        {"move of such a name", FileOperationKind::Move, L"notes ", L"dst"},
+        {"copy into such a folder", FileOperationKind::Copy, L"report", L"data."},
+        {"move out of such a folder", FileOperationKind::Move, L"data.\\dotted.txt", L"dst"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_FALSE(Perform(r.kind, {r.item}, r.destination));
+        EXPECT_EQ(Snapshot(temp_.Path()), expected);
+        EXPECT_EQ(reports_, 0);
+    }
+
+    EXPECT_TRUE(Perform(FileOperationKind::Rename, {L"report."}, L"renamed"));
+    EXPECT_TRUE(Perform(FileOperationKind::Rename, {L"data.\\dotted.txt"}, L"inside.txt"));
+    EXPECT_TRUE(Perform(FileOperationKind::Rename, {L"data."}, L"folder"));
+    expected.erase(L"report.");
+    expected[L"renamed"] = "abcdefg";
+    for (const wchar_t* gone : {L"data.\\", L"data.\\dotted.txt", L"data.\\inner\\"}) expected.erase(gone);
+    expected[L"folder\\"] = "";
+    expected[L"folder\\inside.txt"] = "dotted";
+    expected[L"folder\\inner\\"] = "";
+    EXPECT_EQ(Snapshot(temp_.Path()), expected);
+
+    // A taken name stays refused.
+    EXPECT_FALSE(Perform(FileOperationKind::Rename, {L"notes "}, L"notes"));
+    EXPECT_EQ(taken_, std::vector<std::wstring>{L"notes"});
+    EXPECT_EQ(Snapshot(temp_.Path()), expected);
+
+    EXPECT_TRUE(Perform(FileOperationKind::Delete, {L"second\\report.", L"second\\data."}, L"", FOF_NOCONFIRMATION));
+    for (const wchar_t* gone :
+         {L"second\\report.", L"second\\data.\\", L"second\\data.\\dotted.txt", L"second\\data.\\inner\\"})
+        expected.erase(gone);
+    EXPECT_EQ(Snapshot(temp_.Path()), expected);
 }

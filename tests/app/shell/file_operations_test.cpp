@@ -3,6 +3,9 @@
 #include "fake_backend.h"
 #include "shell_test_support.h"
 #include "strings/app_strings.h"
+#include "support/look_alikes.h"
+
+#include <map>
 
 using namespace App::Shell;
 using ShellTest::Await;
@@ -205,4 +208,40 @@ TEST_F(FileOperationsTest, EachOperationAsksTheShellWithItsFlags) {
             EXPECT_EQ(backend.operations[0].items, std::vector<std::wstring>{a});
         }
     }
+}
+
+TEST_F(FileOperationsTest, ANameEndingInADotOrASpaceIsRenamedAndDeletedItselfNotItsLookAlike) {
+    using Files = std::map<std::wstring, std::string>;
+    const std::wstring renamed = temp_.MakeFolder(L"renamed"), deleted = temp_.MakeFolder(L"deleted");
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(renamed));
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(deleted));
+    const Files fixture = ShellTest::Snapshot(renamed);
+
+    auto rename = [&](const std::wstring& from, const std::wstring& to) {
+        return Await([&](auto done) { Rename(Owner(), renamed + L"\\" + from, to, done); });
+    };
+    EXPECT_EQ(rename(L"report.", L"new report"), Succeeded);
+    EXPECT_EQ(rename(L"notes ", L"new notes"), Succeeded);
+    EXPECT_EQ(rename(L"data.", L"new data"), Succeeded);
+    EXPECT_EQ(rename(L"new data\\dotted.txt", L"moved.txt"), Succeeded);
+    EXPECT_EQ(ShellTest::Snapshot(renamed), (Files{{L"report", "abc"},
+                                                   {L"new report", "abcdefg"},
+                                                   {L"notes", "n"},
+                                                   {L"new notes", "nn"},
+                                                   {L"data\\", ""},
+                                                   {L"data\\plain.txt", "plain"},
+                                                   {L"new data\\", ""},
+                                                   {L"new data\\moved.txt", "dotted"},
+                                                   {L"new data\\inner\\", ""}}));
+
+    auto remove = [&](auto done) {
+        Delete(Owner(), {deleted + L"\\report.", deleted + L"\\data.\\dotted.txt", deleted + L"\\notes "}, true, done);
+    };
+    EXPECT_EQ(Await(remove, IDYES), Succeeded);
+    Files left = fixture;
+    for (const wchar_t* gone : {L"report.", L"data.\\dotted.txt", L"notes "}) left.erase(gone);
+    EXPECT_EQ(ShellTest::Snapshot(deleted), left);
+    EXPECT_EQ(Await([&](auto done) { Delete(Owner(), {deleted + L"\\data."}, true, done); }, IDYES), Succeeded);
+    for (const wchar_t* gone : {L"data.\\", L"data.\\inner\\"}) left.erase(gone);
+    EXPECT_EQ(ShellTest::Snapshot(deleted), left);
 }

@@ -2,6 +2,9 @@
 
 #include "app/shell/error_text.h"
 #include "shell_test_support.h"
+#include "support/look_alikes.h"
+
+#include <map>
 
 #include <vector>
 
@@ -18,6 +21,19 @@ TEST(NewFolder, TakesTheFirstFreeNumberedName) {
     EXPECT_EQ(GetFileAttributesW(temp.PathOf(L"New folder (3)").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
               DWORD(FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(CreateNewFolder(temp.Path(), L"Other", error), L"Other");
+}
+
+TEST(NewFolder, IsMadeInAFolderWhoseNameEndsInADotNotInItsLookAlike) {
+    TestSupport::TempDir temp;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(temp.Path()));
+    uint32_t error = 1;
+    EXPECT_EQ(CreateNewFolder(temp.PathOf(L"data."), L"New folder", error), L"New folder");
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(ShellTest::Snapshot(temp.PathOf(L"data.")),
+              (std::map<std::wstring, std::string>{
+                  {L"dotted.txt", "dotted"}, {L"inner\\", ""}, {L"New folder\\", ""}}));
+    EXPECT_EQ(ShellTest::Snapshot(temp.PathOf(L"data")),
+              (std::map<std::wstring, std::string>{{L"plain.txt", "plain"}}));
 }
 
 TEST(NewFolder, AnErrorOtherThanATakenNameStopsAtOnce) {

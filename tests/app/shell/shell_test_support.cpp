@@ -88,7 +88,9 @@ std::optional<bool> Await(const std::function<void(std::function<void(bool)>)>& 
     return *result;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(Zembra::Explorer::ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::wstring UniqueName(const std::wstring& prefix) {
     GUID guid = {};
@@ -217,7 +219,8 @@ bool RemoveFromRecycleBin(const std::wstring& folder, const std::wstring& name) 
 
 std::string Content(const std::wstring& path) {
     std::string text;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileW(Zembra::Explorer::ExtendedPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return text;
     char buffer[256];
     DWORD got = 0;
@@ -231,7 +234,7 @@ namespace {
 void AddToSnapshot(const std::wstring& folder, const std::wstring& relative,
                    std::map<std::wstring, std::string>& out) {
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    HANDLE find = FindFirstFileW(Zembra::Explorer::ExtendedPath(folder + L"\\*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         std::wstring name = data.cFileName;
