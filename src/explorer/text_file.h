@@ -22,12 +22,26 @@ struct TextFileRead {
 TextFileRead ReadTextFile(const std::wstring& path);
 bool IsMissingFileError(uint32_t error);
 
-// Writes the text as UTF-8 to a temporary file beside path (path + ".<process>-<n>.tmp", unique to
-// the call), forces it to the disk, then replaces path with it, so the file on disk is always the
-// old text or the new text, never an empty or partial one. A target held open for a moment is
-// tried again. Fails, keeping the old file, for a text larger than ReadTextFile accepts. On
-// failure the old file stays and the temporary file is removed.
+// Writes the text as UTF-8 to a temporary file beside path (TemporaryFileName, unique to the call),
+// forces it to the disk, then replaces path with it, so the file on disk is always the old text or
+// the new text, never an empty or partial one. A target held open for a moment is tried again.
+// Fails, keeping the old file, for a text larger than ReadTextFile accepts. On failure the old file
+// stays and the temporary file is removed. Each save also removes the temporary files of path left
+// behind by processes that ended mid-save; those of a process still running are never touched.
 bool WriteTextFileAtomic(const std::wstring& path, const std::wstring& text);
+
+// The process that writes a temporary file, told apart from a later process that gets the same id
+// by the moment it started (FILETIME ticks).
+struct TemporaryWriter {
+    uint32_t process = 0;
+    uint64_t started = 0;
+};
+
+TemporaryWriter CurrentTemporaryWriter();
+
+// The temporary file of a save of path: path + ".<process>-<started>-<sequence>.tmp", the process id
+// and the sequence in decimal, the start in 16 hexadecimal digits.
+std::wstring TemporaryFileName(const std::wstring& path, const TemporaryWriter& writer, uint32_t sequence);
 
 // True when the text holds a line break: such a value would break a line-based file apart.
 bool HasLineBreak(std::wstring_view value);

@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,4 +187,74 @@ TEST(TextFile, WritersAndReadersAtOnceNeverLoseAText) {
     EXPECT_EQ(failedSaves, 0);
     EXPECT_EQ(badReads, 0);
     EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"});
+}
+
+namespace {
+
+// A process that has ended: started, waited for and let go of here, so its id names nothing now or
+// names a later process.
+TemporaryWriter EndedProcess() {
+    TemporaryWriter writer;
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring program = std::wstring(system) + L"\\cmd.exe";
+    std::wstring command = L"cmd.exe /c exit 0";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &info))
+        return writer;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    FILETIME created, exited, kernel, user;
+    if (GetProcessTimes(info.hProcess, &created, &exited, &kernel, &user)) {
+        writer.process = info.dwProcessId;
+        writer.started = (uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return writer;
+}
+
+std::wstring Leaf(const std::wstring& path) { return path.substr(path.rfind(L'\\') + 1); }
+
+} // namespace
+
+TEST(TextFile, ASaveRemovesTheTemporaryFilesOfItsFileThatEndedProcessesLeft) {
+    TempDir dir;
+    const std::wstring path = dir.PathOf(L"session.ini");
+    const TemporaryWriter ended = EndedProcess();
+    ASSERT_NE(ended.process, 0u);
+    const TemporaryWriter running = CurrentTemporaryWriter();
+    ASSERT_NE(running.started, 0u);
+    // This process's id, but a process started at another moment: the id was given again.
+    const TemporaryWriter reused{running.process, running.started - 1};
+    const std::wstring removed[] = {
+        TemporaryFileName(path, ended, 1),
+        TemporaryFileName(path, reused, 2),
+        TemporaryFileName(dir.PathOf(L"SESSION.ini"), ended, 3),
+    };
+    const std::wstring kept[] = {
+        TemporaryFileName(path, running, 4),                   // another window saving right now
+        TemporaryFileName(dir.PathOf(L"other.ini"), ended, 1), // another file's
+        TemporaryFileName(dir.PathOf(L"session.ini2"), ended, 1),
+        TemporaryFileName(dir.PathOf(L"x.session.ini"), ended, 1),
+        TemporaryFileName(path, ended, 1) + L".bak",
+        path + L".tmp",
+        path + L".bak",
+        path + L"." + std::to_wstring(ended.process) + L"-1.tmp",
+        path + L"." + std::to_wstring(ended.process) + L"-00000000000000zz-1.tmp",
+    };
+    for (const std::wstring& file : removed) dir.MakeFile(Leaf(file), "left");
+    for (const std::wstring& file : kept) dir.MakeFile(Leaf(file), "kept");
+    const std::wstring folder = dir.MakeFolder(Leaf(TemporaryFileName(path, ended, 9)));
+
+    ASSERT_TRUE(WriteTextFileAtomic(path, L"saved\n"));
+    std::vector<std::wstring> expected = {L"session.ini", Leaf(folder)};
+    for (const std::wstring& file : kept) expected.push_back(Leaf(file));
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::wstring> names = Names(dir.Path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Bytes(path), "saved\n");
 }
