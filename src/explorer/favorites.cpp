@@ -116,7 +116,7 @@ bool ReloadFavorites(FavoritesState& state, const std::wstring& path) {
         TextFileRead file = ReadTextFile(path);
         if (file.ok) {
             text = std::move(file.text);
-        } else if (file.error != ERROR_FILE_NOT_FOUND && file.error != ERROR_PATH_NOT_FOUND) {
+        } else if (!IsMissingFileError(file.error)) {
             // A passing sharing violation or a damaged disk must not empty the list.
             state.readFailed = true;
             return false;

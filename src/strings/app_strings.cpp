@@ -165,6 +165,9 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"A file operation is still running. It may be interrupted if you close ZuviroVodazezu now.\n\nClose ZuviroVodazezu?", L"파일 작업이 아직 진행 중입니다. 지금 ZuviroVodazezu를 닫으면 작업이 중단될 수 있습니다.\n\nZuviroVodazezu를 닫을까요?", // 153 OperationRunningOnClose
     L"ZuviroVodazezu {0}\nA file explorer that shows up to 12 folders in one window.", L"ZuviroVodazezu {0}\n한 창에서 폴더를 최대 12개까지 나란히 여는 파일 탐색기입니다.", // 154 AboutText
     L"Nothing was copied or moved. These names are already taken in \"{1}\", or more than one of the items has them:\n\n{0}", L"아무것도 복사하거나 이동하지 않았습니다. 다음 이름이 \"{1}\"에 이미 있거나, 옮길 항목 중 둘 이상이 같은 이름입니다:\n\n{0}", // 155 NamesTakenInFolder
+    L"Some of these items could not be found, so only ZuviroVodazezu's own commands are shown.", L"일부 항목을 찾을 수 없어 ZuviroVodazezu 자체 명령만 표시합니다.", // 156 ShellMenuIncomplete
+    L"The favorites file could not be read, so this change was not saved. The file was left as it is.\n\n{0}", L"즐겨찾기 파일을 읽을 수 없어 이 변경 내용을 저장하지 않았습니다. 파일은 그대로 두었습니다.\n\n{0}", // 157 FavoritesNotSaved
+    L"Nothing was copied or moved. A folder cannot go into itself or into a folder inside it:\n\n{0}", L"아무것도 복사하거나 이동하지 않았습니다. 폴더를 자기 자신이나 그 안의 폴더로 복사하거나 이동할 수 없습니다:\n\n{0}", // 158 FolderIntoItself
 };
 // clang-format on
 

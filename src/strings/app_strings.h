@@ -163,9 +163,12 @@ enum class Str : int {
     OperationRunningOnClose = 153,
     AboutText = 154,
     NamesTakenInFolder = 155,
+    ShellMenuIncomplete = 156,
+    FavoritesNotSaved = 157,
+    FolderIntoItself = 158,
 };
 
-inline constexpr int StrCount = 156;
+inline constexpr int StrCount = 159;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

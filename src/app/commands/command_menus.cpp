@@ -191,15 +191,15 @@ void ApplyFlags(MenuItem& item, const CommandStates& states) {
             if (flag.id == item.id) item.checked = flag.on;
 }
 
-bool IsFolderOrDrive(const MenuTarget& target) {
-    return target.kind == Ex::EntryKind::Folder || target.kind == Ex::EntryKind::Drive;
-}
-
 bool CanAddFavorite(const Ex::FavoriteList& favorites, std::wstring_view path) {
     return Ex::FavoriteList::CanAdd(path) && favorites.Count() < Ex::FavoriteList::MaxEntries;
 }
 
 } // namespace
+
+bool IsFolderOrDrive(const MenuTarget& target) {
+    return target.kind == Ex::EntryKind::Folder || target.kind == Ex::EntryKind::Drive;
+}
 
 std::wstring LiteralMenuText(std::wstring_view text) {
     std::wstring out;

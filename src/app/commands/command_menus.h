@@ -51,6 +51,8 @@ struct MenuTarget {
     Zembra::Explorer::EntryKind kind = Zembra::Explorer::EntryKind::File;
 };
 
+bool IsFolderOrDrive(const MenuTarget& target);
+
 // The items placed ahead of the shell's own context menu. The state is the pane's, which has become
 // the active pane; no targets means the empty area, for the pane's folder; listingError is the
 // folder listing's.

@@ -448,11 +448,11 @@ void PaneView::ScheduleRefresh() {
 void PaneView::NavigateTyped(const std::wstring& rawText) {
     const std::wstring text = Zembra::Explorer::NormalizeLocation(rawText);
     if (text.empty()) return;
-    const uint64_t generation = ++resolveGeneration;
+    const ResolveTicket ticket = NewResolveTicket();
     const std::wstring thisPc = Text(Str::ThisPc);
     if (CompareStringOrdinal(text.c_str(), int(text.size()), thisPc.c_str(), int(thisPc.size()), TRUE) ==
         CSTR_EQUAL) {
-        ApplyTypedTarget(generation, rawText, std::wstring(ThisPcLocation), 2);
+        ApplyTypedTarget(ticket, rawText, std::wstring(ThisPcLocation), 2);
         return;
     }
     // Resolving and asking what the path is may wait for an unreachable share for a long time:
@@ -460,7 +460,7 @@ void PaneView::NavigateTyped(const std::wstring& rawText) {
     auto token = alive;
     const std::wstring current = ActiveTab().location;
     auto kindOf = probes.pathKind;
-    RunOnPaneWorker([this, token, generation, rawText, text, current, kindOf] {
+    RunOnPaneWorker([this, token, ticket, rawText, text, current, kindOf] {
         std::wstring target;
         int kind = 0;
         {
@@ -471,15 +471,23 @@ void PaneView::NavigateTyped(const std::wstring& rawText) {
             else if (!target.empty())
                 kind = kindOf ? kindOf(target) : Zembra::Explorer::PathKind(target);
         }
-        Application::Post([this, token, generation, rawText, target, kind] {
-            if (*token) ApplyTypedTarget(generation, rawText, target, kind);
+        Application::Post([this, token, ticket, rawText, target, kind] {
+            if (*token) ApplyTypedTarget(ticket, rawText, target, kind);
         });
     });
 }
 
-void PaneView::ApplyTypedTarget(uint64_t generation, const std::wstring& text, const std::wstring& target,
-                                int kind) {
-    if (generation != resolveGeneration) return;
+PaneView::ResolveTicket PaneView::NewResolveTicket() {
+    return {++resolveGeneration, ActiveTab().id};
+}
+
+bool PaneView::IsCurrent(const ResolveTicket& ticket) const {
+    return ticket.generation == resolveGeneration && ticket.tabId == ActiveTab().id;
+}
+
+void PaneView::ApplyTypedTarget(const ResolveTicket& ticket, const std::wstring& text,
+                                const std::wstring& target, int kind) {
+    if (!IsCurrent(ticket)) return;
     if (kind == 1) {
         Navigate(Zembra::Explorer::ParentLocation(target), Zembra::Explorer::LeafName(target));
     } else if (kind == 2) {

@@ -308,6 +308,14 @@ void PaneView::RenameFocused() {
         listView->BeginRename(row, NameColumn);
 }
 
+void PaneView::RenameItem(const std::wstring& fullPath) {
+    int64_t row = SingleSelectedRow();
+    if (row < 0 && ShownSelection().SelectedCount() == 0) row = FocusedRow();
+    if (row < 0 || source.FullPath(row) != fullPath) return;
+    SelectAndReveal(row, true);
+    RenameFocused();
+}
+
 // ---- Keys and focus ----
 
 bool PaneView::OnKeyDown(const KeyEvent& e) {

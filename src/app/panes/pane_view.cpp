@@ -335,8 +335,7 @@ void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt
         ActiveTab().savedSelectionValid = true;
         tabs.insert(tabs.begin() + at, std::move(tab));
         activeIndex = at;
-        ShowActiveTab();
-        Load(ActiveTab(), false);
+        ShowAndLoadActiveTab();
     } else {
         tabs.insert(tabs.begin() + at, std::move(tab));
         if (activeIndex >= at) ++activeIndex;
@@ -389,6 +388,9 @@ void PaneView::ShowAndLoadActiveTab() {
     ShowActiveTab();
     Tab& tab = ActiveTab();
     if (!tab.loading) Load(tab, tab.loadedOnce);
+    // The shown folder changed, and no load may say so: a tab showing search results applies its
+    // reload without reporting a new location.
+    host.PaneLocationChanged(*this);
 }
 
 void PaneView::SelectTab(int index) {
@@ -635,28 +637,31 @@ void PaneView::SelectInSearch(const std::wstring& path) {
 void PaneView::OpenRow(int64_t row) {
     const FileEntry* e = source.EntryAt(row);
     if (!e) return;
-    const std::wstring path = source.FullPath(row);
-    if (e->kind != EntryKind::File) {
+    OpenTargets({{source.FullPath(row), e->kind}});
+}
+
+void PaneView::OpenOne(const std::wstring& path, EntryKind kind) {
+    if (kind != EntryKind::File) {
         Navigate(path, L"");
         return;
     }
-    if (Zembra::Explorer::Extension(e->name) != L".lnk") {
+    if (Zembra::Explorer::Extension(Zembra::Explorer::LeafName(path)) != L".lnk") {
         host.PaneOpenFile(*this, path);
         return;
     }
     // Reading a shortcut may wait on an unreachable network share: the answer comes back later
     // and counts only while nothing else happened in the pane.
-    const uint64_t generation = ++resolveGeneration;
+    const ResolveTicket ticket = NewResolveTicket();
     auto token = alive;
     auto folderOf = probes.shortcutFolder;
-    RunOnPaneWorker([this, token, generation, path, folderOf] {
+    RunOnPaneWorker([this, token, ticket, path, folderOf] {
         std::wstring folder;
         {
             Zembra::ComScope com;
             folder = folderOf ? folderOf(path) : Shell::ShortcutFolder(path);
         }
-        Zembra::Widget::Application::Post([this, token, generation, path, folder] {
-            if (!*token || generation != resolveGeneration) return;
+        Zembra::Widget::Application::Post([this, token, ticket, path, folder] {
+            if (!*token || !IsCurrent(ticket)) return;
             if (!folder.empty())
                 Navigate(folder, L"");
             else
@@ -666,20 +671,31 @@ void PaneView::OpenRow(int64_t row) {
 }
 
 void PaneView::OpenSelection() {
-    auto& selection = ShownSelection();
-    if (selection.SelectedCount() == 1) {
-        OpenRow(selection.Ranges().front().begin);
-        return;
-    }
-    std::vector<std::wstring> files, folders;
-    for (const auto& range : selection.Ranges()) {
+    std::vector<OpenTarget> targets;
+    size_t files = 0, folders = 0;
+    for (const auto& range : ShownSelection().Ranges()) {
         for (int64_t row = range.begin; row < range.end; ++row) {
             const FileEntry* e = source.EntryAt(row);
             if (!e) continue;
-            auto& list = e->kind == EntryKind::File ? files : folders;
-            if (list.size() < MaxOpenedAtOnce) list.push_back(source.FullPath(row));
+            size_t& count = e->kind == EntryKind::File ? files : folders;
+            if (count >= MaxOpenedAtOnce) continue;
+            ++count;
+            targets.push_back({source.FullPath(row), e->kind});
         }
-        if (files.size() >= MaxOpenedAtOnce && folders.size() >= MaxOpenedAtOnce) break;
+        if (files >= MaxOpenedAtOnce && folders >= MaxOpenedAtOnce) break;
+    }
+    OpenTargets(targets);
+}
+
+void PaneView::OpenTargets(const std::vector<OpenTarget>& targets) {
+    if (targets.size() == 1) {
+        OpenOne(targets.front().path, targets.front().kind);
+        return;
+    }
+    std::vector<std::wstring> files, folders;
+    for (const OpenTarget& t : targets) {
+        auto& list = t.kind == EntryKind::File ? files : folders;
+        if (list.size() < MaxOpenedAtOnce) list.push_back(t.path);
     }
     if (!files.empty()) {
         auto token = alive;

@@ -82,8 +82,16 @@ public:
     void SelectInSearch(const std::wstring& path);
 
     // Opening.
+    struct OpenTarget {
+        std::wstring path;
+        Zembra::Explorer::EntryKind kind = Zembra::Explorer::EntryKind::File;
+    };
     void OpenRow(int64_t row);
     void OpenSelection();
+    // Opens exactly these items, as the selection would be opened: one item by its kind (a folder is
+    // navigated to, a shortcut followed, a file started); several, the files up to the limit, or else
+    // the folders, the first here and the others in new tabs.
+    void OpenTargets(const std::vector<OpenTarget>& targets);
 
     // Filter and view.
     void ShowFilter();
@@ -120,6 +128,9 @@ public:
     int64_t SingleSelectedRow() const;
     void InvertSelection();
     void RenameFocused();
+    // Starts renaming the item at fullPath, only while it is the one selected, or the focused row
+    // with nothing selected: a menu opened for it may have waited while the rows changed.
+    void RenameItem(const std::wstring& fullPath);
 
     // Presentation.
     void LayoutColumns(float width);
@@ -182,6 +193,7 @@ public:
     const char* TypeName() const override { return "PaneView"; }
 
 private:
+    void OpenOne(const std::wstring& path, Zembra::Explorer::EntryKind kind);
     struct Probes {
         std::function<int(const std::wstring&)> pathKind;
         std::function<std::wstring(const std::wstring&)> shortcutFolder;
@@ -197,7 +209,15 @@ private:
     void UpdateNavButtons();
     void NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName);
     void RememberFocusName(Tab& tab);
-    void ApplyTypedTarget(uint64_t generation, const std::wstring& text, const std::wstring& target,
+    // What a typed address or an opened shortcut was asked for: the answer applies only while the
+    // tab that asked is still the shown one and nothing newer was asked or navigated there.
+    struct ResolveTicket {
+        uint64_t generation = 0;
+        uint64_t tabId = 0;
+    };
+    ResolveTicket NewResolveTicket();
+    bool IsCurrent(const ResolveTicket& ticket) const;
+    void ApplyTypedTarget(const ResolveTicket& ticket, const std::wstring& text, const std::wstring& target,
                           int kind);
     void OnFilterChanged();
     void ApplyFilter(Tab& tab, Fresh fresh);

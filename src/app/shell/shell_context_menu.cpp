@@ -4,6 +4,7 @@
 #include "explorer/paths.h"
 #include "platform/shell_items.h"
 #include "startup/test_mode.h"
+#include "strings/app_strings.h"
 
 #include <shlguid.h>
 #include <shlobj.h>
@@ -43,8 +44,8 @@ ComPtr<IContextMenu> BackgroundShellMenu(HMENU menu, const std::wstring& folder)
     return shellMenu;
 }
 
-ComPtr<IContextMenu> ItemShellMenu(HMENU menu, HWND owner, const std::vector<std::wstring>& items, bool extended) {
-    ComPtr<IContextMenu> shellMenu = ShellItemSet(items).ContextMenu(owner);
+ComPtr<IContextMenu> ItemShellMenu(HMENU menu, HWND owner, const ShellItemSet& items, bool extended) {
+    ComPtr<IContextMenu> shellMenu = items.ContextMenu(owner);
     UINT flags = CMF_CANRENAME | (extended ? CMF_EXTENDEDVERBS : 0);
     if (!shellMenu || FAILED(shellMenu->QueryContextMenu(menu, 0, FirstShellCommandId, LastShellCommandId, flags)))
         return nullptr;
@@ -129,7 +130,16 @@ void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::ws
                     bool extended) {
     state.itemMenu = !items.empty();
     state.extended = extended;
-    state.menu = state.itemMenu ? ItemShellMenu(menu, owner, items, extended) : BackgroundShellMenu(menu, folder);
+    state.incomplete = false;
+    if (state.itemMenu) {
+        // The shell's verbs would act on the items it found and leave out the others without a
+        // word: with any item missing only the program's own items are offered, and the menu says why.
+        const ShellItemSet set(items);
+        state.incomplete = !set.Complete();
+        state.menu = state.incomplete ? nullptr : ItemShellMenu(menu, owner, set, extended);
+    } else {
+        state.menu = BackgroundShellMenu(menu, folder);
+    }
 
     // Item menus keep the shell's default verb first.
     int count = GetMenuItemCount(menu);
@@ -138,6 +148,13 @@ void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::ws
         if (!item.placeAtEnd) InsertItem(state, menu, position++, item);
     for (const ShellMenuItem& item : appItems)
         if (item.placeAtEnd) InsertItem(state, menu, UINT(std::max(GetMenuItemCount(menu), 0)), item);
+    if (state.incomplete) {
+        ShellMenuItem notice;
+        notice.text = Text(Str::ShellMenuIncomplete);
+        notice.enabled = false;
+        InsertItem(state, menu, 0, notice);
+        InsertItem(state, menu, 1, ShellMenuItem{});
+    }
 
     if (state.menu && FAILED(state.menu.As(state.menu3))) state.menu.As(state.menu2);
     if (!state.itemMenu) state.rootMenu = menu;
@@ -165,6 +182,7 @@ ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT 
         if (IsTestMode()) return result;
     }
     InvokeShellCommand(state.menu.Get(), owner, command, ScreenPixel(screen), folder, state.extended);
+    result.shellRan = true;
     return result;
 }
 

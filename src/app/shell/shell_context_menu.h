@@ -33,6 +33,7 @@ struct ShellMenuResult {
     int32_t command = 0; // the program's chosen command; 0 when none
     std::wstring verb;   // a shell verb the program performs itself ("open", "rename", "delete",
                          // "cut", "copy", "paste"); empty when none
+    bool shellRan = false; // the shell carried out a verb of its own
 };
 
 // What the owner window needs while a shell menu is open, to forward the menu messages that draw
@@ -45,6 +46,7 @@ struct ShellMenuState {
     std::vector<HMENU> appSubmenus;
     bool itemMenu = false;
     bool extended = false; // opened with Shift held
+    bool incomplete = false; // an item menu some of whose items the shell could not find
 };
 
 // Shows the menu at a screen point (device pixels, as a window's ClientToScreen gives it) and returns the

@@ -129,7 +129,7 @@ void MainWindow::BuildUi() {
 
 void MainWindow::BuildMenus() {
     if (!menuBar) return;
-    menuBar->SetMenus(App::BuildMenus(CurrentCommandState(), favorites));
+    menuBar->SetMenus(App::BuildMenus(CurrentCommandState(), favoritesState.list));
 }
 
 void MainWindow::BuildToolbar() {
@@ -390,29 +390,19 @@ void MainWindow::WatchPanes() {
 
 bool MainWindow::ReloadFavorites() {
     if (favoritesPath.empty()) return false;
-    Zembra::Explorer::TextFileRead read = Zembra::Explorer::ReadTextFile(favoritesPath);
-    // A file that is there but could not be read is not taken for an empty one.
-    if (!read.ok && !Zembra::Explorer::IsMissingFileError(read.error)) return false;
-    const std::wstring text = read.ok ? read.text : std::wstring();
-    if (text == favoritesText) return false;
-    favoritesText = text;
-    FavoriteList list;
-    list.Parse(text);
-    const bool changed = !(list == favorites);
-    favorites = std::move(list);
+    const bool changed = Zembra::Explorer::ReloadFavorites(favoritesState, favoritesPath);
+    if (!favoritesState.readFailed) favoritesRefusalShown = false;
     return changed;
 }
 
 void MainWindow::SaveFavorites() {
-    if (favoritesPath.empty()) return;
-    const std::wstring text = favorites.Serialize();
-    if (text == favoritesText) return;
-    if (Zembra::Explorer::WriteTextFileAtomic(favoritesPath, text)) favoritesText = text;
+    Zembra::Explorer::SaveFavorites(favoritesState, favoritesPath);
 }
 
 void MainWindow::ShowFavorites() {
     if (favoritesBar)
-        favoritesBar->SetFavorites(Zembra::Explorer::FavoriteLabels(favorites), favorites.Entries());
+        favoritesBar->SetFavorites(Zembra::Explorer::FavoriteLabels(favoritesState.list),
+                                   favoritesState.list.Entries());
     std::weak_ptr<bool> weak = alive;
     Application::Post([this, weak] {
         if (auto a = weak.lock(); !a || !*a) return;
@@ -424,7 +414,17 @@ void MainWindow::ShowFavorites() {
 
 void MainWindow::ChangeFavorites(const std::function<bool(FavoriteList&)>& change) {
     const bool reloaded = ReloadFavorites();
-    const bool changed = change(favorites);
+    if (favoritesState.readFailed) {
+        // The file is there but could not be read: a list saved now would hold only this change
+        // and lose every favorite in the file. The change is not made, and the user hears why once.
+        if (!favoritesRefusalShown) {
+            favoritesRefusalShown = true;
+            ShowMessage(FormatText(Str::FavoritesNotSaved, favoritesPath));
+        }
+        if (reloaded) ShowFavorites();
+        return;
+    }
+    const bool changed = change(favoritesState.list);
     if (changed) SaveFavorites();
     if (reloaded || changed) ShowFavorites();
 }
@@ -500,7 +500,7 @@ bool MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 bool MainWindow::OnUnhandledKeyDown(const KeyEvent& e) {
     if (!paneGrid) return false;
-    const Shortcut s = CommandForKey(e.key, e.modifiers, int(favorites.Count()));
+    const Shortcut s = CommandForKey(e.key, e.modifiers, int(favoritesState.list.Count()));
     switch (s.kind) {
     case ShortcutKind::NotHandled:
         return false;
@@ -576,7 +576,7 @@ void MainWindow::PaneChanged(PaneView& pane) {
 }
 
 void MainWindow::PaneLocationChanged(PaneView& pane) {
-    if (paneGrid) WatchPane(paneGrid->IndexOf(&pane));
+    if (const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1; index >= 0) WatchPane(index);
     if (treeShown && opened) folderTree->Reveal(pane.Location());
 }
 
@@ -647,6 +647,15 @@ bool MainWindow::PaneFocusNext(bool forward) {
 }
 
 void MainWindow::PaneMessage(PaneView&, const std::wstring& text) {
+    ShowMessage(text);
+}
+
+void MainWindow::ShowMessage(const std::wstring& text) {
+    if (showMessage) {
+        showMessage(text);
+        return;
+    }
+    // Shown from its own posted work: the message box's loop must not run inside the caller's.
     std::weak_ptr<bool> weak = alive;
     Application::Post([this, weak, text] {
         if (auto a = weak.lock(); !a || !*a) return;

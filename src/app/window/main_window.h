@@ -84,6 +84,10 @@ public:
     void SetCloseQuestionForTesting(std::function<int32_t()> question) {
         closeQuestion = std::move(question);
     }
+    // Receives the error messages the window would show in a message box of its own.
+    void SetMessagesForTesting(std::function<void(const std::wstring&)> show) {
+        showMessage = std::move(show);
+    }
     // A pane's context menu in two halves around the menu's own loop: what it was opened for, taken
     // when it opens, and what the choice then does to exactly those items.
     struct PaneMenuRequest {
@@ -91,7 +95,6 @@ public:
         std::wstring folder;
         std::vector<std::wstring> paths;
         std::vector<MenuTarget> targets;
-        bool shift = false; // held when the menu opened: Delete deletes permanently
     };
     PaneMenuRequest CapturePaneMenu(int paneIndex, long long row);
     void ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell::ShellMenuResult& chosen);
@@ -102,7 +105,7 @@ public:
     PaneGrid* Grid() const { return paneGrid; }
     PaneView* ActivePane() const;
     PaneView* PaneAt(int index) const;
-    const Zembra::Explorer::FavoriteList& Favorites() const { return favorites; }
+    const Zembra::Explorer::FavoriteList& Favorites() const { return favoritesState.list; }
     Zembra::Widget::Input::MenuBar* MenuBar() const { return menuBar; }
     Zembra::Widget::Input::Toolbar* Toolbar() const { return toolbar; }
     LayoutPicker* Picker() const { return picker.get(); }
@@ -147,13 +150,24 @@ private:
     void SaveFavorites();
     void ShowFavorites();
     void ChangeFavorites(const std::function<bool(Zembra::Explorer::FavoriteList&)>& change);
+    // An error message in a message box, shown after the current work.
+    void ShowMessage(const std::wstring& text);
     void ApplyThemeChoice(int32_t choice);
     void SetSort(PaneView& pane, int key, bool ascending);
     void ShowFolderTree(bool show);
     void NewFolder(PaneView& pane);
-    void SendToNextPane(PaneView& pane, bool move);
+    // The selected rows of a pane's shown view with their kinds; with nothing selected, the row given
+    // (the one a menu was opened on), if any.
+    std::vector<MenuTarget> SelectionTargets(PaneView& pane, long long row);
+    // The state a menu's items were offered in: its pane's, with the targets as the selection.
+    CommandState MenuCommandState(const PaneMenuRequest& request);
+    // Runs a command that acts on items on exactly those items; false for any other command.
+    bool RunOnTargets(PaneView& pane, const std::vector<MenuTarget>& targets, int32_t command);
+    void ApplyPaneMenuVerb(PaneView& pane, const PaneMenuRequest& request, const std::wstring& verb);
+    void OpenFileLocation(PaneView& pane, const std::wstring& path);
+    void SendToNextPane(PaneView& pane, std::vector<std::wstring> paths, bool move);
     void DeleteSelection(PaneView& pane, const std::vector<std::wstring>& paths, bool permanently);
-    void PasteInto(PaneView& pane);
+    void PasteInto(const std::wstring& folder);
     void RefreshVisiblePanes();
     void OpenLayoutPicker();
     void OpenFavoritesMenu();
@@ -180,8 +194,8 @@ private:
     std::unique_ptr<Zembra::Widget::Input::ContextMenu> favoritesMenu;
     int tabMenuPane = -1;
     int tabMenuTab = -1;
-    Zembra::Explorer::FavoriteList favorites;
-    std::wstring favoritesText;
+    Zembra::Explorer::FavoritesState favoritesState;
+    bool favoritesRefusalShown = false; // since the favorites file last became unreadable
     std::wstring dragSourceFolder;
     std::vector<std::wstring> draggedPaths;
     PaneView* dropPane = nullptr;
@@ -204,6 +218,7 @@ private:
     bool dataPathsGiven = false;
     std::vector<std::wstring> scriptSteps;
     std::function<int32_t()> closeQuestion;
+    std::function<void(const std::wstring&)> showMessage;
 };
 
 } // namespace App

@@ -93,7 +93,7 @@ CommandState MainWindow::CurrentCommandState() {
         s.sortKey = int(t.sortKey);
         s.ascending = t.ascending;
     }
-    TakeFavorites(s, favorites);
+    TakeFavorites(s, favoritesState.list);
     return s;
 }
 
@@ -158,36 +158,19 @@ void MainWindow::ExecuteCommand(int32_t command) {
     case Cmd::Open:
         a->OpenSelection();
         break;
-    case Cmd::OpenInNewTab: {
-        // The rows know their kinds: no selected path is looked up on the disk.
-        int opened = 0;
-        int at = a->ActiveIndex() + 1;
-        for (const auto& range : a->ShownSelection().Ranges())
-            for (int64_t r = range.begin; r < range.end && opened < int(PaneView::MaxOpenedAtOnce); ++r) {
-                const auto* e = a->Source().EntryAt(r);
-                if (!e || (e->kind != EntryKind::Folder && e->kind != EntryKind::Drive)) continue;
-                a->OpenTab(a->Source().FullPath(r), false, at++);
-                ++opened;
-            }
-        break;
-    }
-    case Cmd::OpenInNextPane: {
-        PaneView* next = NextVisiblePane(true);
-        if (!next) break;
-        const int64_t row = a->SingleSelectedRow();
-        const auto* e = row >= 0 ? a->Source().EntryAt(row) : nullptr;
-        if (e && (e->kind == EntryKind::Folder || e->kind == EntryKind::Drive))
-            next->Navigate(a->Source().FullPath(row), L"");
-        else
-            next->Navigate(a->Location(), L"");
-        break;
-    }
+    case Cmd::OpenInNewTab:
+    case Cmd::OpenInNextPane:
     case Cmd::Properties:
-        if (IsTestMode()) break;
-        if (std::vector<std::wstring> paths = a->SelectedPaths(); !paths.empty())
-            Shell::ShowProperties(Handle(), paths);
-        else if (a->Location() != ThisPcLocation)
-            Shell::ShowProperties(Handle(), {a->Location()});
+    case Cmd::Cut:
+    case Cmd::Copy:
+    case Cmd::Delete:
+    case Cmd::DeletePermanently:
+    case Cmd::CopyPath:
+    case Cmd::CopyToNextPane:
+    case Cmd::MoveToNextPane:
+    case Cmd::OpenFileLocation:
+        // The same work as a menu's item for these rows: the selection as it is now.
+        RunOnTargets(*a, SelectionTargets(*a, -1), command);
         break;
     case Cmd::NewWindow:
         if (!IsTestMode()) StartNewWindow();
@@ -195,20 +178,11 @@ void MainWindow::ExecuteCommand(int32_t command) {
     case Cmd::Exit:
         Close();
         return;
-    case Cmd::Cut:
-    case Cmd::Copy:
-        if (a->Location() != ThisPcLocation)
-            Shell::CopyToClipboard(Handle(), a->SelectedPaths(), command == Cmd::Cut);
-        break;
     case Cmd::Paste:
-        PasteInto(*a);
+        if (a->Location() != ThisPcLocation) PasteInto(a->Location());
         break;
     case Cmd::Rename:
         a->RenameFocused();
-        break;
-    case Cmd::Delete:
-    case Cmd::DeletePermanently:
-        DeleteSelection(*a, a->SelectedPaths(), command == Cmd::DeletePermanently);
         break;
     case Cmd::SelectAll:
     case Cmd::InvertSelection:
@@ -217,18 +191,6 @@ void MainWindow::ExecuteCommand(int32_t command) {
             a->InvertSelection();
         else
             a->SelectAll();
-        break;
-    case Cmd::CopyPath: {
-        std::wstring text;
-        for (const std::wstring& path : a->SelectedPaths())
-            text += (text.empty() ? L"" : L"\r\n") + path;
-        if (text.empty() && a->Location() != ThisPcLocation) text = a->Location();
-        if (!text.empty()) Input::SystemClipboard::Instance().SetText(Handle(), text);
-        break;
-    }
-    case Cmd::CopyToNextPane:
-    case Cmd::MoveToNextPane:
-        SendToNextPane(*a, command == Cmd::MoveToNextPane);
         break;
     case Cmd::ShowHidden:
         showHidden = !showHidden;
@@ -289,20 +251,6 @@ void MainWindow::ExecuteCommand(int32_t command) {
     case Cmd::ThemeDark:
         ApplyThemeChoice(command - Cmd::ThemeSystem);
         break;
-    case Cmd::OpenFileLocation: {
-        const int64_t row = a->SingleSelectedRow();
-        if (!a->SearchShown() || row < 0) break;
-        const std::wstring path = a->Source().FullPath(row);
-        const std::wstring parent = Zembra::Explorer::ParentLocation(path);
-        const std::wstring name = Zembra::Explorer::LeafName(path);
-        if (SameLocation(parent, a->Location())) {
-            a->CloseFilter();
-            a->ReloadAndSelect(name, false);
-        } else {
-            a->Navigate(parent, name);
-        }
-        break;
-    }
     case Cmd::FolderTree:
         ShowFolderTree(!treeShown);
         break;
@@ -357,12 +305,14 @@ void MainWindow::ExecuteCommand(int32_t command) {
             a->SetViewMode(ViewMode(m));
         } else if (int k = Cmd::IndexIn(command, Cmd::SortKeyBase, Cmd::SortKeyCount); k >= 0) {
             SetSort(*a, k, a->ActiveTab().ascending);
-        } else if (int f = Cmd::IndexIn(command, Cmd::OpenFavoriteBase, int32_t(favorites.Count())); f >= 0) {
-            const std::wstring path = favorites.Entries()[size_t(f)];
+        } else if (int f = Cmd::IndexIn(command, Cmd::OpenFavoriteBase, int32_t(favoritesState.list.Count()));
+                   f >= 0) {
+            const std::wstring path = favoritesState.list.Entries()[size_t(f)];
             if (!SameLocation(path, a->Location())) a->Navigate(path, L"");
-        } else if (int r = Cmd::IndexIn(command, Cmd::RemoveFavoriteBase, int32_t(favorites.Count()));
+        } else if (int r =
+                       Cmd::IndexIn(command, Cmd::RemoveFavoriteBase, int32_t(favoritesState.list.Count()));
                    r >= 0) {
-            const std::wstring path = favorites.Entries()[size_t(r)];
+            const std::wstring path = favoritesState.list.Entries()[size_t(r)];
             ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Remove(path); });
         }
         break;
@@ -399,13 +349,12 @@ void MainWindow::NewFolder(PaneView& pane) {
     RefreshVisiblePanes();
 }
 
-void MainWindow::SendToNextPane(PaneView& pane, bool move) {
+void MainWindow::SendToNextPane(PaneView& pane, std::vector<std::wstring> paths, bool move) {
     PaneView* next = NextVisiblePane(true);
     if (!next) return;
     const std::wstring from = pane.Location(), to = next->Location();
     if (from == ThisPcLocation || to == ThisPcLocation) return;
     if (move && SameLocation(from, to)) return;
-    std::vector<std::wstring> paths = pane.SelectedPaths();
     if (paths.empty()) return;
     std::weak_ptr<bool> weak = alive;
     Shell::CopyOrMove(Handle(), std::move(paths), to, move, [this, weak](bool) {
@@ -423,10 +372,10 @@ void MainWindow::DeleteSelection(PaneView& pane, const std::vector<std::wstring>
     });
 }
 
-void MainWindow::PasteInto(PaneView& pane) {
-    if (pane.Location() == ThisPcLocation) return;
+void MainWindow::PasteInto(const std::wstring& folder) {
+    if (folder.empty() || folder == ThisPcLocation) return;
     std::weak_ptr<bool> weak = alive;
-    Shell::Paste(Handle(), pane.Location(), [this, weak](bool) {
+    Shell::Paste(Handle(), folder, [this, weak](bool) {
         if (auto a = weak.lock(); !a || !*a) return;
         RefreshVisiblePanes();
         UpdateCommandStates();
@@ -456,7 +405,7 @@ void MainWindow::OpenFavoritesMenu() {
         if (toolbar->Items()[i].id == Cmd::FavoritesDropDown) anchor = toolbar->ItemWidget(i);
     if (!anchor || !anchor->IsVisible()) anchor = toolbar->OverflowButton();
     if (!anchor) return;
-    favoritesMenu->items = FavoritesMenuItems(CurrentCommandState(), favorites);
+    favoritesMenu->items = FavoritesMenuItems(CurrentCommandState(), favoritesState.list);
     const Point origin = ClientToScreen(anchor->PointToHost({0, 0}));
     const Point corner =
         ClientToScreen(anchor->PointToHost({anchor->Bounds().width, anchor->Bounds().height}));
@@ -473,29 +422,42 @@ void MainWindow::StartNewWindow() {
     Shell::StartProgramCopy(path, L"--new-window");
 }
 
+std::vector<MenuTarget> MainWindow::SelectionTargets(PaneView& pane, long long row) {
+    // The selected rows give the paths and their kinds in one pass: no path is looked up on the disk.
+    FileListSource& source = pane.Source();
+    std::vector<int64_t> rows;
+    for (const auto& range : pane.ShownSelection().Ranges())
+        for (int64_t r = range.begin; r < range.end; ++r)
+            rows.push_back(r);
+    if (rows.empty() && row >= 0) rows.push_back(row);
+    std::vector<MenuTarget> targets;
+    targets.reserve(rows.size());
+    for (int64_t r : rows) {
+        MenuTarget t;
+        t.path = source.FullPath(r);
+        if (t.path.empty()) continue;
+        if (const auto* e = source.EntryAt(r)) t.kind = e->kind;
+        targets.push_back(std::move(t));
+    }
+    return targets;
+}
+
 MainWindow::PaneMenuRequest MainWindow::CapturePaneMenu(int paneIndex, long long row) {
     PaneMenuRequest request;
     PaneView* pane = PaneAt(paneIndex);
     if (!pane) return request;
     request.paneIndex = paneIndex;
     request.folder = pane->Location();
-    // The selected rows give the paths and their kinds in one pass.
-    FileListSource& source = pane->Source();
-    std::vector<int64_t> rows;
-    for (const auto& range : pane->ShownSelection().Ranges())
-        for (int64_t r = range.begin; r < range.end; ++r)
-            rows.push_back(r);
-    if (rows.empty() && row >= 0) rows.push_back(row);
-    for (int64_t r : rows) {
-        MenuTarget t;
-        t.path = source.FullPath(r);
-        if (t.path.empty()) continue;
-        if (const auto* e = source.EntryAt(r)) t.kind = e->kind;
+    request.targets = SelectionTargets(*pane, row);
+    for (const MenuTarget& t : request.targets)
         request.paths.push_back(t.path);
-        request.targets.push_back(std::move(t));
-    }
-    request.shift = IsKeyHeld(VK_SHIFT);
     return request;
+}
+
+CommandState MainWindow::MenuCommandState(const PaneMenuRequest& request) {
+    CommandState state = CurrentCommandState();
+    state.selectedCount = int(request.targets.size());
+    return state;
 }
 
 void MainWindow::ShowPaneContextMenu(int paneIndex, long long row, Point point) {
@@ -503,11 +465,11 @@ void MainWindow::ShowPaneContextMenu(int paneIndex, long long row, Point point) 
     if (!pane) return;
     paneGrid->SetActivePane(paneIndex, true);
     // The targets are taken now: loads and search results that arrive while the menu is open may
-    // change the selection, and the chosen verb must act on what the menu was opened for.
+    // change the selection, and the chosen item must act on what the menu was opened for.
     const PaneMenuRequest request = CapturePaneMenu(paneIndex, row);
     const bool listingError = pane->ActiveTab().listing.error != 0;
     const std::vector<Input::MenuItem> items =
-        PaneContextMenuItems(CurrentCommandState(), request.targets, listingError, favorites);
+        PaneContextMenuItems(MenuCommandState(request), request.targets, listingError, favoritesState.list);
     const Point screen = ClientToScreen(pane->PointToHost(point));
     std::weak_ptr<bool> weak = alive;
     const Shell::ShellMenuResult chosen = Shell::ShowShellContextMenu(
@@ -519,56 +481,135 @@ void MainWindow::ShowPaneContextMenu(int paneIndex, long long row, Point point) 
 
 void MainWindow::ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell::ShellMenuResult& chosen) {
     PaneView* pane = PaneAt(request.paneIndex);
-    // The pane may have gone, or moved on to another folder, while the menu was open.
-    if (!pane || !SameLocation(pane->Location(), request.folder)) return;
-    const std::vector<std::wstring>& paths = request.paths;
-    const std::wstring& folder = request.folder;
-    const bool shift = request.shift;
+    // The pane may have gone, moved on to another folder, or stopped being the active one while the
+    // menu was open: then nothing is done to anything.
+    if (!pane || pane != ActivePane() || !SameLocation(pane->Location(), request.folder)) return;
+    std::weak_ptr<bool> weak = alive;
     if (chosen.command != 0) {
         switch (chosen.command) {
         case Cmd::AddMenuFolderToFavorites:
-            if (!paths.empty())
+            if (!request.paths.empty())
                 ChangeFavorites(
-                    [&](Zembra::Explorer::FavoriteList& list) { return list.Add(paths.front()); });
+                    [&](Zembra::Explorer::FavoriteList& list) { return list.Add(request.paths.front()); });
             break;
         case Cmd::RemoveMenuFolderFromFavorites:
-            if (!paths.empty())
+            if (!request.paths.empty())
                 ChangeFavorites(
-                    [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(paths.front()); });
+                    [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(request.paths.front()); });
             break;
-        case Cmd::Properties:
-            if (paths.empty()) {
-                if (!IsTestMode() && folder != ThisPcLocation) Shell::ShowProperties(Handle(), {folder});
-            } else if (!IsTestMode()) {
-                Shell::ShowProperties(Handle(), paths);
-            }
-            break;
-        case Cmd::CopyPath:
-            if (paths.empty() && folder != ThisPcLocation) {
-                Input::SystemClipboard::Instance().SetText(Handle(), folder);
-                break;
-            }
-            [[fallthrough]];
         default:
-            if (CanExecute(chosen.command)) ExecuteCommand(chosen.command);
+            // Items that act on items act on the targets, judged as they were when the menu opened;
+            // the others (views, sorting, the folder's own commands) act on the pane.
+            if (!App::CanExecute(MenuCommandState(request), chosen.command)) break;
+            if (!RunOnTargets(*pane, request.targets, chosen.command)) ExecuteCommand(chosen.command);
             break;
         }
-        return;
+    } else if (!chosen.verb.empty()) {
+        ApplyPaneMenuVerb(*pane, request, chosen.verb);
+    } else if (chosen.shellRan) {
+        // The shell carried out a verb of its own (send to, an extension's command): what it changed
+        // is not announced under every system, so the panes look again.
+        RefreshVisiblePanes();
     }
-    if (chosen.verb == L"open") {
-        pane->OpenSelection();
-    } else if (chosen.verb == L"rename") {
-        // Only the item the menu was opened for, and only while it is still the one selected.
-        const int64_t row = pane->SingleSelectedRow();
-        if (paths.size() == 1 && row >= 0 && pane->Source().FullPath(row) == paths.front())
-            pane->RenameFocused();
-    } else if (chosen.verb == L"delete") {
-        DeleteSelection(*pane, paths, shift || IsKeyHeld(VK_SHIFT));
-    } else if (chosen.verb == L"cut" || chosen.verb == L"copy") {
-        if (!paths.empty() && folder != ThisPcLocation)
-            Shell::CopyToClipboard(Handle(), paths, chosen.verb == L"cut");
-    } else if (chosen.verb == L"paste") {
-        PasteInto(*pane);
+    if (auto a = weak.lock(); a && *a) UpdateCommandStates();
+}
+
+void MainWindow::ApplyPaneMenuVerb(PaneView& pane, const PaneMenuRequest& request, const std::wstring& verb) {
+    const std::vector<std::wstring>& paths = request.paths;
+    if (verb == L"open") {
+        std::vector<PaneView::OpenTarget> open;
+        for (const MenuTarget& t : request.targets)
+            open.push_back({t.path, t.kind});
+        pane.OpenTargets(open);
+    } else if (verb == L"rename") {
+        if (paths.size() == 1) pane.RenameItem(paths.front());
+    } else if (verb == L"delete") {
+        // Permanently only while Shift is held as the verb is chosen.
+        DeleteSelection(pane, paths, IsKeyHeld(VK_SHIFT));
+    } else if (verb == L"cut" || verb == L"copy") {
+        if (!paths.empty() && request.folder != ThisPcLocation)
+            Shell::CopyToClipboard(Handle(), paths, verb == L"cut");
+    } else if (verb == L"paste") {
+        // Into the folder the menu was opened on; a file's menu has nowhere to paste.
+        if (!request.targets.empty() && IsFolderOrDrive(request.targets.front()))
+            PasteInto(request.targets.front().path);
+    }
+}
+
+bool MainWindow::RunOnTargets(PaneView& pane, const std::vector<MenuTarget>& targets, int32_t command) {
+    const std::wstring folder = pane.Location();
+    const bool onPc = folder == ThisPcLocation;
+    std::vector<std::wstring> paths;
+    paths.reserve(targets.size());
+    for (const MenuTarget& t : targets)
+        paths.push_back(t.path);
+    switch (command) {
+    case Cmd::Open: {
+        std::vector<PaneView::OpenTarget> open;
+        for (const MenuTarget& t : targets)
+            open.push_back({t.path, t.kind});
+        pane.OpenTargets(open);
+        return true;
+    }
+    case Cmd::OpenInNewTab: {
+        int opened = 0;
+        int at = pane.ActiveIndex() + 1;
+        for (const MenuTarget& t : targets) {
+            if (opened >= int(PaneView::MaxOpenedAtOnce)) break;
+            if (!IsFolderOrDrive(t)) continue;
+            pane.OpenTab(t.path, false, at++);
+            ++opened;
+        }
+        return true;
+    }
+    case Cmd::OpenInNextPane:
+        if (PaneView* next = NextVisiblePane(true))
+            next->Navigate(
+                targets.size() == 1 && IsFolderOrDrive(targets.front()) ? targets.front().path : folder, L"");
+        return true;
+    case Cmd::Properties:
+        if (IsTestMode()) return true;
+        if (!paths.empty())
+            Shell::ShowProperties(Handle(), paths);
+        else if (!onPc)
+            Shell::ShowProperties(Handle(), {folder});
+        return true;
+    case Cmd::Cut:
+    case Cmd::Copy:
+        if (!onPc && !paths.empty()) Shell::CopyToClipboard(Handle(), paths, command == Cmd::Cut);
+        return true;
+    case Cmd::Delete:
+    case Cmd::DeletePermanently:
+        DeleteSelection(pane, paths, command == Cmd::DeletePermanently);
+        return true;
+    case Cmd::CopyPath: {
+        std::wstring text;
+        for (const std::wstring& path : paths)
+            text += (text.empty() ? L"" : L"\r\n") + path;
+        if (text.empty() && !onPc) text = folder;
+        if (!text.empty()) Input::SystemClipboard::Instance().SetText(Handle(), text);
+        return true;
+    }
+    case Cmd::CopyToNextPane:
+    case Cmd::MoveToNextPane:
+        SendToNextPane(pane, std::move(paths), command == Cmd::MoveToNextPane);
+        return true;
+    case Cmd::OpenFileLocation:
+        if (pane.SearchShown() && paths.size() == 1) OpenFileLocation(pane, paths.front());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::OpenFileLocation(PaneView& pane, const std::wstring& path) {
+    const std::wstring parent = Zembra::Explorer::ParentLocation(path);
+    const std::wstring name = Zembra::Explorer::LeafName(path);
+    if (SameLocation(parent, pane.Location())) {
+        pane.CloseFilter();
+        pane.ReloadAndSelect(name, false);
+    } else {
+        pane.Navigate(parent, name);
     }
 }
 

@@ -346,11 +346,11 @@ void MainWindow::RunScriptCommand(const std::wstring& text) {
             r.pickerAt[0] = pr.left - origin.x, r.pickerAt[1] = pr.top - origin.y;
             r.pickerAt[2] = pr.right - pr.left, r.pickerAt[3] = pr.bottom - pr.top;
         }
-        r.favorites = int(favorites.Count());
-        r.favoritePaths = favorites.Entries();
+        r.favorites = int(favoritesState.list.Count());
+        r.favoritePaths = favoritesState.list.Entries();
         r.favoriteStar = CurrentCommandState().locationFavoriteIndex >= 0;
         r.favoritesBar = favoritesBarShown;
-        r.favoritesBarTotal = int(favorites.Count());
+        r.favoritesBarTotal = int(favoritesState.list.Count());
         r.tree = treeShown;
         r.treeWidth = int(treeShown ? treeWidthInUse : 0);
         r.treeSelected = folderTree ? folderTree->SelectedPath() : std::wstring();

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ class FakeHost : public PaneHost {
 public:
     int changed = 0;
     int locationChanged = 0;
+    std::wstring reportedLocation; // the shown tab's folder at the last location report
     int focusNext = 0;
     std::vector<std::wstring> opened;
     std::vector<std::pair<std::wstring, std::wstring>> renames;
@@ -48,7 +50,10 @@ public:
 
     void PaneFocused(PaneView&) override {}
     void PaneChanged(PaneView&) override { ++changed; }
-    void PaneLocationChanged(PaneView&) override { ++locationChanged; }
+    void PaneLocationChanged(PaneView& pane) override {
+        ++locationChanged;
+        reportedLocation = pane.ActiveTab().location;
+    }
     void PaneContextMenu(PaneView&, long long row, Point p) override { contexts.push_back({row, p}); }
     void PaneTabMenu(PaneView&, int, Point) override {}
     void PaneDragItems(PaneView&) override {}
@@ -411,6 +416,97 @@ TEST(PaneView, TypedAddressesAreResolvedOffTheUiThread) {
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.fake.messages.empty(); }));
     EXPECT_EQ(p.fake.messages[0], FormatText(Str::CannotFindAddress, dir.Path() + L"\\missing"));
     CloseHandle(release);
+}
+
+TEST(PaneView, AnAnswerToATypedAddressOrAShortcutGoesOnlyToTheTabThatAskedForIt) {
+    TestSupport::TempDir dir;
+    const std::wstring home = dir.MakeFolder(L"home"), other = dir.MakeFolder(L"other");
+    const std::wstring target = dir.MakeFolder(L"target");
+    dir.MakeFile(L"home\\to target.lnk", "not read: the probe answers");
+    Pane p;
+    std::atomic<bool> probed{false};
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    p.pane->SetDiskProbesForTesting(
+        [&](const std::wstring&) {
+            probed = true;
+            WaitForSingleObject(release, 10000);
+            return 2; // a folder
+        },
+        [&](const std::wstring&) {
+            probed = true;
+            WaitForSingleObject(release, 10000);
+            return target;
+        });
+    struct Case {
+        const char* name;
+        bool shortcut;
+        std::function<void(PaneView&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"select another tab", false, [](PaneView& pane) { pane.SelectTab(1); }},
+        {"cycle the tabs", false, [](PaneView& pane) { pane.CycleTab(1); }},
+        {"open a new tab", false, [&](PaneView& pane) { pane.OpenTab(other, true, -1); }},
+        {"duplicate the tab", false, [](PaneView& pane) { pane.DuplicateTab(0); }},
+        {"close the asking tab", false, [](PaneView& pane) { pane.CloseTab(0); }},
+        {"reopen a closed tab", false,
+         [](PaneView& pane) {
+             pane.CloseTab(1);
+             pane.ReopenClosedTab();
+         }},
+        {"a shortcut, then select another tab", true, [](PaneView& pane) { pane.SelectTab(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (p.pane->TabCount() > 1)
+            p.pane->CloseTab(p.pane->TabCount() - 1);
+        ASSERT_TRUE(p.Go(home));
+        p.pane->OpenTab(other, false, -1);
+        ResetEvent(release);
+        if (c.shortcut) {
+            const int64_t row = p.pane->Source().RowOfName(L"to target.lnk");
+            ASSERT_GE(row, 0);
+            p.pane->OpenRow(row);
+        } else {
+            p.pane->NavigateTyped(target);
+        }
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return probed.load(); }));
+        c.meanwhile(*p.pane);
+        SetEvent(release);
+        DrainAfter(probed);
+        ASSERT_TRUE(p.Settle());
+        for (int i = 0; i < p.pane->TabCount(); ++i)
+            EXPECT_NE(p.pane->TabAt(i).location, target) << "tab " << i;
+    }
+    // Unhindered, the same answer does navigate the tab that asked.
+    ASSERT_TRUE(p.Go(home));
+    p.pane->NavigateTyped(target);
+    DrainAfter(probed);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), target);
+    CloseHandle(release);
+}
+
+TEST(PaneView, SwitchingToATabThatShowsSearchResultsReportsItsFolder) {
+    TestSupport::TempDir dir;
+    const std::wstring searched = dir.MakeFolder(L"searched"), plain = dir.MakeFolder(L"plain");
+    dir.MakeFile(L"searched\apple.txt");
+    FakeIndexes indexes;
+    indexes.first = IndexOf(searched, {}, {L"apple.txt"}, true);
+    indexes.later = IndexOf(searched, {}, {L"apple.txt"}, true);
+    Pane p;
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+    ASSERT_TRUE(p.Go(searched));
+    p.pane->SetFilter(L"apple");
+    ASSERT_TRUE(p.Settle());
+    ASSERT_TRUE(p.Active().searchShown);
+    p.pane->OpenTab(plain, true, -1);
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.fake.reportedLocation, plain);
+    // Back on the searching tab the window must watch its folder again, not the one left.
+    p.pane->SelectTab(0);
+    ASSERT_TRUE(p.Settle());
+    ASSERT_TRUE(p.Active().searchShown);
+    EXPECT_EQ(p.fake.reportedLocation, searched);
 }
 
 TEST(PaneView, AnswersForADestroyedPaneAreDropped) {

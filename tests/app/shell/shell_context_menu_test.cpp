@@ -1,6 +1,7 @@
 #include "app/shell/shell_context_menu.h"
 
 #include "shell_test_support.h"
+#include "strings/app_strings.h"
 
 #include <algorithm>
 #include <set>
@@ -118,6 +119,30 @@ TEST_F(ShellMenuTest, ItemsFromDifferentFoldersGetNoShellPart) {
     BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {a, b}, AppItems(), false);
     EXPECT_FALSE(state_.menu);
     ExpectAppItems(Entries(menu_), 0, state_);
+}
+
+TEST_F(ShellMenuTest, AnItemTheShellCannotFindLeavesOnlyTheProgramsItemsAndSaysSo) {
+    const std::wstring found = temp_.MakeFile(L"a.txt");
+    const std::wstring gone = temp_.PathOf(L"gone.txt");
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {found, gone}, AppItems(), false);
+    EXPECT_FALSE(state_.menu) << "the shell's verbs would act on the found item alone";
+    EXPECT_TRUE(state_.incomplete);
+    const std::vector<MenuEntry> entries = Entries(menu_);
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_TRUE(entries[0].state & MFS_DISABLED);
+    wchar_t text[200] = {};
+    GetMenuStringW(menu_, 0, text, 200, MF_BYPOSITION);
+    EXPECT_STREQ(text, App::Text(App::Str::ShellMenuIncomplete));
+    EXPECT_TRUE(entries[1].type & MFT_SEPARATOR);
+    ExpectAppItems(entries, 2, state_);
+
+    // Every item found: the shell's part is there and nothing is said.
+    ReleaseShellMenu(state_);
+    DestroyMenu(menu_);
+    menu_ = CreatePopupMenu();
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {found}, AppItems(), false);
+    EXPECT_TRUE(state_.menu);
+    EXPECT_FALSE(state_.incomplete);
 }
 
 namespace {

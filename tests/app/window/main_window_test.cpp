@@ -1,18 +1,22 @@
 // The main window in a real window: first start, a restored session, the close question, change
-// notifications and scripts' key refusals.
+// notifications, what a pane's context menu acts on, an unreadable favorites file, and scripts.
+#include "app/commands/command_ids.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_view.h"
 #include "app/views/file_list_view.h"
 #include "app/shell/clipboard.h"
+#include "app/shell/fake_backend.h"
 #include "app/shell/running_operations.h"
 #include "app/window/main_window.h"
 #include "explorer/session_file.h"
 #include "explorer/text_file.h"
 #include "platform/shell_items.h"
+#include "strings/app_strings.h"
 #include "startup/startup.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
+#include "widget/input/clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,40 @@ MainWindow& MainWindowTest::OpenTwoPanesOn(const std::wstring& folder) {
     r.activePane = 0;
     EXPECT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
     return Open();
+}
+
+// Holds Shift down in this thread's keyboard state for a scope, as the menu's loop would see it.
+class ShiftHeld {
+public:
+    explicit ShiftHeld(bool held) {
+        GetKeyboardState(saved_);
+        BYTE keys[256];
+        std::copy(std::begin(saved_), std::end(saved_), keys);
+        keys[VK_SHIFT] = keys[VK_LSHIFT] = held ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+    ~ShiftHeld() { SetKeyboardState(saved_); }
+
+private:
+    BYTE saved_[256] = {};
+};
+
+void EmptyTheClipboard() {
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    CloseClipboard();
+    return text;
 }
 
 } // namespace
@@ -252,4 +290,167 @@ TEST_F(MainWindowTest, StepsRunOnWhileAnEarlierStepWaitsInAModalLoopAndEachRunsO
         },
         LPARAM(&boxes));
     EXPECT_EQ(boxes, 0) << "no message box is left behind";
+}
+
+TEST_F(MainWindowTest, EveryItemOfAPanesMenuActsOnExactlyTheItemsItWasOpenedFor) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    const std::wstring first = dir.MakeFile(L"items\\first.txt", "1");
+    dir.MakeFile(L"items\\second.txt", "2");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    const int64_t firstRow = pane.Source().RowOfName(L"first.txt");
+    const int64_t secondRow = pane.Source().RowOfName(L"second.txt");
+    ASSERT_GE(firstRow, 0);
+    ASSERT_GE(secondRow, 0);
+    ShellTest::FakeBackend backend;
+    ShellTest::UseBackend use(backend);
+
+    // While the menu is open a load changes the selection to the other file, or empties it (the
+    // menu was opened from the keyboard on the focused row): each item still acts on the first.
+    for (const bool selectOther : {true, false}) {
+        SCOPED_TRACE(selectOther ? "another row selected meanwhile" : "nothing selected");
+        pane.List()->Selection().Clear();
+        const MainWindow::PaneMenuRequest request = w.CapturePaneMenu(0, firstRow);
+        ASSERT_EQ(request.paths, std::vector<std::wstring>{first});
+        if (selectOther) pane.List()->Selection().SelectOnly(secondRow);
+
+        EmptyTheClipboard();
+        w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{Cmd::Copy, L""});
+        bool move = true;
+        EXPECT_EQ(Shell::ReadClipboardFiles(move), std::vector<std::wstring>{first});
+
+        w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{Cmd::CopyPath, L""});
+        EXPECT_EQ(ClipboardText(), first);
+
+        const size_t before = backend.operations.size();
+        w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{Cmd::Delete, L""});
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return backend.operations.size() == before + 1; }));
+        EXPECT_EQ(backend.operations.back().kind, Shell::FileOperationKind::Delete);
+        EXPECT_EQ(backend.operations.back().items, std::vector<std::wstring>{first});
+    }
+}
+
+TEST_F(MainWindowTest, AMenusDeleteIsPermanentOnlyWhileShiftIsHeldAsItIsChosen) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    const std::wstring file = dir.MakeFile(L"items\\file.txt", "1");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    const int64_t row = w.PaneAt(0)->Source().RowOfName(L"file.txt");
+    ASSERT_GE(row, 0);
+    ShellTest::FakeBackend backend;
+    ShellTest::UseBackend use(backend);
+    struct Case {
+        bool atOpening, atChoosing, permanently;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "Shift at opening " << c.atOpening << ", at choosing " << c.atChoosing);
+        MainWindow::PaneMenuRequest request;
+        {
+            ShiftHeld shift(c.atOpening);
+            request = w.CapturePaneMenu(0, row);
+        }
+        const size_t before = backend.operations.size();
+        {
+            ShiftHeld shift(c.atChoosing);
+            w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{0, L"delete"});
+        }
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return backend.operations.size() == before + 1; }));
+        EXPECT_EQ(backend.operations.back().items, std::vector<std::wstring>{file});
+        EXPECT_EQ(backend.operations.back().flags,
+                  c.permanently ? Shell::DeletePermanentlyFlags : Shell::RecycleFlags);
+    }
+}
+
+TEST_F(MainWindowTest, PasteFromAFoldersMenuGoesIntoThatFolderAndFromAFilesMenuNowhere) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    const std::wstring sub = dir.MakeFolder(L"items\\sub");
+    dir.MakeFile(L"items\\file.txt", "1");
+    const std::wstring copied = dir.MakeFile(L"elsewhere\\copied.txt", "2");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    ShellTest::FakeBackend backend;
+    ShellTest::UseBackend use(backend);
+    ASSERT_TRUE(Shell::CopyToClipboard(w.Handle(), {copied}, false));
+
+    struct Case {
+        const char* name;
+        long long row; // the row the menu is opened on; -1 for the empty area
+        Shell::ShellMenuResult chosen;
+        std::wstring into; // empty: nothing is pasted
+    };
+    const Case cases[] = {
+        {"the folder row's paste verb", pane.Source().RowOfName(L"sub"), {0, L"paste"}, sub},
+        {"the file row's paste verb", pane.Source().RowOfName(L"file.txt"), {0, L"paste"}, L""},
+        {"the empty area's Paste", -1, {Cmd::Paste, L""}, folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.List()->Selection().Clear();
+        const MainWindow::PaneMenuRequest request = w.CapturePaneMenu(0, c.row);
+        const size_t before = backend.operations.size();
+        w.ApplyPaneMenuChoice(request, c.chosen);
+        if (c.into.empty()) {
+            TestSupport::PumpUntil([] { return false; }, 0.3);
+            EXPECT_EQ(backend.operations.size(), before);
+            continue;
+        }
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return backend.operations.size() == before + 1; }));
+        EXPECT_EQ(backend.operations.back().kind, Shell::FileOperationKind::Copy);
+        EXPECT_EQ(backend.operations.back().destination, c.into);
+        EXPECT_EQ(backend.operations.back().items, std::vector<std::wstring>{copied});
+    }
+}
+
+TEST_F(MainWindowTest, AVerbTheShellCarriedOutRefreshesTheVisiblePanes) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    dir.MakeFile(L"items\\file.txt", "1");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    const MainWindow::PaneMenuRequest request =
+        w.CapturePaneMenu(0, w.PaneAt(0)->Source().RowOfName(L"file.txt"));
+    const uint64_t first = w.PaneAt(0)->ActiveTab().loadGeneration,
+                   second = w.PaneAt(1)->ActiveTab().loadGeneration;
+    Shell::ShellMenuResult sentTo;
+    sentTo.shellRan = true;
+    w.ApplyPaneMenuChoice(request, sentTo);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        return w.PaneAt(0)->ActiveTab().loadGeneration > first &&
+               w.PaneAt(1)->ActiveTab().loadGeneration > second;
+    }));
+}
+
+TEST_F(MainWindowTest, AnUnreadableFavoritesFileIsNeverWrittenOverAndTheUserHearsWhyOnce) {
+    const std::wstring folder = dir.MakeFolder(L"work");
+    // More than the largest text file the program reads: it cannot be read, and it is not empty.
+    std::string big = "zuvirovodazezu-favorites=1\nfavorite=C:\\kept\n";
+    big += std::string(17 * 1024 * 1024, '#');
+    HANDLE file = CreateFileW(favoritesPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, big.data(), DWORD(big.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, big.size());
+
+    MainWindow& w = OpenTwoPanesOn(folder);
+    std::vector<std::wstring> messages;
+    w.SetMessagesForTesting([&](const std::wstring& text) { messages.push_back(text); });
+    ASSERT_TRUE(w.CanExecute(Cmd::AddFavorite));
+    w.ExecuteCommand(Cmd::AddFavorite);
+    w.ExecuteCommand(Cmd::AddFavorite);
+    EXPECT_EQ(w.Favorites().Count(), 0u) << "the change is not kept";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], FormatText(Str::FavoritesNotSaved, favoritesPath));
+    const Zembra::Explorer::TextFileRead still = Zembra::Explorer::ReadTextFile(favoritesPath);
+    EXPECT_FALSE(still.ok);
+    EXPECT_EQ(still.error, DWORD(ERROR_FILE_TOO_LARGE)) << "the file is as it was";
+
+    // Once the file reads again, its favorites come back and the change is added to them.
+    ASSERT_TRUE(Zembra::Explorer::WriteTextFileAtomic(favoritesPath,
+                                                      L"zuvirovodazezu-favorites=1\nfavorite=C:\\kept\n"));
+    w.ExecuteCommand(Cmd::AddFavorite);
+    EXPECT_EQ(w.Favorites().Entries(), (std::vector<std::wstring>{L"C:\\kept", folder}));
+    EXPECT_EQ(messages.size(), 1u);
 }
