@@ -1,11 +1,13 @@
 #include "app/shell/file_operation_fallback.h"
 
+#include "app/shell/destination_claims.h"
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace App::Shell {
 
@@ -152,18 +154,24 @@ void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<st
     MessageBoxW(owner, text.c_str(), Text(Str::MessageCaption), MB_OK | MB_ICONWARNING);
 }
 
-bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNamesReport& report) {
+bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNamesReport& report,
+                                  const std::function<void()>& beforeTouching) {
     if (operation.items.empty()) return false;
     if (operation.kind == FileOperationKind::Rename && operation.items.size() != 1) return false;
     // Nothing here carries a copy or move of such a name exactly: it does not start.
     const bool exactNames = NeedsExactNames(operation);
     if (exactNames && (operation.kind == FileOperationKind::Copy || operation.kind == FileOperationKind::Move))
         return false;
+    // Decided only once no other operation writes there, so what that one wrote counts as taken.
+    std::optional<DestinationClaim> claim(std::in_place, operation);
     FallbackPlan plan = PlanDestinations(operation);
     if (!plan.taken.empty()) {
+        // Nothing is written: the others need not wait while the user reads the message.
+        claim.reset();
         if (report) report(operation.owner, TargetFolder(operation), plan.taken);
         return false;
     }
+    if (beforeTouching) beforeTouching();
     // Taken destinations are refused above, so the plain rename never replaces anything.
     if (exactNames && operation.kind == FileOperationKind::Rename)
         return MoveFileExW(ExtendedPath(operation.items.front()).c_str(),

@@ -33,9 +33,13 @@ using TakenNamesReport =
 // A message box with the names, from the program's own texts.
 void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<std::wstring>& names);
 
-// Performs the whole operation; false when any of it failed or was aborted. With a taken
-// destination nothing is touched: report is told and the result is false.
+// Performs the whole operation; false when any of it failed or was aborted. It waits while another
+// operation writes where it would (see DestinationClaim), then decides the destinations. With a
+// taken destination nothing is touched: report is told and the result is false. beforeTouching runs
+// once the destinations are decided and free, right before the first change, while the places are
+// still held.
 bool PerformWithFileOperationCall(const FileOperation& operation,
-                                  const TakenNamesReport& report = ShowTakenNames);
+                                  const TakenNamesReport& report = ShowTakenNames,
+                                  const std::function<void()>& beforeTouching = nullptr);
 
 } // namespace App::Shell

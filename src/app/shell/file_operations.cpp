@@ -1,11 +1,13 @@
 #include "app/shell/file_operations.h"
 
 #include "app/shell/clipboard.h"
+#include "app/shell/path_nesting.h"
 #include "app/shell/run_operation.h"
 #include "app/shell/shell_item_set.h"
 #include "explorer/paths.h"
 #include "platform/com.h"
 #include "platform/shell_items.h"
+#include "strings/app_strings.h"
 
 #include <shlobj.h>
 
@@ -17,6 +19,14 @@ namespace {
 
 bool InFolder(const std::wstring& path, const std::wstring& folder) {
     return Zembra::Explorer::SameLocation(Zembra::Explorer::ParentLocation(path), folder);
+}
+
+// The source that the target folder is, or lies inside; null when there is none. Copying or moving
+// a folder there would have to go on for ever, nesting copies of itself.
+const std::wstring* SourceHoldingTarget(const std::vector<std::wstring>& sources, const std::wstring& targetFolder) {
+    for (const std::wstring& source : sources)
+        if (IsSameOrBelow(targetFolder, source)) return &source;
+    return nullptr;
 }
 
 // Lets the folder's own context menu paste: that covers clipboard content that is not plain files.
@@ -49,9 +59,20 @@ bool IsValidLeafName(const std::wstring& name) {
     return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/") == std::wstring::npos;
 }
 
+void ShowFolderIntoItself(HWND owner, const std::wstring& folder) {
+    std::wstring text = FormatText(Str::FolderIntoItself, folder);
+    MessageBoxW(owner, text.c_str(), Text(Str::MessageCaption), MB_OK | MB_ICONWARNING);
+}
+
 bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& sources,
-                    const std::wstring& targetFolder, bool move, bool* performedMove) {
+                    const std::wstring& targetFolder, bool move, bool* performedMove,
+                    const FolderIntoItselfReport& report) {
     if (performedMove) *performedMove = false;
+    // Checked here, where every engine passes: none of them may be left to find out while it runs.
+    if (const std::wstring* folder = SourceHoldingTarget(sources, targetFolder)) {
+        if (report) report(owner, *folder);
+        return false;
+    }
     if (!Zembra::ShellItemFromPath(targetFolder)) return false;
     if (!ShellItemSet(sources).Complete()) return false;
 

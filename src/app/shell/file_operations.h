@@ -24,12 +24,22 @@ void Rename(HWND owner, const std::wstring& from, const std::wstring& to, std::f
 // what is not plain files.
 void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool)> done);
 
+// Tells the user that nothing was copied or moved because the target folder is folder, one of the
+// sources, or lies inside it (owner owns the message). Runs on the operation's worker thread.
+using FolderIntoItselfReport = std::function<void(HWND owner, const std::wstring& folder)>;
+
+// A message box naming the folder, from the program's own texts.
+void ShowFolderIntoItself(HWND owner, const std::wstring& folder);
+
 // The work of the operations above, on the calling thread.
 // performedMove tells whether a move was really carried out (items already in the target stay). A
 // copy gives new names on collision only to items whose own folder is the target; the others go
-// first, in an operation of their own, so a taken name among them is asked about or refused.
+// first, in an operation of their own, so a taken name among them is asked about or refused. A
+// target that is one of the sources or lies inside one is refused before anything runs: report is
+// told and the result is false.
 bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& sources,
-                    const std::wstring& targetFolder, bool move, bool* performedMove = nullptr);
+                    const std::wstring& targetFolder, bool move, bool* performedMove = nullptr,
+                    const FolderIntoItselfReport& report = ShowFolderIntoItself);
 bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths, bool permanently);
 bool RenameWork(FileOperationBackend& backend, HWND owner, const std::wstring& from, const std::wstring& to);
 

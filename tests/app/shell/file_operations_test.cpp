@@ -245,3 +245,67 @@ TEST_F(FileOperationsTest, ANameEndingInADotOrASpaceIsRenamedAndDeletedItselfNot
     for (const wchar_t* gone : {L"data.\\", L"data.\\inner\\"}) left.erase(gone);
     EXPECT_EQ(ShellTest::Snapshot(deleted), left);
 }
+
+TEST_F(FileOperationsTest, AFolderIsNeverCopiedOrMovedIntoItselfOrBelowIt) {
+    FakeBackend backend;
+    temp_.MakeFile(L"A\\sub\\deep\\x.txt", "x");
+    std::wstring file = temp_.MakeFile(L"A\\file.txt", "f");
+    temp_.MakeFolder(L"AB");
+    const std::wstring a = temp_.PathOf(L"A"), sub = temp_.PathOf(L"A\\sub");
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> sources;
+        std::wstring target;
+        std::wstring refused; // the folder named to the user; empty when the operation goes ahead
+        bool movesAnything;
+    };
+    const Case cases[] = {
+        {"the folder itself", {a}, a, a, true},
+        {"its child", {a}, sub, a, true},
+        {"its grandchild", {a}, temp_.PathOf(L"A\\sub\\deep"), a, true},
+        {"the child in other case", {a}, temp_.PathOf(L"a\\SUB"), a, true},
+        {"a letter beyond ASCII in other case", {temp_.PathOf(L"\u00C4")}, temp_.PathOf(L"\u00E4\\sub"),
+         temp_.PathOf(L"\u00C4"), true},
+        {"a separator after the source", {a + L"\\"}, sub, a + L"\\", true},
+        {"a separator after the target", {a}, sub + L"\\", a, true},
+        {"the target in the extended form", {a}, L"\\\\?\\" + sub, a, true},
+        {"one folder among several", {temp_.PathOf(L"AB"), a}, sub, a, true},
+        {"a sibling whose name starts with the folder's", {a}, temp_.PathOf(L"AB"), L"", true},
+        {"a folder above it", {sub}, temp_.Path(), L"", true},
+        {"a file into its own folder", {file}, a, L"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool move : {false, true}) {
+            SCOPED_TRACE(move ? "move" : "copy");
+            backend.operations.clear();
+            std::vector<std::wstring> reported;
+            bool ok = CopyOrMoveWork(backend, Owner(), c.sources, c.target, move, nullptr,
+                                     [&](HWND, const std::wstring& folder) { reported.push_back(folder); });
+            if (!c.refused.empty()) {
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(backend.operations.empty());
+                EXPECT_EQ(reported, std::vector<std::wstring>{c.refused});
+            } else {
+                EXPECT_TRUE(ok);
+                EXPECT_EQ(backend.operations.empty(), move && !c.movesAnything);
+                EXPECT_TRUE(reported.empty());
+            }
+        }
+    }
+}
+
+TEST_F(FileOperationsTest, CopyingOrMovingAFolderIntoItsOwnSubfolderChangesNothingOnDisk) {
+    temp_.MakeFile(L"A\\a.txt", "alpha");
+    temp_.MakeFile(L"A\\sub\\b.txt", "beta");
+    const std::wstring a = temp_.PathOf(L"A");
+    const auto before = ShellTest::Snapshot(temp_.Path());
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        std::vector<std::wstring> shown;
+        auto start = [&](auto done) { CopyOrMove(Owner(), {a}, temp_.PathOf(L"A\\sub"), move, done); };
+        EXPECT_EQ(Await(start, IDOK, &shown), Failed);
+        EXPECT_EQ(ShellTest::Snapshot(temp_.Path()), before);
+        EXPECT_EQ(shown, std::vector<std::wstring>{App::FormatText(App::Str::FolderIntoItself, a)});
+    }
+}
