@@ -4,7 +4,8 @@
 ZV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZV_BUILD=${ZV_BUILD:-$ZV_ROOT/build}
 ZV_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 xvfb xauth
-             x11-apps fonts-noto-cjk fonts-dejavu-core googletest cmake ninja-build python3)
+             x11-apps fonts-noto-cjk fonts-dejavu-core googletest cmake ninja-build python3
+             python3-fonttools fonts-materialdesignicons-webfont)
 
 zv_say() { printf '%s\n' "$*" >&2; }
 
@@ -53,7 +54,10 @@ zv_start_display() {
 # families mapped to installed ones (test set-up only; the program asks for its real families).
 zv_prefix() {
   export WINEPREFIX=$ZV_BUILD/wineprefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
-  [[ -f $WINEPREFIX/.zv-ready ]] && return 0
+  if [[ -f $WINEPREFIX/.zv-ready ]]; then
+    zv_icon_fonts
+    return 0
+  fi
   zv_say "setting up the Wine prefix"
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -79,7 +83,29 @@ REGEDIT4
 REG
   wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
   wineserver -w
+  zv_icon_fonts
   touch "$WINEPREFIX/.zv-ready"
+}
+
+# Wine has none of the system icon fonts, and every icon would draw as an empty box: the prefix gets
+# stand-ins under the same family names, made from a freely licensed icon font (test set-up only;
+# the program asks for its real families). Made again when the maker changes.
+zv_icon_fonts() {
+  local maker=$ZV_ROOT/tools/wine/make_icon_font.py stamp=$WINEPREFIX/.zv-icon-fonts
+  local source=/usr/share/fonts/truetype/materialdesignicons-webfont/materialdesignicons-webfont.ttf
+  [[ -f $stamp && ! $maker -nt $stamp ]] && return 0
+  /usr/bin/python3 "$maker" "$source" "$WINEPREFIX/drive_c/windows/Fonts" || { zv_say "no icon fonts made"; return 1; }
+  local reg=$ZV_BUILD/prefix-fonts.reg
+  cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
+"Segoe Fluent Icons (TrueType)"="segoefluenticons-standin.ttf"
+"Segoe MDL2 Assets (TrueType)"="segoemdl2assets-standin.ttf"
+REG
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  wineserver -w
+  touch "$stamp"
 }
 
 # A persistent wineserver with its helpers detached from our pipes, so each program starts fast.

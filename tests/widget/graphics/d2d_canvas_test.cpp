@@ -241,13 +241,26 @@ TEST(D2DCanvas, TextInLatinAndHangulInksInsideItsBox) {
 }
 
 TEST(D2DCanvas, IconGlyphIsCentredInItsRectangle) {
-    // The letter stands in for an icon: the test prefix has no icon font, and a glyph is a glyph.
-    BitmapData image = Render(60, 60, [](Canvas& c) { c.DrawIconGlyph(L'H', {0, 0, 60, 60}, 20, Black); });
-    int left = CountInked(image, 0, 0, 30, 60, 64), right = CountInked(image, 30, 0, 60, 60, 64);
-    int top = CountInked(image, 0, 0, 60, 30, 64), bottom = CountInked(image, 0, 30, 60, 60, 64);
-    if (left + right == 0) GTEST_SKIP() << "no font for the icon family here";
-    EXPECT_NEAR(left, right, (left + right) / 4 + 2);
-    EXPECT_NEAR(top, bottom, (top + bottom) / 4 + 2);
+    // The plus sign of the icon font, symmetric both ways: the box around its ink is centred.
+    BitmapData image = Render(60, 60, [](Canvas& c) { c.DrawIconGlyph(0xE710, {0, 0, 60, 60}, 20, Black); });
+    int left = 60, right = -1, top = 60, bottom = -1;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (At(image, uint32_t(x), uint32_t(y)).a >= 64) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "the icon family draws nothing: is its font installed?";
+    EXPECT_NEAR((left + right + 1) / 2.0, 30, 1.5);
+    EXPECT_NEAR((top + bottom + 1) / 2.0, 30, 1.5);
+    // A missing icon font draws every code point as the same empty box; a real one draws a cross
+    // for "close" where it draws a plus for "add".
+    BitmapData close = Render(60, 60, [](Canvas& c) { c.DrawIconGlyph(0xE711, {0, 0, 60, 60}, 20, Black); });
+    ASSERT_EQ(close.pixels.size(), image.pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        differing += image.pixels[i] != close.pixels[i];
+    EXPECT_GT(differing, 40) << "every icon draws the same picture: the icon family has no glyphs";
 }
 
 TEST(D2DCanvas, ContextWithoutTargetDrawsNothing) {
