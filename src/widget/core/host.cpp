@@ -430,8 +430,12 @@ bool Host::PointerDown(const PointerEvent& e) {
     if (life.expired()) return false;
     FocusForPointerPress(hovered);
     if (life.expired()) return false;
+    const uint32_t releasesBefore = pointerReleases;
     Widget* handler = BubblePointerDown(captured ? captured : hovered, e);
     if (life.expired() || !handler) return false;
+    // A handler that ran a nested message loop (a message box after a double click) may have seen
+    // the press end, here or in another window: nothing is captured or pressed after that.
+    if (pointerReleases != releasesBefore || !ButtonStillDown(e.button)) return true;
     if (!captured) {
         captured = handler;
         SetPointerCapture(true);
@@ -458,6 +462,7 @@ bool Host::PointerMove(const PointerEvent& e) {
 
 bool Host::PointerUp(const PointerEvent& e) {
     std::weak_ptr<bool> life = alive;
+    ++pointerReleases;
     lastPointer = e.position;
     Widget* target = HitTest(e.position);
     Widget* wasPressed = pressed;
@@ -520,7 +525,8 @@ bool Host::KeyDown(const KeyEvent& e) {
     if (life.expired()) return false;
     HideTooltip();
     if (life.expired()) return false;
-    if (e.key == VkAlt && !(focused && focused->WantsAltKeys())) {
+    // AltGr arrives as Ctrl+Alt and types a character: it shows no access keys.
+    if (e.key == VkAlt && !(e.modifiers & Modifiers::Ctrl) && !(focused && focused->WantsAltKeys())) {
         if (!accessKeysShown) {
             accessKeysShown = true;
             Invalidate();

@@ -44,6 +44,9 @@ public:
     virtual bool OnUnhandledKeyDown(const KeyEvent&) { return false; }
     virtual void EndModal(int32_t) {}
     virtual void RaiseAccessibilityEvent(Widget*, int32_t, void*) {}
+    // Asked after a press was handled: false when the button (1 left, 2 right, 3 middle) was let go
+    // meanwhile, somewhere else than in this host. Nothing captures the pointer then.
+    virtual bool ButtonStillDown(uint8_t) { return true; }
 
     // Destroys the old root (after detaching it) and attaches the new one.
     Widget* SetRoot(std::unique_ptr<Widget> root);
@@ -176,6 +179,7 @@ private:
     bool focusVisualsShown = false;
     bool keyboardCues = false;
     Point lastPointer;
+    uint32_t pointerReleases = 0; // counts PointerUp calls, so a press sees one during its handler
     // Installed by the first KeyRoute of this host: they see each key before the widgets do.
     std::function<bool(const KeyEvent&)> keyDownPreview;
     std::function<bool(const KeyEvent&)> keyUpPreview;

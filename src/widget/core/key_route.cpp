@@ -22,9 +22,10 @@ public:
     }
 
     // Newest first. A handler may remove routes (its own or others, which then do not run) or
-    // destroy the host (the dispatch then ends).
+    // destroy the host (the dispatch then ends). The weak pointers come by value: the host's hook
+    // that holds them is destroyed with the host, in the middle of the dispatch.
     template <class Event>
-    static bool Dispatch(const std::weak_ptr<KeyRouter>& weakRouter, const std::weak_ptr<bool>& hostAlive,
+    static bool Dispatch(std::weak_ptr<KeyRouter> weakRouter, std::weak_ptr<bool> hostAlive,
                          std::function<bool(const Event&)> RouteHandlers::*member, const Event& e) {
         std::shared_ptr<KeyRouter> router = weakRouter.lock();
         if (!router) return false;

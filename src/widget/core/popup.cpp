@@ -62,6 +62,11 @@ bool Popup::HandleMessage(UINT message, WPARAM, LPARAM lParam, LRESULT* result) 
         *result = 0;
         return true;
     }
+    case WM_CANCELMODE:
+        // Its owner lost the activation, or a modal window came up: as a click elsewhere.
+        Dismiss();
+        *result = 0;
+        return true;
     case WM_CAPTURECHANGED:
         if (HWND(lParam) != Handle()) Dismiss();
         return false;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
+#include <vector>
 
 namespace Zembra::Widget {
 
@@ -32,6 +34,10 @@ uint8_t CurrentModifiers() {
     if (GetKeyState(VK_MENU) < 0) m |= Modifiers::Alt;
     if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) m |= Modifiers::Win;
     return m;
+}
+
+int ButtonKey(uint8_t button) {
+    return button == 2 ? VK_RBUTTON : button == 3 ? VK_MBUTTON : VK_LBUTTON;
 }
 
 // Pen and touch input carry a signature in the message's extra information.
@@ -66,6 +72,21 @@ LPCWSTR CursorResource(CursorKind kind) {
     default:
         return IDC_ARROW;
     }
+}
+
+struct OwnedPopups {
+    HWND owner;
+    std::wstring popupClass;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwnedPopup(HWND hwnd, LPARAM param) {
+    auto& search = *reinterpret_cast<OwnedPopups*>(param);
+    wchar_t name[256] = {};
+    if (GetWindow(hwnd, GW_OWNER) == search.owner && IsWindowVisible(hwnd) &&
+        GetClassNameW(hwnd, name, int(std::size(name))) && search.popupClass == name)
+        search.found.push_back(hwnd);
+    return TRUE;
 }
 
 COLORREF ToColorRef(Color c) {
@@ -411,8 +432,20 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
     LRESULT result = 0;
+    // The pre-filter may run a hook that destroys the window object (a pop-up's dismissed callback
+    // may delete the pop-up): the message then goes no further into it.
+    const std::shared_ptr<Detail::HostLink> link = window->Link();
     if (window->HandleMessage(message, wParam, lParam, &result)) return result;
+    if (!link || !link->host) return IsWindow(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam) : 0;
     return window->Dispatch(message, wParam, lParam);
+}
+
+void Window::CancelOwnedPopups(HWND owner) {
+    OwnedPopups search{owner, Application::Instance().Options().className + L".Popup", {}};
+    EnumThreadWindows(GetCurrentThreadId(), CollectOwnedPopup, reinterpret_cast<LPARAM>(&search));
+    // Each closes as a click outside it would; closing one may destroy others, or the owner.
+    for (HWND popup : search.found)
+        if (IsWindow(popup)) SendMessageW(popup, WM_CANCELMODE, 0, 0);
 }
 
 void Window::OnSize(UINT kind, uint32_t width, uint32_t height) {
@@ -469,15 +502,28 @@ bool Window::OnPointer(UINT message, WPARAM, LPARAM lParam) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         e.clickCount = 1;
-        return PointerDown(e);
+        break;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
         e.clickCount = 2;
-        return PointerDown(e);
+        break;
     default:
         return PointerUp(e);
     }
+    // Saved and restored: a nested loop in the handler may deliver another press.
+    const bool outerHeld = buttonHeldAtPress_;
+    buttonHeldAtPress_ = GetKeyState(ButtonKey(e.button)) < 0;
+    const std::shared_ptr<Detail::HostLink> link = Link();
+    const bool handled = PointerDown(e);
+    if (link && link->host) buttonHeldAtPress_ = outerHeld;
+    return handled;
+}
+
+bool Window::ButtonStillDown(uint8_t button) {
+    // A press a program sent carries no button state: only a button that was down when the press
+    // arrived and is up now (a nested loop took its release) ends the press early.
+    return !buttonHeldAtPress_ || GetKeyState(ButtonKey(button)) < 0;
 }
 
 LRESULT Window::OnChar(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -517,21 +563,26 @@ bool Window::OnImeComposition(LPARAM lParam) {
         return text;
     };
     std::weak_ptr<Detail::HostLink> life = Link();
+    // An input method whose composition was emptied (its last jamo backspaced away) sends neither
+    // string: the composition shown goes too, or the end of composition would bring it back.
+    const bool emptied = !(lParam & (GCS_RESULTSTR | GCS_COMPSTR));
     if (lParam & GCS_RESULTSTR) {
         ImeEvent e;
         e.kind = ImeEvent::Result;
         e.text = readString(GCS_RESULTSTR);
         Ime(e);
     }
-    if (!life.expired() && life.lock()->host && (lParam & GCS_COMPSTR)) {
+    if (!life.expired() && life.lock()->host && ((lParam & GCS_COMPSTR) || emptied)) {
         ImeEvent e;
         e.kind = ImeEvent::Composition;
-        e.text = readString(GCS_COMPSTR);
-        e.caret = LOWORD(ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0));
-        LONG count = ImmGetCompositionStringW(context, GCS_COMPATTR, nullptr, 0);
-        if (count > 0) {
-            e.attributes.resize(size_t(count));
-            ImmGetCompositionStringW(context, GCS_COMPATTR, e.attributes.data(), DWORD(count));
+        if (!emptied) {
+            e.text = readString(GCS_COMPSTR);
+            e.caret = LOWORD(ImmGetCompositionStringW(context, GCS_CURSORPOS, nullptr, 0));
+            LONG count = ImmGetCompositionStringW(context, GCS_COMPATTR, nullptr, 0);
+            if (count > 0) {
+                e.attributes.resize(size_t(count));
+                ImmGetCompositionStringW(context, GCS_COMPATTR, e.attributes.data(), DWORD(count));
+            }
         }
         Ime(e);
         if (!life.expired() && life.lock()->host && Focused()) {
@@ -597,7 +648,12 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ACTIVATE:
         SetActive(LOWORD(wParam) != WA_INACTIVE);
+        if (LOWORD(wParam) == WA_INACTIVE) CancelOwnedPopups(hwnd);
         return 0;
+    case WM_ACTIVATEAPP:
+        // Another program's window comes to the front (Alt+Tab).
+        if (!wParam) CancelOwnedPopups(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);

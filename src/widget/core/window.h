@@ -67,6 +67,7 @@ public:
     void SetPointerCapture(bool capture) override;
     void ScheduleTimerWakeup(double seconds) override;
     void OnFocusChanged() override;
+    bool ButtonStillDown(uint8_t button) override;
 
 protected:
     // A pre-filter of the window procedure: true when handled, with *result.
@@ -84,6 +85,8 @@ protected:
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Light-dismiss pop-ups and menus belong to the moment their owner had the user's attention.
+    static void CancelOwnedPopups(HWND owner);
     bool RegisterWindowClass(const std::wstring& name, UINT style);
     void ApplyDwmAttributes();
     void OnSize(UINT kind, uint32_t width, uint32_t height);
@@ -105,6 +108,8 @@ private:
     std::function<Zembra::Widget::Theme()> themeProvider_;
     bool painting_ = false;
     bool mouseTracking_ = false;
+    // The button of the press being handled was down in the thread's input state when it arrived.
+    bool buttonHeldAtPress_ = false;
     int32_t framesPresented_ = 0;
     uint32_t clientWidth_ = 0, clientHeight_ = 0; // device pixels
     uint32_t pendingHighSurrogate_ = 0;

@@ -221,7 +221,10 @@ void MenuBar::ToggleKeyboardMode() {
 
 bool MenuBar::OnAttachKeyDown(const KeyEvent& e) {
     if (e.key == VK_MENU) {
-        if (!e.repeat) {
+        // AltGr arrives as Ctrl+Alt and types a character: an Alt that comes with Ctrl is no tap.
+        if (e.modifiers & Modifiers::Ctrl) {
+            altDown_ = false;
+        } else if (!e.repeat) {
             altDown_ = true;
             altCombo_ = false;
         }
@@ -238,7 +241,7 @@ bool MenuBar::OnAttachKeyDown(const KeyEvent& e) {
 bool MenuBar::OnAttachKeyUp(const KeyEvent& e) {
     if (e.key != VK_MENU || !altDown_) return false;
     altDown_ = false;
-    if (!altCombo_) ToggleKeyboardMode();
+    if (!altCombo_ && !(e.modifiers & Modifiers::Ctrl)) ToggleKeyboardMode();
     return false;
 }
 

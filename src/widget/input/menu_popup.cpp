@@ -57,6 +57,11 @@ bool MenuPopup::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         session->RouteWheel(pt, float(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA);
         return true;
     }
+    case WM_CANCELMODE:
+        // The owner window lost the activation (Alt+Tab, another window): the whole menu closes.
+        *result = 0;
+        if (std::shared_ptr<MenuSession> session = session_.lock()) session->Close();
+        return true;
     case WM_CAPTURECHANGED:
         if (std::shared_ptr<MenuSession> session = session_.lock())
             session->CaptureChanged(*this, HWND(lParam));

@@ -28,16 +28,10 @@ MenuSession::MenuSession(Window& window, std::vector<MenuItem>* rootItems,
       rootItems_(rootItems), ownerAlive_(std::move(ownerAlive)) {}
 
 MenuSession::~MenuSession() {
-    // An owner that drops an open session closes it silently: no callback runs, and the levels'
-    // windows, which may be dispatching a message right now, are destroyed later.
-    keyRoute_.reset();
-    KillPendingSubmenu();
-    if (levels_.empty()) return;
-    closing_ = true;
-    if (HWND first = levels_[0].popup->Handle(); first && GetCapture() == first) ReleaseCapture();
-    for (Level& level : levels_)
-        level.popup->Dismiss();
-    Retire(std::move(levels_));
+    // An owner that drops an open session closes it the one way every close goes, silently: no
+    // callback runs, and the levels' windows, which may be dispatching a message right now, are
+    // destroyed later.
+    Close();
 }
 
 Window* MenuSession::OwnerWindow() const {
@@ -208,15 +202,16 @@ void MenuSession::Retire(std::vector<Level>&& retired) {
 
 void MenuSession::Close() {
     if (levels_.empty() || closing_) return;
-    // Kept alive until the end; a session that is being destroyed has nothing left to close here.
+    // Kept alive until the end. Without a self-reference the session is being destroyed (its owner
+    // dropped it open): it closes all the same and tells no one, since nobody holds it any more.
     std::shared_ptr<MenuSession> self = weak_from_this().lock();
-    if (!self) return;
     closing_ = true;
     keyRoute_.reset();
     if (HWND first = levels_[0].popup->Handle(); first && GetCapture() == first) ReleaseCapture();
     TruncateFrom(0);
     leftPressed_ = false;
     closing_ = false;
+    if (!self) return;
     if (auto callback = onClosed) callback();
 }
 

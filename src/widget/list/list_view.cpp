@@ -362,7 +362,9 @@ float ListView::ContentBottom() const {
 
 void ListView::OnViewportChanged() {
     CancelClickRename();
-    if (pointerInside && pressedRow < 0 && !bandActive) SetHoverRow(VirtualRowsView::RowAt(lastPointer));
+    // The row under a resting pointer changes as the rows move under it; the host's hover flag,
+    // not the last position seen, says whether the pointer is still over the list.
+    if (IsHovered() && pressedRow < 0 && !bandActive) SetHoverRow(VirtualRowsView::RowAt(lastPointer));
     if (onScrolled) onScrolled();
 }
 

@@ -231,7 +231,6 @@ private:
     int64_t pressedRow = -1;
     Point pressPoint;
     Point lastPointer;
-    bool pointerInside = false;
     bool rightPressPending = false;
     bool selectOnRelease = false;
     bool dragArmed = false;

@@ -247,7 +247,6 @@ bool ListView::OnPointerDown(const PointerEvent& e) {
 
 bool ListView::OnPointerMove(const PointerEvent& e) {
     lastPointer = e.position;
-    pointerInside = true;
     RevealScrollBars();
     if (bandActive) {
         UpdateBand();

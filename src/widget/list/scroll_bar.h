@@ -48,6 +48,8 @@ public:
     std::function<void(double)> valueChanged;
 
     Widget* HitTest(Point local) override;
+    // A press focuses the bar, so that its keys reach it; Tab passes it by.
+    bool CanFocus() const override { return Scrollable(); }
     bool IsTabStop() const override { return false; }
     Zembra::Widget::Role Role() const override { return Zembra::Widget::Role::ScrollBar; }
     std::wstring AccessibleName() const override;

@@ -283,6 +283,52 @@ TEST(HostActivation, DeactivationLetsGoOfTheCapturedAndPressedWidget) {
     EXPECT_EQ(t.host->Captured(), beside);
 }
 
+// Says which button is still down, as a window reads it from the system, and counts captures.
+class ButtonHost : public Host {
+public:
+    bool buttonDown = true;
+    int captures = 0;
+    bool ButtonStillDown(uint8_t) override { return buttonDown; }
+    void SetPointerCapture(bool capture) override { captures += capture ? 1 : 0; }
+};
+
+TEST(HostPointer, APressThatEndedWhileItsHandlerRanTakesNoCapture) {
+    // The handler runs a nested loop (a message box after a double click); meanwhile the button
+    // is let go, over this host (which hears of it, whatever the platform says) or over the
+    // message box (which only the platform knows).
+    enum class Release { None, HereDuringTheHandler, Elsewhere };
+    for (Release release : {Release::None, Release::HereDuringTheHandler, Release::Elsewhere}) {
+        SCOPED_TRACE(int(release));
+        ButtonHost host;
+        Widget* root = host.SetRoot(std::make_unique<Widget>());
+        auto* list = Add<Grabber>(*root);
+        Probe* below = Add(*root);
+        below->SetMargin({0, 50, 0, 0});
+        list->SetHeight(50);
+        list->SetVerticalAlignment(Alignment::Start);
+        host.Resize({100, 100});
+        host.UpdateLayout();
+        list->onPointerDown = [&] {
+            if (release == Release::HereDuringTheHandler) host.PointerUp(PointerEvent{{10, 10}, 1, 0, 0});
+            host.buttonDown = release != Release::Elsewhere;
+            return true;
+        };
+        EXPECT_TRUE(host.PointerDown(Press(10, 10)));
+        const bool held = release == Release::None;
+        EXPECT_EQ(host.Captured(), held ? list : nullptr);
+        EXPECT_EQ(host.Pressed(), held ? list : nullptr);
+        EXPECT_EQ(host.captures, held ? 1 : 0);
+        if (held) host.PointerUp(PointerEvent{{10, 10}, 1, 0, 0});
+        // The next click goes where it lands.
+        int belowPresses = 0;
+        below->onPointerDown = [&] { return ++belowPresses > 0; };
+        host.buttonDown = true;
+        host.PointerDown(Press(10, 80));
+        EXPECT_EQ(belowPresses, 1);
+        EXPECT_EQ(host.Captured(), below);
+    }
+}
+
 // Invalidates another widget's layout while it is arranged, once.
 class Nudger : public Probe {
 public:
@@ -443,6 +489,10 @@ TEST(HostAccessKeys, AltShowsUnderlinesUntilEscapeOrAClick) {
     EXPECT_FALSE(t.host->AccessKeysShown());
     t.host->KeyDown(Key(0x12));
     t.host->PointerDown(Press(1, 1));
+    EXPECT_FALSE(t.host->AccessKeysShown());
+    // AltGr comes as Ctrl+Alt to type a character: it is no Alt press.
+    EXPECT_FALSE(t.host->KeyDown(Key(0x11, Modifiers::Ctrl)));
+    EXPECT_FALSE(t.host->KeyDown(Key(0x12, Modifiers::Ctrl | Modifiers::Alt)));
     EXPECT_FALSE(t.host->AccessKeysShown());
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
@@ -30,6 +32,30 @@ RouteHandlers Recording(std::vector<std::string>& seen, std::string name,
     };
     return h;
 }
+
+// Takes back the small blocks freed last and fills them with a pattern, so that a read through a
+// pointer into freed memory finds garbage rather than what happened to be left there.
+class FreedBlocksOverwritten {
+public:
+    FreedBlocksOverwritten() {
+        size_t n = 0;
+        for (size_t size = 16; size <= 64; size += 16)
+            for (int i = 0; i < PerSize; ++i, ++n) {
+                blocks[n] = ::operator new(size);
+                std::memset(blocks[n], 0xA5, size);
+            }
+    }
+    ~FreedBlocksOverwritten() {
+        for (void* block : blocks)
+            ::operator delete(block);
+    }
+    FreedBlocksOverwritten(const FreedBlocksOverwritten&) = delete;
+    FreedBlocksOverwritten& operator=(const FreedBlocksOverwritten&) = delete;
+
+private:
+    static constexpr int PerSize = 64;
+    std::array<void*, 4 * PerSize> blocks{}; // no allocation of its own
+};
 
 } // namespace
 
@@ -75,9 +101,13 @@ TEST(KeyRoute, AHandlerThatDestroysTheHostEndsTheDispatch) {
     auto host = std::make_unique<Host>();
     host->SetRoot(std::make_unique<Probe>());
     std::vector<std::string> seen;
+    std::optional<FreedBlocksOverwritten> poison;
     KeyRoute older(*host, Recording(seen, "older"));
     KeyRoute newer(*host, Recording(seen, "newer", [&] {
+        // The host's key hooks, and what they hold, go with it: the dispatch must read none of
+        // that memory again, whatever it holds now.
         host.reset();
+        poison.emplace();
         return false;
     }));
     Host* raw = host.get();

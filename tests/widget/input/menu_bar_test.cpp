@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 using namespace TestWidgets;
 using namespace Zembra::Widget::Input;
@@ -81,6 +83,46 @@ TEST(MenuBarTest, AltTapAndF10EnterKeyboardModeAndArrowsMoveAlongTheTitles) {
     h.AltTap();
     h.AltTap();
     EXPECT_EQ(h.bar->Hot(), -1);
+}
+
+TEST(MenuBarTest, AnAltThatComesWithCtrlIsNoTap) {
+    BarHost h;
+    const uint8_t ctrl = Modifiers::Ctrl, alt = Modifiers::Alt, both = ctrl | alt;
+    struct Stroke {
+        bool down;
+        uint32_t key;
+        uint8_t modifiers; // held as the key arrives, as the window reads them
+        bool repeat = false;
+    };
+    const std::vector<Stroke> sequences[] = {
+        // AltGr, released Alt first and Ctrl first.
+        {{true, VK_CONTROL, ctrl}, {true, VK_MENU, both}, {false, VK_MENU, ctrl}, {false, VK_CONTROL, 0}},
+        {{true, VK_CONTROL, ctrl}, {true, VK_MENU, both}, {false, VK_CONTROL, alt}, {false, VK_MENU, 0}},
+        // AltGr held down long enough to repeat.
+        {{true, VK_CONTROL, ctrl},
+         {true, VK_MENU, both},
+         {true, VK_MENU, both, true},
+         {false, VK_MENU, ctrl},
+         {false, VK_CONTROL, 0}},
+        // Alt, then Ctrl with it.
+        {{true, VK_MENU, alt}, {true, VK_CONTROL, both}, {false, VK_MENU, ctrl}, {false, VK_CONTROL, 0}},
+    };
+    for (size_t i = 0; i < std::size(sequences); ++i) {
+        for (const Stroke& s : sequences[i]) {
+            if (s.down)
+                h.host.KeyDown({s.key, 0, s.modifiers, s.repeat});
+            else
+                h.host.KeyUp({s.key, 0, s.modifiers});
+        }
+        EXPECT_EQ(h.bar->Hot(), -1) << i;
+        if (i < 3) {
+            EXPECT_FALSE(h.host.AccessKeysShown()) << i;
+        }
+        h.Down(VK_ESCAPE);
+    }
+    // A lone Alt still is one.
+    h.AltTap();
+    EXPECT_EQ(h.bar->Hot(), 0);
 }
 
 TEST(MenuBarTest, KeyboardModeSwallowsTypingAndEndsOnOtherKeys) {

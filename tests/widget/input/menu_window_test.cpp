@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace TestWidgets;
@@ -359,9 +360,10 @@ TEST_F(MenuWindowTest, ASessionDroppedWhileOpenClosesQuietly) {
     ASSERT_EQ(session->LevelCount(), 1u);
     HWND popup = session->PopupAt(0)->Handle();
     ASSERT_EQ(GetCapture(), popup);
-    // Giving up the capture tells the popup at once, while the session is being destroyed; the
-    // compatibility layer may swallow what the window procedure throws on that path, so the same
-    // message is also sent from inside the destruction, as the window hides.
+    // The destruction closes the session the way every close goes, while nothing holds it any more:
+    // a close that insisted on a shared pointer to the session would throw out of the destructor
+    // and end the process. Giving up the capture, and the same message sent again as the window
+    // hides, reach a popup whose session is going.
     session->PopupAt(0)->SetDismissedCallback([popup] { SendMessageW(popup, WM_CAPTURECHANGED, 0, 0); });
     session.reset();
     EXPECT_EQ(closed, 0);
@@ -375,6 +377,48 @@ TEST_F(MenuWindowTest, ASessionDroppedWhileOpenClosesQuietly) {
     EXPECT_EQ(body->keys, (std::vector<uint32_t>{'A'}));
     Flush();
     EXPECT_FALSE(IsWindow(popup));
+}
+
+TEST_F(MenuWindowTest, MenusCloseWhenTheirWindowLosesTheActivation) {
+    // Another window of the program comes to the front, or another program's (Alt+Tab).
+    const std::pair<UINT, WPARAM> deactivations[] = {{WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATEAPP, FALSE}};
+    for (const auto& [message, wParam] : deactivations) {
+        SCOPED_TRACE(message);
+        ContextMenu menu;
+        menu.items = {MenuItem::Command(1, L"&One"),
+                      MenuItem::Submenu(L"&More", {MenuItem::Command(2, L"&Two")})};
+        int closed = 0;
+        menu.onClosed = [&] { ++closed; };
+        menu.ShowAt(window, 200, 200, true);
+        Press(VK_DOWN);
+        Press(VK_RIGHT);
+        ASSERT_EQ(menu.Session()->LevelCount(), 2u);
+        HWND first = menu.Session()->PopupAt(0)->Handle(), second = menu.Session()->PopupAt(1)->Handle();
+        Send(message, wParam);
+        EXPECT_FALSE(menu.IsOpen());
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(IsWindowVisible(first));
+        EXPECT_FALSE(IsWindowVisible(second));
+        EXPECT_NE(GetCapture(), first);
+        Press('A');
+        EXPECT_EQ(body->keys.back(), uint32_t('A')) << "keys reach the window again";
+
+        AltLetter(L'f');
+        ASSERT_EQ(bar->OpenIndex(), 0);
+        Send(message, wParam);
+        EXPECT_EQ(bar->OpenIndex(), -1);
+        EXPECT_EQ(bar->Hot(), -1);
+        Flush();
+        EXPECT_TRUE(invoked.empty());
+    }
+    // Activation itself closes nothing.
+    ContextMenu menu;
+    menu.items = {MenuItem::Command(1, L"&One")};
+    menu.ShowAt(window, 200, 200, false);
+    Send(WM_ACTIVATE, WA_ACTIVE);
+    Send(WM_ACTIVATEAPP, TRUE);
+    EXPECT_TRUE(menu.IsOpen());
+    menu.Close();
 }
 
 TEST_F(MenuWindowTest, AMenuTallerThanTheScreenScrollsToEveryItem) {

@@ -107,6 +107,18 @@ TEST_F(TextBoxWindowTest, ReplacingTheTextCancelsTheCompositionInTheWindowsInput
     EXPECT_EQ(clipboard.owners, std::vector<HWND>{window.Handle()});
 }
 
+TEST_F(TextBoxWindowTest, AJamoBackspacedAwayInTheInputMethodStaysGone) {
+    Send(WM_IME_STARTCOMPOSITION);
+    Compose(L"\u3131"); // ㄱ
+    ASSERT_EQ(box->Model().DisplayText(), L"alpha beta\u3131");
+    // Backspace in the input method empties its composition; it says so with neither string.
+    Send(WM_IME_COMPOSITION, 0, 0);
+    EXPECT_EQ(box->Model().DisplayText(), L"alpha beta");
+    Send(WM_IME_ENDCOMPOSITION);
+    EXPECT_EQ(box->Text(), L"alpha beta");
+    EXPECT_FALSE(box->Model().IsComposing());
+}
+
 TEST_F(TextBoxWindowTest, TheEditMenuOpensAtTheCaretOrUnderThePointer) {
     box->Model().MoveCaret(5, false);
     Send(WM_KEYDOWN, VK_APPS, 1);

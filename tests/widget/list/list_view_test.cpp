@@ -190,16 +190,32 @@ TEST(ScrollBar, WheelAndKeysOnTheBarMoveTheView) {
     ScrollBar* bar = list->VerticalBar();
     ASSERT_TRUE(bar->Scrollable());
     WheelEvent notch;
+    notch.position = bar->PointToHost({6, 150});
     notch.deltaY = -1;
-    EXPECT_TRUE(f.host->BubbleWheel(bar, notch) == bar);
+    EXPECT_TRUE(f.host->PointerWheel(notch));
     EXPECT_EQ(list->ScrollOffset(), 3 * 32);
-    EXPECT_TRUE(bar->OnKeyDown(KeyEvent{VK_NEXT}));
-    EXPECT_EQ(list->ScrollOffset(), 3 * 32 + 300);
-    EXPECT_TRUE(bar->OnKeyDown(KeyEvent{VK_END}));
-    EXPECT_EQ(list->ScrollOffset(), 100 * 32 - 300);
-    EXPECT_TRUE(bar->OnKeyDown(KeyEvent{VK_UP}));
-    EXPECT_EQ(list->ScrollOffset(), 100 * 32 - 300 - 32);
-    EXPECT_FALSE(bar->OnKeyDown(KeyEvent{'X'}));
+
+    // A click on the thumb gives the bar the focus; the host's keyboard routing then brings it the
+    // keys it knows.
+    list->Focus(FocusReason::Programmatic);
+    const Rect thumb = bar->Geometry().ThumbRect();
+    const Point onThumb = bar->PointToHost({thumb.x + thumb.width / 2, thumb.y + thumb.height / 2});
+    f.Click(onThumb.x, onThumb.y);
+    ASSERT_EQ(f.host->Focused(), bar);
+    EXPECT_EQ(list->ScrollOffset(), 3 * 32) << "a click that does not drag moves nothing";
+    const int64_t focusRow = list->Selection().Focus();
+    struct Step {
+        uint32_t key;
+        double offset;
+    } steps[] = {{VK_NEXT, 3 * 32 + 300},         {VK_END, 100 * 32 - 300},
+                 {VK_UP, 100 * 32 - 300 - 32},    {VK_PRIOR, 100 * 32 - 300 - 32 - 300},
+                 {VK_DOWN, 100 * 32 - 300 - 300}, {VK_HOME, 0}};
+    for (const Step& s : steps) {
+        EXPECT_TRUE(f.Key(s.key)) << s.key;
+        EXPECT_EQ(list->ScrollOffset(), s.offset) << s.key;
+    }
+    EXPECT_EQ(list->Selection().Focus(), focusRow) << "the keys moved the view, not the list's focus";
+    EXPECT_EQ(f.host->Focused(), bar);
 }
 
 TEST(ScrollBar, TrackRepeatsAfterADelayUntilTheThumbReachesThePointer) {
@@ -266,6 +282,31 @@ TEST(ScrollBar, AnAutoHidingBarFadesInOnActivityAndOutAfterASecond) {
     f.Run(1.5);
     EXPECT_EQ(bar->VisibilityAmount(), 0);
     EXPECT_EQ(bar->ExpandAmount(), 0);
+}
+
+TEST(ListView, TheHoverRowFollowsMovingRowsOnlyWhileThePointerIsOverTheList) {
+    // The pointer leaves the window, or moves off the list within it.
+    for (bool leavesTheWindow : {false, true}) {
+        SCOPED_TRACE(leavesTheWindow);
+        Fixture f;
+        Rows rows(100);
+        ListView* list = f.Root(MakeList(rows));
+        f.Move(100, RowY(3));
+        EXPECT_EQ(list->HoverRow(), 3);
+        list->ScrollTo(2 * 32, false); // the rows move under the resting pointer
+        EXPECT_EQ(list->HoverRow(), 5);
+        if (leavesTheWindow)
+            f.host->PointerLeave();
+        else
+            f.Move(450, RowY(3));
+        EXPECT_EQ(list->HoverRow(), -1);
+        list->ScrollTo(4 * 32, false);
+        EXPECT_EQ(list->HoverRow(), -1) << "no row lights up where the pointer was";
+        // Back over the list, the hover follows the rows again.
+        f.Move(100, RowY(1));
+        list->ScrollTo(6 * 32, false);
+        EXPECT_EQ(list->HoverRow(), 7);
+    }
 }
 
 TEST(ListView, ClickingOneRowOfASelectionAndDraggingIt) {

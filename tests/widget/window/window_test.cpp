@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 using namespace TestWidgets;
@@ -52,6 +54,19 @@ public:
     bool OnIme(const ImeEvent& e) override {
         events.push_back(e);
         return true;
+    }
+};
+
+// A pop-up that closes by its owner's own rules, like a tooltip; counts the modes it is told to end.
+class CancelRecorder : public Popup {
+public:
+    CancelRecorder() { capturing = false; }
+    int cancels = 0;
+
+protected:
+    bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        if (message == WM_CANCELMODE) ++cancels;
+        return Popup::HandleMessage(message, wParam, lParam, result);
     }
 };
 
@@ -157,6 +172,14 @@ TEST_F(WindowTest, TheInputMethodServesOnlyWidgetsThatTakeComposedText) {
     EXPECT_EQ(composition.kind, ImeEvent::Composition);
     EXPECT_EQ(composition.text, L"\xD55C");
     EXPECT_TRUE(right->chars.empty());
+
+    // An input method whose composition was emptied says so with neither string.
+    events.clear();
+    Send(WM_IME_STARTCOMPOSITION);
+    Send(WM_IME_COMPOSITION, 0, 0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.back().kind, ImeEvent::Composition);
+    EXPECT_EQ(events.back().text, L"");
 }
 
 TEST_F(WindowTest, ADpiChangeScalesTheWindowAndItsLayout) {
@@ -296,6 +319,112 @@ TEST_F(WindowTest, APopupNeverTakesActivationAndClosesOnAClickOutside) {
     EXPECT_FALSE(IsWindowVisible(popup.Handle()));
     popup.Dismiss();
     EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(WindowTest, LightDismissPopupsCloseWhenTheirOwnerLosesTheActivation) {
+    Make();
+    Window other;
+    ASSERT_TRUE(other.Create(TestSupport::TestWindowOptions(100, 100, 400, 40)));
+    // Another window of the program comes to the front, or another program's (Alt+Tab).
+    const std::pair<UINT, WPARAM> deactivations[] = {{WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATEAPP, FALSE}};
+    for (const auto& [message, wParam] : deactivations) {
+        SCOPED_TRACE(message);
+        // Only one pop-up at a time can hold the capture: the others are told, and stay.
+        Popup light;
+        CancelRecorder steady, elsewhere;
+        int dismissed = 0;
+        light.SetDismissedCallback([&] { ++dismissed; });
+        for (Popup* p : std::initializer_list<Popup*>{&light, &steady, &elsewhere}) {
+            auto content = std::make_unique<Border>();
+            content->SetWidth(40);
+            content->SetHeight(20);
+            p->SetRoot(std::move(content));
+        }
+        steady.ShowAt(window.Handle(), 120, 60, 300);
+        elsewhere.ShowAt(other.Handle(), 180, 60, 300);
+        light.ShowAt(window.Handle(), 60, 60, 300);
+        ASSERT_TRUE(light.Shown());
+        Send(WM_ACTIVATE, WA_ACTIVE);
+        Send(WM_ACTIVATEAPP, TRUE);
+        EXPECT_TRUE(light.Shown()) << "activation closes nothing";
+        Send(message, wParam);
+        EXPECT_FALSE(light.Shown());
+        EXPECT_FALSE(IsWindowVisible(light.Handle()));
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(steady.cancels, 1);
+        EXPECT_TRUE(steady.Shown());
+        EXPECT_EQ(elsewhere.cancels, 0) << "a pop-up of another window is not its business";
+        Send(WM_ACTIVATE, WA_ACTIVE);
+    }
+}
+
+// A pop-up whose dismissed callback deletes it (its owner drops it as it closes) is not touched by
+// the rest of the message that closed it (its memory is overwritten to show any read or write).
+TEST_F(WindowTest, APopupDeletedWhileItClosesIsNotTouchedAgain) {
+    Make();
+    alignas(Popup) static unsigned char storage[sizeof(Popup)];
+    Popup* popup = new (storage) Popup();
+    auto content = std::make_unique<Border>();
+    content->SetWidth(40);
+    content->SetHeight(20);
+    popup->SetRoot(std::move(content));
+    popup->SetDismissedCallback([&] {
+        popup->~Popup();
+        std::memset(storage, 0xA5, sizeof storage);
+    });
+    popup->ShowAt(window.Handle(), 60, 60, 300);
+    HWND hwnd = popup->Handle();
+    ASSERT_EQ(GetCapture(), hwnd);
+    // The capture went to another window.
+    SendMessageW(hwnd, WM_CAPTURECHANGED, 0, LPARAM(window.Handle()));
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(
+        std::all_of(std::begin(storage), std::end(storage), [](unsigned char b) { return b == 0xA5; }));
+}
+
+// A press handler that runs a nested message loop (a message box after a double click) may outlast
+// the press: the loop takes the button's release, maybe in another window. The window then holds no
+// capture, so the next click goes where it lands. Presses a program sends carry no button state and
+// capture as before.
+TEST_F(WindowTest, APressThatEndedWhileItsHandlerRanLeavesNoCapture) {
+    Make();
+    BYTE keys[256] = {};
+    ASSERT_TRUE(GetKeyboardState(keys));
+    auto setButton = [&](bool down) {
+        keys[VK_LBUTTON] = down ? 0x80 : 0;
+        return SetKeyboardState(keys) != FALSE;
+    };
+    auto* list = window.Root()->AddChild(std::make_unique<Probe>());
+    list->SetWidth(100);
+    list->SetHorizontalAlignment(Alignment::Start);
+    window.UpdateLayout();
+    struct Case {
+        bool downAtPress, downAfterHandler;
+        bool captures;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.downAtPress << c.downAfterHandler);
+        ASSERT_TRUE(setButton(c.downAtPress));
+        list->onPointerDown = [&] {
+            setButton(c.downAfterHandler);
+            return true;
+        };
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+        EXPECT_EQ(GetCapture() == window.Handle(), c.captures);
+        EXPECT_EQ(window.Captured(), c.captures ? list : nullptr);
+        EXPECT_EQ(window.Pressed(), c.captures ? list : nullptr);
+        setButton(false);
+        list->onPointerDown = nullptr;
+        if (c.captures) Send(WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+        ASSERT_EQ(GetCapture(), nullptr);
+        // The next click lands where it is.
+        const int before = right->presses;
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 50));
+        Send(WM_LBUTTONUP, 0, MAKELPARAM(150, 50));
+        EXPECT_EQ(right->presses, before + 1);
+    }
+    keys[VK_LBUTTON] = 0;
+    SetKeyboardState(keys);
 }
 
 TEST_F(WindowTest, WithoutAGraphicsDeviceNoWindowIsMade) {
