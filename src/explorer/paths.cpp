@@ -70,6 +70,16 @@ std::wstring NormalizeOnce(std::wstring_view text) {
     return s;
 }
 
+// Locations never carry the extended prefix: typed "\\?\C:\a" is the folder C:\a, with that folder's
+// crumbs, parent and title. Normalising leaves "\\?\C:" of a typed "\\?\C:\".
+std::wstring WithoutExtendedPrefix(const std::wstring& text) {
+    constexpr std::wstring_view prefix = L"\\\\?\\";
+    if (text.size() == prefix.size() + 2 && text.starts_with(prefix) &&
+        IsDriveSpec(std::wstring_view(text).substr(prefix.size())))
+        return text.substr(prefix.size()) + L'\\';
+    return PlainPath(text);
+}
+
 } // namespace
 
 std::wstring NormalizeLocation(std::wstring_view text) {
@@ -166,7 +176,7 @@ std::vector<PathPart> SplitPath(std::wstring_view location) {
 }
 
 std::wstring ResolveLocation(std::wstring_view rawText, std::wstring_view current) {
-    std::wstring text = NormalizeLocation(rawText);
+    std::wstring text = WithoutExtendedPrefix(NormalizeLocation(rawText));
     if (text.empty() || text == ThisPcLocation) return text;
 
     if (text.starts_with(L"shell:") || text.starts_with(L"::{")) {

@@ -138,11 +138,18 @@ TEST_F(ExplorerE2E, AFolderFromTheCommandLineATypedAddressAndAFilterWithSubfolde
 }
 
 TEST_F(ExplorerE2E, RenameInPlaceCopyToTheNextPaneAndTwelvePanesComeBackAfterARestart) {
-    const std::wstring script =
-        L"wait;wait;select=alpha.txt;wait;rename=renamed.txt;wait;wait;select=beta.txt;wait;"
-        L"key=f7;wait;wait;wait;state=" +
-        Out(L"s1.txt") + L";2014;wait;state=" + Out(L"s2.txt") + L"&shot=" + Out(L"twelve.png");
+    // The rename as a user does it: F2 opens the editor on the name with its stem selected, the
+    // typed text replaces the stem, Enter commits.
+    const std::wstring script = L"wait;wait;select=alpha.txt;wait;key=f2;text=renamed&state=" +
+                                Out(L"editing.txt") + L";key=enter;wait;wait;state=" + Out(L"renamed.txt") +
+                                L";select=beta.txt;wait;key=f7;wait;wait;wait;state=" + Out(L"s1.txt") +
+                                L";2014;wait;state=" + Out(L"s2.txt") + L"&shot=" + Out(L"twelve.png");
     ASSERT_EQ(RunProgram(data, script), 0);
+    EXPECT_EQ(Value(Report(Out(L"editing.txt")), L"focus"), L"TextBox") << "the rename editor has the keys";
+    // Enter itself committed: the editor is gone, the list has the keys and the new name selected.
+    const std::wstring renamed = Report(Out(L"renamed.txt"));
+    EXPECT_EQ(Value(renamed, L"listHasFocus"), L"1");
+    EXPECT_EQ(Lines(renamed, L"selected="), (std::vector<std::wstring>{work + L"\\renamed.txt"}));
     EXPECT_TRUE(Exists(work + L"\\renamed.txt"));
     EXPECT_FALSE(Exists(work + L"\\alpha.txt"));
     EXPECT_TRUE(Exists(other + L"\\beta.txt")) << "copied into the next pane's folder";

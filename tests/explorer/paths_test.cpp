@@ -250,6 +250,17 @@ TEST(Paths, ResolveLocation) {
     // A shell name that does not parse stays as typed.
     EXPECT_EQ(ResolveLocation(L"shell:NoSuchFolderName", L"C:\\a"), L"shell:NoSuchFolderName");
 
+    // Locations never carry the extended prefix: typed, it gives the plain folder and its crumbs.
+    EXPECT_EQ(ResolveLocation(L"\\\\?\\C:\\a\\b", L"D:\\x"), L"C:\\a\\b");
+    EXPECT_EQ(ResolveLocation(L"\\\\?\\C:\\", L"D:\\x"), L"C:\\");
+    EXPECT_EQ(ResolveLocation(L"\\\\?\\UNC\\server\\share\\dir", L""), L"\\\\server\\share\\dir");
+    const std::vector<PathPart> crumbs = SplitPath(ResolveLocation(L"\\\\?\\C:\\a\\b", L""));
+    ASSERT_EQ(crumbs.size(), 3u);
+    EXPECT_EQ(crumbs[0].label, L"C:");
+    EXPECT_EQ(crumbs[0].path, L"C:\\");
+    EXPECT_EQ(crumbs[2].label, L"b");
+    EXPECT_EQ(crumbs[2].path, L"C:\\a\\b");
+
     TestSupport::TempDir dir;
     std::wstring missing = ResolveLocation(L"does-not-exist", dir.Path());
     EXPECT_EQ(missing, dir.Path() + L"\\does-not-exist");

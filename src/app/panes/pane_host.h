@@ -16,7 +16,7 @@ public:
     virtual void PaneFocused(PaneView& pane) = 0;
     // Something the window shows or saves about the pane changed.
     virtual void PaneChanged(PaneView& pane) = 0;
-    // The active tab finished loading a folder.
+    // The shown tab changed, or its load answered (the folder may be watched from then on).
     virtual void PaneLocationChanged(PaneView& pane) = 0;
     // A row's context menu (-1: the empty area); the point is in the pane's coordinates.
     virtual void PaneContextMenu(PaneView& pane, long long row, Zembra::Widget::Point point) = 0;

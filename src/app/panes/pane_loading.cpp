@@ -178,6 +178,10 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
         LayoutColumns(listView->Bounds().width);
         UpdateEmptyText();
         UpdateStatus();
+    }
+    if (isActive) {
+        // Also while search results are shown: the window watches the folder only once its load
+        // answered.
         auto token = alive;
         host.PaneLocationChanged(*this);
         if (!*token) return;

@@ -228,7 +228,15 @@ TextBox* PaneView::MakeRenameEditor(const std::wstring& name, bool isFile) {
     return box.release();
 }
 
-bool PaneView::BeginRenameEditor(const ListRenameRequest& request) {
+Zembra::Widget::Rect PaneView::RenameEditorRect(const ListRenameRequest& request, bool fromGrid) {
+    // An icon tile's text has a rectangle of its own, sized for editing: covering the whole tile
+    // would hide its icon and reach over the tiles around it.
+    if (fromGrid) return request.textRect;
+    const Rect cell = request.cell;
+    return {cell.x - 3, cell.y - 1, cell.width + 8, cell.height + 2};
+}
+
+bool PaneView::BeginRenameEditor(const ListRenameRequest& request, bool fromGrid) {
     if (renameEditor || request.row < 0 || request.row >= int64_t(source.RowCount())) return false;
     const FileEntry* e = source.EntryAt(request.row);
     if (!e || e->kind == EntryKind::Drive) return false;
@@ -238,10 +246,8 @@ bool PaneView::BeginRenameEditor(const ListRenameRequest& request) {
     renameOldName = e->name;
     const bool isFile = e->kind == EntryKind::File;
     std::unique_ptr<TextBox> box(MakeRenameEditor(renameOldName, isFile));
-    const Rect cell = request.cell;
     renameCommitted = false;
-    renameEditor =
-        overlay->AddChild(std::move(box), Rect{cell.x - 3, cell.y - 1, cell.width + 8, cell.height + 2});
+    renameEditor = overlay->AddChild(std::move(box), RenameEditorRect(request, fromGrid));
     renameEditor->Focus(FocusReason::Programmatic);
     return true;
 }

@@ -182,7 +182,8 @@ void PaneView::ConnectView(Widget* view) {
         UpdateStatus();
         host.PaneChanged(*this);
     };
-    auto onRename = [this](const ListRenameRequest& r) { return BeginRenameEditor(r); };
+    const bool fromGrid = view != listView;
+    auto onRename = [this, fromGrid](const ListRenameRequest& r) { return BeginRenameEditor(r, fromGrid); };
     auto onCommitted = [this](int64_t row, int, std::wstring_view text) {
         OnRenameCommittedByView(row, text);
     };

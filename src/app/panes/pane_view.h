@@ -137,7 +137,8 @@ public:
     void UpdateStatus();
     void UpdateEmptyText();
     void ShowNotice(const std::wstring& text);
-    bool BeginRenameEditor(const ListRenameRequest& request);
+    // The editor goes over the name cell of a details row, or over the text rectangle of a tile.
+    bool BeginRenameEditor(const ListRenameRequest& request, bool fromGrid);
     void EndRenameEditor();
 
     // Drop support; points in the pane's coordinates.
@@ -227,6 +228,7 @@ private:
     // Nothing selected and the top shown; reload = the views read their rows again.
     void ResetViews(bool reload = true);
     void SelectAndReveal(int64_t row, bool nearest);
+    static Rect RenameEditorRect(const ListRenameRequest& request, bool fromGrid);
     void ApplyViewMode();
     void CommitFromEditor();
     void FinishRename(const std::wstring& text);

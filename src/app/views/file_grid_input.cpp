@@ -103,14 +103,18 @@ bool FileGridView::OnKeyDown(const KeyEvent& e) {
                 selection.SelectOnly(focus);
         }
         return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+        // Ctrl with Page Up or Page Down switches the pane's tabs: the window's key, not a page.
+        if (ctrl) return false;
+        MoveFocus(e.key, e.modifiers);
+        return true;
     case VK_LEFT:
     case VK_RIGHT:
     case VK_UP:
     case VK_DOWN:
     case VK_HOME:
     case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
         MoveFocus(e.key, e.modifiers);
         return true;
     case 'A':

@@ -378,6 +378,14 @@ void MainWindow::WatchPane(int index) {
         watches->Unwatch(index);
         return;
     }
+    if (watches->WatchedFolder(index) == tab.location) return;
+    // Registering asks the disk about the folder, on this thread: a share that went away would hold
+    // the window for as long as the system waits for it. While a load is out the folder is watched
+    // only once the load answered, which calls here again; the old folder's watch ends now.
+    if (tab.loading) {
+        watches->Unwatch(index);
+        return;
+    }
     watches->Watch(index, tab.location);
 }
 
@@ -450,7 +458,12 @@ bool MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         if (treeShown && wParam != SIZE_MINIMIZED) LayoutMainGrid(float(LOWORD(lParam)) / Scale());
         return false;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && opened && ReloadFavorites()) ShowFavorites();
+        // Another window or program may have changed the favorites, the clipboard or the folders
+        // meanwhile: every activation ends with the commands' states brought up to date.
+        if (LOWORD(wParam) != WA_INACTIVE && opened) {
+            if (ReloadFavorites()) ShowFavorites();
+            UpdateCommandStates();
+        }
         return false;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

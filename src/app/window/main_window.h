@@ -109,6 +109,7 @@ public:
     Zembra::Widget::Input::MenuBar* MenuBar() const { return menuBar; }
     Zembra::Widget::Input::Toolbar* Toolbar() const { return toolbar; }
     LayoutPicker* Picker() const { return picker.get(); }
+    Zembra::Widget::Input::ContextMenu* TabMenu() const { return tabMenu.get(); }
     bool ShowHidden() const { return showHidden; }
     const Shell::ChangeWatches* Watches() const { return watches.get(); }
     bool IsOpened() const { return opened; }

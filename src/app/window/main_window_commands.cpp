@@ -340,7 +340,7 @@ void MainWindow::NewFolder(PaneView& pane) {
     uint32_t error = 0;
     const std::wstring made = Shell::CreateNewFolder(pane.Location(), Text(Str::NewFolderName), error);
     if (made.empty()) {
-        ShowError(Handle(), Text(Str::ProductName), Shell::ErrorText(error));
+        ShowMessage(std::wstring(Text(Str::FolderNotCreated)) + L"\n" + Shell::ErrorText(error));
         return;
     }
     pane.CloseFilter();
@@ -616,10 +616,12 @@ void MainWindow::OpenFileLocation(PaneView& pane, const std::wstring& path) {
 void MainWindow::RunTabCommand(int32_t command) {
     PaneView* pane = PaneAt(tabMenuPane);
     if (!pane) return;
-    const int tab = tabMenuTab >= 0 && tabMenuTab < pane->TabCount() ? tabMenuTab : pane->ActiveIndex();
+    const bool onTab = tabMenuTab >= 0 && tabMenuTab < pane->TabCount();
+    const int tab = onTab ? tabMenuTab : pane->ActiveIndex();
     switch (command) {
     case Cmd::NewTab:
-        pane->OpenTab(pane->TabAt(tab).location, true, tab + 1);
+        // Opened on a tab, the new one follows it; opened beside the tabs, it goes after the last.
+        pane->OpenTab(pane->TabAt(tab).location, true, onTab ? tab + 1 : pane->TabCount());
         break;
     case Cmd::DuplicateTab:
         pane->DuplicateTab(tab);
@@ -636,6 +638,8 @@ void MainWindow::RunTabCommand(int32_t command) {
     default:
         break;
     }
+    // Wherever the menu was opened from, the keys go back to the pane's files.
+    pane->FocusView();
     UpdateCommandStates();
 }
 

@@ -2,6 +2,7 @@
 
 #include "widget/core/application.h"
 #include "widget/core/kit.h"
+#include "widget/core/placement_coordinates.h"
 #include "widget/core/widget.h"
 
 #include <dwmapi.h>
@@ -100,15 +101,19 @@ bool EnvironmentHas(const wchar_t* name) {
     return GetEnvironmentVariableW(name, nullptr, 0) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
 }
 
-// The placement call's rectangles are in workspace coordinates, which start at the work area's
-// corner (except for tool windows); stored rectangles are in screen coordinates, which mean the same
-// wherever the taskbar stands. The offset from screen to workspace coordinates near r:
-POINT WorkspaceOffset(HWND hwnd, const RECT& r) {
-    if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return {0, 0};
+// The monitor nearest to a rectangle, as the placement's coordinates need it.
+MonitorArea AreaNear(const RECT& r) {
+    MonitorArea area;
     MONITORINFO mi = {};
     mi.cbSize = sizeof(mi);
-    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return {0, 0};
-    return {mi.rcMonitor.left - mi.rcWork.left, mi.rcMonitor.top - mi.rcWork.top};
+    if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &mi)) return area;
+    area.monitor = mi.rcMonitor;
+    area.work = mi.rcWork;
+    return area;
+}
+
+bool IsToolWindow(HWND hwnd) {
+    return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
 }
 
 } // namespace
@@ -346,16 +351,7 @@ WindowPlacement Window::GetPlacement() const {
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
     if (!hwnd_ || !GetWindowPlacement(hwnd_, &wp)) return p;
-    RECT r = wp.rcNormalPosition;
-    const POINT offset = WorkspaceOffset(hwnd_, r);
-    OffsetRect(&r, -offset.x, -offset.y);
-    p.x = r.left;
-    p.y = r.top;
-    p.width = r.right - r.left;
-    p.height = r.bottom - r.top;
-    p.maximized = wp.showCmd == SW_SHOWMAXIMIZED;
-    p.valid = true;
-    return p;
+    return PlacementFromSystem(wp, AreaNear(wp.rcNormalPosition), IsToolWindow(hwnd_));
 }
 
 void Window::ApplyPlacement(const WindowPlacement& stored, int32_t showCommand) {
@@ -365,9 +361,8 @@ void Window::ApplyPlacement(const WindowPlacement& stored, int32_t showCommand) 
         // On a monitor after the clamp; through the placement call, so that the restored rectangle
         // is the one a maximized window returns to.
         WindowPlacement p = ClampToWorkArea(stored);
-        RECT r = {p.x, p.y, p.x + p.width, p.y + p.height};
-        const POINT offset = WorkspaceOffset(hwnd_, r);
-        OffsetRect(&r, offset.x, offset.y);
+        const RECT onScreen = {p.x, p.y, p.x + p.width, p.y + p.height};
+        const RECT r = SystemNormalRect(p, AreaNear(onScreen), IsToolWindow(hwnd_));
         WINDOWPLACEMENT wp = {};
         wp.length = sizeof(wp);
         GetWindowPlacement(hwnd_, &wp);

@@ -95,12 +95,16 @@ bool ListView::OnKeyDown(const KeyEvent& e) {
                 selection.SelectOnly(focus);
         }
         return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+        // Ctrl with Page Up or Page Down is the owner's (a window switches tabs with it), not a page.
+        if (ctrl) return false;
+        NavigateBy(e.key, e.modifiers);
+        return true;
     case VK_UP:
     case VK_DOWN:
     case VK_HOME:
     case VK_END:
-    case VK_PRIOR:
-    case VK_NEXT:
         NavigateBy(e.key, e.modifiers);
         return true;
     case VK_LEFT:

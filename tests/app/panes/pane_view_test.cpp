@@ -41,6 +41,7 @@ public:
     int changed = 0;
     int locationChanged = 0;
     std::wstring reportedLocation; // the shown tab's folder at the last location report
+    bool reportedWhileLoading = false; // the shown tab's load was still out at the last report
     int focusNext = 0;
     std::vector<std::wstring> opened;
     std::vector<std::pair<std::wstring, std::wstring>> renames;
@@ -53,6 +54,7 @@ public:
     void PaneLocationChanged(PaneView& pane) override {
         ++locationChanged;
         reportedLocation = pane.ActiveTab().location;
+        reportedWhileLoading = pane.ActiveTab().loading;
     }
     void PaneContextMenu(PaneView&, long long row, Point p) override { contexts.push_back({row, p}); }
     void PaneTabMenu(PaneView&, int, Point) override {}
@@ -502,11 +504,15 @@ TEST(PaneView, SwitchingToATabThatShowsSearchResultsReportsItsFolder) {
     p.pane->OpenTab(plain, true, -1);
     ASSERT_TRUE(p.Settle());
     EXPECT_EQ(p.fake.reportedLocation, plain);
-    // Back on the searching tab the window must watch its folder again, not the one left.
+    EXPECT_FALSE(p.fake.reportedWhileLoading);
+    // Back on the searching tab the window must watch its folder again, not the one left. It does
+    // so from the last report, which comes once the tab's load answered: the window registers a
+    // watch only for a folder that answered.
     p.pane->SelectTab(0);
     ASSERT_TRUE(p.Settle());
     ASSERT_TRUE(p.Active().searchShown);
     EXPECT_EQ(p.fake.reportedLocation, searched);
+    EXPECT_FALSE(p.fake.reportedWhileLoading);
 }
 
 TEST(PaneView, AnswersForADestroyedPaneAreDropped) {
@@ -580,6 +586,81 @@ TEST(PaneView, RenameEditorPreselectsTheNameWithoutItsExtension) {
     }
     // Escape cancels even though taking the editor away moves the focus off it.
     EXPECT_TRUE(p.fake.renames.empty());
+}
+
+TEST(PaneView, TheRenameEditorCoversADetailsRowsNameCellButOnlyATilesText) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"a rather long file name.txt");
+    dir.MakeFile(L"b.txt");
+    Pane p;
+    ASSERT_TRUE(p.Go(dir.Path()));
+    struct Case {
+        ViewMode mode;
+        const char* name;
+    } cases[] = {{ViewMode::Details, "details"},
+                 {ViewMode::ExtraLarge, "extra large icons"},
+                 {ViewMode::Large, "large icons"},
+                 {ViewMode::Small, "small icons"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.pane->SetViewMode(c.mode);
+        p.host->UpdateLayout();
+        const int64_t row = p.pane->Source().RowOfName(L"a rather long file name.txt");
+        ASSERT_GE(row, 0);
+        if (c.mode == ViewMode::Details)
+            p.pane->List()->SelectRow(row, List::ScrollAlign::Nearest);
+        else
+            p.pane->Grid()->SelectItem(row, List::ScrollAlign::Nearest);
+        p.pane->RenameFocused();
+        TextBox* editor = p.pane->RenameEditor();
+        ASSERT_NE(editor, nullptr);
+        p.host->UpdateLayout();
+        Rect expected;
+        Zembra::Widget::Widget* view = nullptr;
+        if (c.mode == ViewMode::Details) {
+            view = p.pane->List();
+            const Rect cell = p.pane->List()->RenameRequestFor().cell;
+            expected = {cell.x - 3, cell.y - 1, cell.width + 8, cell.height + 2};
+        } else {
+            view = p.pane->Grid();
+            const List::ListRenameRequest request = p.pane->Grid()->RenameRequestFor();
+            expected = request.textRect;
+            // The tile's icon stays in sight beside or above the editor.
+            const Rect icon = p.pane->Grid()->Metrics().IconBox(request.cell);
+            const bool apart = expected.x >= icon.x + icon.width || expected.y >= icon.y + icon.height;
+            EXPECT_TRUE(apart);
+        }
+        const Point at = editor->PointToHost({0, 0});
+        const Point want = view->PointToHost({expected.x, expected.y});
+        EXPECT_FLOAT_EQ(at.x, want.x);
+        EXPECT_FLOAT_EQ(at.y, want.y);
+        EXPECT_FLOAT_EQ(editor->Bounds().width, expected.width);
+        EXPECT_FLOAT_EQ(editor->Bounds().height, expected.height);
+        p.Key(VK_ESCAPE);
+        ASSERT_EQ(p.pane->RenameEditor(), nullptr);
+    }
+    EXPECT_TRUE(p.fake.renames.empty());
+}
+
+TEST(PaneView, ATypedExtendedPathOpensThePlainFolderWithWholeCrumbs) {
+    TestSupport::TempDir dir;
+    const std::wstring sub = dir.MakeFolder(L"sub");
+    Pane p;
+    p.pane->NavigateTyped(L"\\\\?\\" + sub);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return p.pane->Location() != L"::pc"; }));
+    ASSERT_TRUE(p.Settle());
+    EXPECT_EQ(p.pane->Location(), sub);
+    EXPECT_TRUE(p.fake.messages.empty());
+    const auto& crumbs = p.pane->Address()->Segments();
+    ASSERT_EQ(crumbs.size(), Zembra::Explorer::SplitPath(sub).size() + 1) << "This PC, then the folders";
+    EXPECT_EQ(crumbs.back().label, L"sub");
+    EXPECT_EQ(crumbs.back().path, sub);
+    for (size_t i = 1; i < crumbs.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(crumbs[i].label));
+        EXPECT_FALSE(crumbs[i].label.empty());
+        EXPECT_NE(crumbs[i].label, L"?");
+        EXPECT_FALSE(crumbs[i].path.starts_with(L"\\\\?\\"));
+    }
 }
 
 TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {

@@ -1,10 +1,15 @@
 // The main window in a real window: first start, a restored session, the close question, change
-// notifications, what a pane's context menu acts on, an unreadable favorites file, and scripts.
+// notifications, what a pane's context menu acts on, an unreadable favorites file, the window's
+// icon, the tab menu, tab keys from the file views, New folder's error, activation, and scripts with
+// the keys they refuse.
 #include "app/commands/command_ids.h"
 #include "app/panes/pane_grid.h"
+#include "app/panes/pane_layouts.h"
 #include "app/panes/pane_view.h"
+#include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/shell/clipboard.h"
+#include "app/shell/error_text.h"
 #include "app/shell/fake_backend.h"
 #include "app/shell/running_operations.h"
 #include "app/window/main_window.h"
@@ -17,6 +22,8 @@
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
 #include "widget/input/clipboard.h"
+#include "widget/input/context_menu.h"
+#include "widget/input/menu_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +116,36 @@ private:
     BYTE saved_[256] = {};
 };
 
+// The item of a menu list with the id, searched through the submenus; null when there is none.
+const Zembra::Widget::Input::MenuItem* FindItem(const std::vector<Zembra::Widget::Input::MenuItem>& items,
+                                                int32_t id) {
+    for (const auto& item : items) {
+        if (item.id == id && item.kind != Zembra::Widget::Input::MenuItemKind::Separator) return &item;
+        if (const auto* inside = FindItem(item.children, id)) return inside;
+    }
+    return nullptr;
+}
+
+const Zembra::Widget::Input::MenuItem* MenuBarItem(MainWindow& w, int32_t id) {
+    for (const auto& menu : w.MenuBar()->Menus())
+        if (const auto* item = FindItem(menu.items, id)) return item;
+    return nullptr;
+}
+
+int LayoutIndex(const wchar_t* id) {
+    const auto& layouts = AllLayouts();
+    for (size_t i = 0; i < layouts.size(); ++i)
+        if (layouts[i].id == id) return int(i);
+    return -1;
+}
+
+Zembra::Widget::KeyEvent Key(uint32_t key, uint8_t modifiers = 0) {
+    Zembra::Widget::KeyEvent e;
+    e.key = key;
+    e.modifiers = modifiers;
+    return e;
+}
+
 void EmptyTheClipboard() {
     if (!OpenClipboard(nullptr)) return;
     EmptyClipboard();
@@ -150,6 +187,14 @@ TEST_F(MainWindowTest, AFirstStartShowsThisPcAndTheProfileFolderAndSavesThemAtCl
     ASSERT_EQ(saved.record.panes.size(), 2u);
     EXPECT_EQ(saved.record.panes[0].tabs[0].location, L"::pc");
     EXPECT_TRUE(saved.record.favoritesBar);
+}
+
+TEST_F(MainWindowTest, TheWindowShowsTheApplicationIconAsStartUpConfiguresIt) {
+    // The toolkit is configured with the program's own defaults (SetUp), not with an icon of the
+    // test's choosing; this executable carries the application icon under the program's id.
+    MainWindow& w = Open();
+    EXPECT_NE(SendMessageW(w.Handle(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(w.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST_F(MainWindowTest, TwelvePanesUnderTwoColumnsComeBackExactlyWithTheStartFolderInANewTab) {
@@ -453,4 +498,164 @@ TEST_F(MainWindowTest, AnUnreadableFavoritesFileIsNeverWrittenOverAndTheUserHear
     w.ExecuteCommand(Cmd::AddFavorite);
     EXPECT_EQ(w.Favorites().Entries(), (std::vector<std::wstring>{L"C:\\kept", folder}));
     EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(MainWindowTest, CtrlPageUpAndDownSwitchTabsWhileEitherFileViewHasTheFocus) {
+    namespace Modifiers = Zembra::Widget::Modifiers;
+    const std::wstring folder = dir.MakeFolder(L"tabs");
+    for (int i = 0; i < 30; ++i)
+        dir.MakeFile(L"tabs\\file" + std::to_wstring(100 + i) + L".txt", "x");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    pane.OpenTab(folder, false, -1);
+    ASSERT_EQ(pane.TabCount(), 2);
+    struct Case {
+        const char* name;
+        Zembra::Explorer::ViewMode mode;
+        uint8_t modifiers;
+    } cases[] = {
+        {"details", Zembra::Explorer::ViewMode::Details, Modifiers::Ctrl},
+        {"large icons", Zembra::Explorer::ViewMode::Large, Modifiers::Ctrl},
+        {"small icons, with Shift", Zembra::Explorer::ViewMode::Small, Modifiers::Ctrl | Modifiers::Shift},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [key, to] : {std::pair{uint32_t(VK_NEXT), 1}, std::pair{uint32_t(VK_PRIOR), 0}}) {
+            // Every tab keeps a view mode of its own: the one shown is set before each key.
+            pane.SetViewMode(c.mode);
+            pane.FocusView();
+            Zembra::Widget::Widget* view = c.mode == Zembra::Explorer::ViewMode::Details
+                                               ? static_cast<Zembra::Widget::Widget*>(pane.List())
+                                               : static_cast<Zembra::Widget::Widget*>(pane.Grid());
+            ASSERT_EQ(w.Focused(), view);
+            EXPECT_TRUE(w.KeyDown(Key(key, c.modifiers)));
+            EXPECT_EQ(pane.ActiveIndex(), to);
+        }
+        // Without Ctrl the view pages through its files and the tab stays.
+        pane.FocusView();
+        EXPECT_TRUE(w.KeyDown(Key(VK_NEXT)));
+        EXPECT_EQ(pane.ActiveIndex(), 0);
+    }
+}
+
+TEST_F(MainWindowTest, TheTabMenusNewTabGoesAfterTheTabItWasOpenedOnOrLastAndTheViewHasTheKeys) {
+    const std::wstring folder = dir.MakeFolder(L"first");
+    const std::wstring second = dir.MakeFolder(L"second"), third = dir.MakeFolder(L"third");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    struct Case {
+        const char* name;
+        int clickedTab; // -1: beside the tabs
+        int expectedAt; // where the new tab goes, of four tabs with the first one active
+        std::wstring location;
+    } cases[] = {
+        {"beside the tabs", -1, 3, folder},
+        {"on the second tab", 1, 2, second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (pane.TabCount() > 1)
+            pane.CloseTab(pane.TabCount() - 1);
+        pane.OpenTab(second, false, 1);
+        pane.OpenTab(third, false, 2);
+        ASSERT_EQ(pane.TabCount(), 3);
+        ASSERT_EQ(pane.ActiveIndex(), 0);
+        // The menu opens from the tab strip; its item runs when the menu has gone.
+        w.PaneTabMenu(pane, c.clickedTab, {100, 10});
+        Zembra::Widget::Input::ContextMenu* menu = w.TabMenu();
+        ASSERT_TRUE(menu->IsOpen());
+        const Zembra::Widget::Input::MenuItem* newTab = FindItem(menu->items, Cmd::NewTab);
+        ASSERT_NE(newTab, nullptr);
+        const Zembra::Widget::Input::MenuItem chosen = *newTab;
+        menu->Close();
+        // The keys are elsewhere when the item runs (here on a toolbar button).
+        Zembra::Widget::Widget* button = w.Toolbar()->ItemWidget(0);
+        button->Focus(Zembra::Widget::FocusReason::Keyboard);
+        ASSERT_EQ(w.Focused(), button);
+        menu->onInvoke(chosen);
+        ASSERT_EQ(pane.TabCount(), 4);
+        EXPECT_EQ(pane.ActiveIndex(), c.expectedAt);
+        EXPECT_EQ(pane.Location(), c.location);
+        EXPECT_EQ(w.Focused(), static_cast<Zembra::Widget::Widget*>(pane.List()));
+    }
+}
+
+TEST_F(MainWindowTest, NewFolderThatCannotBeMadeSaysSoAndWhy) {
+    const std::wstring folder = dir.MakeFolder(L"going");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    std::vector<std::wstring> messages;
+    w.SetMessagesForTesting([&](const std::wstring& text) { messages.push_back(text); });
+    // The folder goes away behind the window's back: the pane still shows it.
+    ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+    ASSERT_TRUE(w.CanExecute(Cmd::NewFolder));
+    w.ExecuteCommand(Cmd::NewFolder);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              std::wstring(Text(Str::FolderNotCreated)) + L"\n" + Shell::ErrorText(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(MainWindowTest, EveryActivationBringsTheCommandStatesUpToDate) {
+    const std::wstring folder = dir.MakeFolder(L"work");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    const int32_t before = Zembra::Widget::Kit::ThemeChoice();
+    const int32_t other = before == 2 ? 1 : 2;
+    // The colour choice changes without the window hearing of it (a script's theme command does
+    // this); the favorites file stays as it is.
+    Zembra::Widget::Kit::SetThemeChoice(other);
+    ASSERT_NE(MenuBarItem(w, Cmd::ThemeSystem + other), nullptr);
+    const bool staleBefore = !MenuBarItem(w, Cmd::ThemeSystem + other)->checked;
+    SendMessageW(w.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    const bool checkedAfter = MenuBarItem(w, Cmd::ThemeSystem + other)->checked;
+    const bool oldUnchecked = !MenuBarItem(w, Cmd::ThemeSystem + before)->checked;
+    Zembra::Widget::Kit::SetThemeChoice(before);
+    ASSERT_TRUE(staleBefore) << "the window heard of the change some other way; this test shows nothing";
+    EXPECT_TRUE(checkedAfter);
+    EXPECT_TRUE(oldUnchecked);
+}
+
+TEST_F(MainWindowTest, APaneShownAgainIsWatchedOnlyOnceItsLoadAnswered) {
+    const std::wstring folder = dir.MakeFolder(L"watched");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.Watches()->WatchedFolder(1) == folder; }));
+    const int one = LayoutIndex(L"1"), two = LayoutIndex(L"2h");
+    ASSERT_GE(one, 0);
+    ASSERT_GE(two, 0);
+    w.ExecuteCommand(Cmd::Layout(one));
+    EXPECT_TRUE(w.Watches()->WatchedFolder(1).empty()) << "a hidden pane is not watched";
+
+    // Shown again, the pane reloads; registering its watch now would ask the disk on this thread
+    // before the load said the folder answers.
+    w.ExecuteCommand(Cmd::Layout(two));
+    ASSERT_TRUE(w.PaneAt(1)->ActiveTab().loading);
+    EXPECT_TRUE(w.Watches()->WatchedFolder(1).empty());
+    EXPECT_EQ(w.Watches()->WatchedFolder(0), folder) << "the pane that stayed keeps its watch";
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return w.Watches()->WatchedFolder(1) == folder; }));
+    EXPECT_FALSE(w.PaneAt(1)->ActiveTab().loading);
+}
+
+TEST_F(MainWindowTest, AKeyTheScriptRefusesReachesNothingAndTheScriptGoesOn) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    const std::wstring file = dir.MakeFile(L"items\\file.txt", "1");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    ShellTest::FakeBackend backend;
+    ShellTest::UseBackend use(backend);
+    HWND handle = w.Handle();
+    // "." as a key code would be Delete (46): refused, it must delete nothing. The named key after
+    // it shows that a key that is sent does reach the selected file.
+    const std::wstring report = dir.PathOf(L"state.txt");
+    w.RunScript(L"select=file.txt;key=.&state=" + report + L";key=del;wait");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !IsWindow(handle); }, 30));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !backend.operations.empty(); }));
+    TestSupport::PumpUntil([] { return false; }, 0.3);
+    ASSERT_EQ(backend.operations.size(), 1u) << "only the named key deleted";
+    EXPECT_EQ(backend.operations[0].kind, Shell::FileOperationKind::Delete);
+    EXPECT_EQ(backend.operations[0].items, std::vector<std::wstring>{file});
+    // The refused key's step went on to its next command.
+    EXPECT_NE(Zembra::Explorer::ReadTextFile(report).text.find(L"selected=" + file), std::wstring::npos);
 }
