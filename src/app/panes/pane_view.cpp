@@ -90,9 +90,7 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
     overlay = AddChild(std::make_unique<OverlayLayer>());
     gridView->SetVisible(false);
 
-    for (auto& column : FileListColumns())
-        listView->AddColumn(std::move(column));
-    listView->SetTypeAheadColumn(NameColumn);
+    // The details view brings the explorer's columns itself.
     listView->SetAccessibleName(Text(Str::FilesName));
     gridView->SetAccessibleName(Text(Str::FilesName));
     listView->SetSource(&source);

@@ -5,6 +5,7 @@
 #include "app/panes/pane_view.h"
 #include "app/panes/pane_workers.h"
 #include "app/views/file_grid_view.h"
+#include "app/views/file_list_source.h"
 #include "app/views/file_list_view.h"
 #include "explorer/display_format.h"
 #include "explorer/paths.h"
@@ -786,6 +787,48 @@ TEST(PaneView, ColumnsGiveWayAsThePaneNarrows) {
     EXPECT_FALSE(p.pane->Address()->VisibleFlag());
     EXPECT_FALSE(p.pane->RefreshButton()->VisibleFlag());
     ASSERT_TRUE(p.Settle());
+}
+
+// Each of the explorer's columns once: a second set would stand to the right of the first, out of
+// sight but drawn into the pane's right edge, and the list would scroll sideways onto it.
+TEST(PaneView, TheDetailsViewHoldsEachColumnOnceAndFitsThePane) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"apple.txt");
+    dir.MakeFolder(L"sub");
+    FakeIndexes indexes;
+    indexes.first = IndexOf(dir.Path(), {L"avocado.txt"}, {L"apple.txt"}, true);
+    Pane p(800, 500);
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+    FileListView* list = p.pane->List();
+    std::vector<int32_t> expected;
+    for (const auto& column : FileListColumns())
+        expected.push_back(column.id);
+    std::vector<int32_t> ids;
+    for (const auto& column : list->Columns())
+        ids.push_back(column.id);
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(list->Layout().Count(), int(expected.size()));
+
+    // This PC, a folder, and a folder searched with its subfolders: three sets of columns.
+    auto fits = [&](const char* where) {
+        SCOPED_TRACE(where);
+        p.host->UpdateLayout();
+        ASSERT_GT(list->Bounds().width, 0);
+        EXPECT_LE(list->Layout().TotalWidth(), double(list->Bounds().width));
+        EXPECT_FALSE(list->HorizontalBar()->Scrollable());
+        int shown = 0;
+        for (const auto& column : list->Columns())
+            shown += column.visible;
+        EXPECT_EQ(list->Layout().VisibleCount(), shown);
+        EXPECT_EQ(list->ExtraItemCount(), size_t(shown)); // the header's items for screen readers
+    };
+    fits("This PC");
+    ASSERT_TRUE(p.Go(dir.Path()));
+    fits("folder");
+    p.pane->SetFilter(L"a");
+    ASSERT_TRUE(p.Settle());
+    ASSERT_TRUE(p.Active().searchShown);
+    fits("search");
 }
 
 TEST(PaneView, StatusCountsItemsSelectionAndSizes) {

@@ -1,12 +1,14 @@
-// A pane over a scratch folder in a real window: the capture shows the active pane's accent border
-// and the divider line above the list.
+// A pane over a scratch folder in a real window: the capture shows the active pane's accent border,
+// the divider line above the list, and nothing drawn at the list's right edge.
 #include "app/panes/pane_view.h"
+#include "app/views/file_list_view.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -95,5 +97,61 @@ TEST(PaneWindow, ActivePaneShowsItsAccentBorderAndTheDividerAboveTheList) {
     if (FILE* f = _wfopen(ZV_PANE_PNG, L"wb")) {
         fwrite(png.data(), 1, png.size(), f);
         fclose(f);
+    }
+}
+
+// The strip between the last column and the list's right edge shows the list's background on every
+// row and on the header: nothing that belongs to a column (an icon, a title) reaches into it.
+TEST(PaneWindow, TheListsRightEdgeShowsOnlyItsBackground) {
+    ASSERT_TRUE(TestSupport::InitTestApplication());
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"notes.txt", "text");
+    dir.MakeFile(L"report.docx", "report");
+    dir.MakeFolder(L"photos");
+    QuietHost quiet;
+    Window window;
+    Frame* frame = window.SetRoot(std::make_unique<Frame>());
+    PaneView* pane = frame->AddChild(std::make_unique<PaneView>(quiet));
+    ASSERT_TRUE(window.Create(TestSupport::TestWindowOptions(640, 400)));
+    window.Show(false);
+    pane->SetActive(true);
+    pane->Navigate(dir.Path(), L"");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !pane->ActiveTab().loading && quiet.located > 0; }));
+    FileListView* list = pane->List();
+    ASSERT_EQ(list->RowCount(), 3);
+    // Neither a selected nor a hovered row: each row's fill would reach near the edge.
+    list->Selection().Clear();
+    ASSERT_EQ(list->HoverRow(), -1);
+    window.Paint();
+    BitmapData shot = window.Capture();
+    ASSERT_GT(shot.width, 300u);
+    const float scale = float(shot.width) / 640.0f;
+    const Point origin = list->PointToHost({0, 0});
+    const float width = list->Bounds().width;
+    // The last column's text ends its padding before the pane's margin: 12 DIPs stay blank. The
+    // list's own last pixel column is left out, as it meets the pane's border.
+    const float stripLeft = width - 12;
+    const int left = int(std::ceil((origin.x + stripLeft) * scale));
+    const int right = int(std::floor((origin.x + width - 1) * scale));
+    ASSERT_LT(left, right);
+    auto check = [&](float top, float bottom) {
+        for (int y = int(std::ceil((origin.y + top) * scale)); y < int((origin.y + bottom) * scale); ++y) {
+            const uint32_t background = PixelAt(shot, left, y);
+            for (int x = left + 1; x < right; ++x)
+                if (!Near(PixelAt(shot, x, y), background)) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << PixelAt(shot, x, y)
+                                  << " beside " << background;
+                    return;
+                }
+        }
+    };
+    {
+        SCOPED_TRACE("header");
+        check(0, list->ContentTop());
+    }
+    for (int64_t row = 0; row < list->RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const Rect r = list->RowRect(row);
+        check(r.y, r.y + r.height);
     }
 }
