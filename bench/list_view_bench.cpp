@@ -1,12 +1,18 @@
 // The list view over 100,000 file-like rows in a real window: frames while paging and at rest,
 // against a naive list that lays out every visible cell on every frame; one list and twelve; and the
-// costs of a sort click, of restoring a select-all, and of a type-ahead key.
+// costs of a sort click, of restoring a select-all, and of a type-ahead key; and how many texts a
+// window of twelve panes rasterises again when it repaints with nothing changed.
 #include "frame_timing.h"
 #include "explorer/name_order.h"
 #include "widget/core/application.h"
 #include "widget/core/window.h"
 #include "widget/graphics/canvas.h"
 #include "widget/graphics/text_layout.h"
+#include "widget/graphics/text_raster.h"
+#include "widget/input/button.h"
+#include "widget/input/label.h"
+#include "widget/input/menu_bar.h"
+#include "widget/input/text_box.h"
 #include "widget/list/list_view.h"
 
 #include <windows.h>
@@ -125,6 +131,52 @@ public:
     }
 };
 
+// A pane as the explorer shows one: a back button that only some panes can use, a row of controls
+// with access keys and a filter box showing its placeholder, over a list.
+class ChromedPane : public Widget {
+public:
+    ChromedPane(FileRows& rows, bool canGoBack) {
+        auto back = std::make_unique<Button>(L"");
+        back->SetIcon(0xE72B);
+        back->SetEnabled(canGoBack);
+        AddChild(std::move(back));
+        AddChild(std::make_unique<Button>(L"&Up"));
+        auto label = std::make_unique<Label>(L"&Address");
+        label->SetParseAccessKey(true);
+        AddChild(std::move(label));
+        AddChild(std::make_unique<Input::TextBox>())->SetPlaceholder(L"Filter");
+        AddChild(MakeList(rows));
+    }
+    void OnArrange(Size s) override {
+        const float bar = 32;
+        Children()[0]->Arrange({0, 0, 36, bar});
+        Children()[1]->Arrange({40, 0, 60, bar});
+        Children()[2]->Arrange({104, 0, 70, bar});
+        Children()[3]->Arrange({178, 0, std::max(0.0f, s.width - 178), bar});
+        Children()[4]->Arrange({0, bar + 4, s.width, std::max(0.0f, s.height - bar - 4)});
+    }
+};
+
+// A menu bar over a grid of twelve panes.
+class ChromedWindow : public Widget {
+public:
+    explicit ChromedWindow(FileRows& rows) {
+        using Input::MenuItem;
+        auto bar = std::make_unique<Input::MenuBar>();
+        bar->SetMenus({{L"&File", {MenuItem::Command(1, L"&Close")}},
+                       {L"&Edit", {MenuItem::Command(2, L"&Copy")}},
+                       {L"&View", {MenuItem::Command(3, L"&Refresh")}}});
+        AddChild(std::move(bar));
+        Widget* grid = AddChild(std::make_unique<Grid12>());
+        for (int i = 0; i < 12; ++i)
+            grid->AddChild(std::make_unique<ChromedPane>(rows, i % 2 == 0));
+    }
+    void OnArrange(Size s) override {
+        Children()[0]->Arrange({0, 0, s.width, 32});
+        Children()[1]->Arrange({0, 32, s.width, std::max(0.0f, s.height - 32)});
+    }
+};
+
 } // namespace
 
 int wmain() {
@@ -175,6 +227,20 @@ int wmain() {
             for (ListView* l : lists)
                 l->ScrollTo(l->ScrollOffset() + l->Rows().Viewport(), false);
         });
+    }
+
+    // Texts rasterised per repaint of twelve panes with nothing changed: each is a copy from kept
+    // pixels, so none should be made again.
+    double staticRasterised = 0;
+    {
+        Window window;
+        ChromedWindow* root = window.SetRoot(std::make_unique<ChromedWindow>(rows));
+        if (!MakeWindow(window, L"list view", 1920, 1080)) return 2;
+        Frames(window, 5, [&](int) { root->Invalidate(); });
+        const uint64_t before = Detail::TextAtlas::Instance().Rasterized();
+        const int frames = 30;
+        Frames(window, frames, [&](int) { root->Invalidate(); });
+        staticRasterised = double(Detail::TextAtlas::Instance().Rasterized() - before) / frames;
     }
 
     // Header click to sorted rows, select-all restored, and a type-ahead key, on a bare host.
@@ -237,5 +303,6 @@ int wmain() {
     std::printf("list_sort_click_100k_ms: %.2f ms\n", Median(sortMs));
     std::printf("list_select_all_restore_100k_ms: %.2f ms\n", Median(restoreMs));
     std::printf("list_typeahead_100k_ms: %.3f ms\n", Median(typeMs));
+    std::printf("text_rasterised_per_static_frame: %.2f layouts\n", staticRasterised);
     return 0;
 }

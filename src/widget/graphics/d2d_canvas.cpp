@@ -357,23 +357,29 @@ ComPtr<IDWriteTextLayout> IconGlyphLayout(uint32_t codePoint, Rect rect, float s
     return layout;
 }
 
-// Glyph layouts by code point, size and box, so that their drawn pixels are kept with them: a
-// window draws the same few dozen glyphs in every frame.
-TextLayout KeptIconGlyph(uint32_t codePoint, Rect rect, float size) {
+// Glyph layouts by code point, size, box and colour, so that their drawn pixels are kept with them:
+// a window draws the same few dozen glyphs in every frame. A layout keeps its pixels in one colour,
+// and one glyph is often drawn in several in a frame (a back button usable in one pane and not in
+// the next), so each colour has a layout of its own.
+TextLayout KeptIconGlyph(uint32_t codePoint, Rect rect, float size, Color color) {
     struct Key {
         uint32_t codePoint;
         float size, width, height;
+        Color color;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
             size_t h = HashMix(k.codePoint, std::hash<float>()(k.size));
             h = HashMix(h, std::hash<float>()(k.width));
-            return HashMix(h, std::hash<float>()(k.height));
+            h = HashMix(h, std::hash<float>()(k.height));
+            for (float channel : {k.color.r, k.color.g, k.color.b, k.color.a})
+                h = HashMix(h, std::hash<float>()(channel));
+            return h;
         }
     };
     static auto* kept = new std::unordered_map<Key, TextLayout, KeyHash>();
-    const Key key{codePoint, size, rect.width, rect.height};
+    const Key key{codePoint, size, rect.width, rect.height, color};
     if (auto found = kept->find(key); found != kept->end()) return found->second;
     if (kept->size() >= 1024) kept->clear();
     TextLayout layout = TextLayout::FromNative(IconGlyphLayout(codePoint, rect, size).Get());
@@ -386,7 +392,7 @@ TextLayout KeptIconGlyph(uint32_t codePoint, Rect rect, float size) {
 void D2DCanvas::DrawIconGlyph(uint32_t codePoint, Rect rect, float size, Color color) {
     if (!usable_) return;
     if (TextAtlas::Enabled()) {
-        TextLayout kept = KeptIconGlyph(codePoint, rect, size);
+        TextLayout kept = KeptIconGlyph(codePoint, rect, size, color);
         if (kept && TextAtlas::Instance().Draw(context_.Get(), kept, {rect.x, rect.y}, scale_, color)) return;
     }
     if (ComPtr<IDWriteTextLayout> layout = IconGlyphLayout(codePoint, rect, size))

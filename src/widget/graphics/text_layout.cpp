@@ -46,6 +46,22 @@ struct MetricModel {
     std::vector<LineBox> lines;
 };
 
+// Whether every character of the range already has the underline state, walking the layout's runs
+// of equal state. False when the layout cannot say.
+bool UnderlinedThroughout(IDWriteTextLayout* layout, uint32_t start, uint32_t length, bool underline) {
+    const uint64_t end = uint64_t(start) + length;
+    for (uint64_t position = start; position < end;) {
+        BOOL value = FALSE;
+        DWRITE_TEXT_RANGE run = {};
+        if (FAILED(layout->GetUnderline(UINT32(position), &value, &run)) || (value != FALSE) != underline)
+            return false;
+        const uint64_t next = uint64_t(run.startPosition) + run.length;
+        if (next <= position) return false;
+        position = next;
+    }
+    return true;
+}
+
 } // namespace
 
 struct TextLayout::Impl {
@@ -304,6 +320,8 @@ void TextLayout::SetMaxSize(Zembra::Widget::Size maximum) {
 
 void TextLayout::SetUnderline(uint32_t start, uint32_t length, bool underline) {
     if (!impl_) return;
+    // Widgets set their access-key underline on every paint: the same state keeps the drawn pixels.
+    if (UnderlinedThroughout(impl_->layout.Get(), start, length, underline)) return;
     // A range DirectWrite refuses leaves the text as it was.
     if (FAILED(impl_->layout->SetUnderline(underline, DWRITE_TEXT_RANGE{start, length}))) return;
     impl_->raster = {};

@@ -50,18 +50,24 @@ public:
         return *cache;
     }
 
+    static constexpr size_t DefaultLimit = 20000;
+
+    // A bound on memory, kept only between layouts: the layout being composed points into the masks
+    // it found, so none may go while it is composed. One layout may take the cache past the limit.
+    void TrimBetweenLayouts() {
+        if (masks_.size() >= limit_) Clear();
+    }
+
+    void SetLimit(size_t limit) {
+        limit_ = limit ? limit : DefaultLimit;
+        Clear();
+    }
+
     const GlyphMask* Find(IDWriteFontFace* face, float emSize, UINT16 glyph, int quarter, float scale,
                           DWRITE_MEASURING_MODE measuring, IDWriteFactory* factory) {
         Key key{face, emSize, scale, glyph, uint8_t(quarter), uint8_t(measuring)};
         auto found = masks_.find(key);
         if (found != masks_.end()) return &found->second;
-        // A bound on memory; the faces are kept alive by the keys until then.
-        if (masks_.size() >= 20000) {
-            masks_.clear();
-            for (IDWriteFontFace* kept : faces_)
-                kept->Release();
-            faces_.clear();
-        }
         FLOAT advance = 0;
         DWRITE_GLYPH_RUN run = {face, emSize, 1, &glyph, &advance, nullptr, FALSE, 0};
         ComPtr<IDWriteGlyphRunAnalysis> analysis;
@@ -83,6 +89,14 @@ public:
     }
 
 private:
+    void Clear() {
+        masks_.clear();
+        // The faces were kept alive by the keys until now.
+        for (IDWriteFontFace* kept : faces_)
+            kept->Release();
+        faces_.clear();
+    }
+
     struct Key {
         IDWriteFontFace* face;
         float emSize;
@@ -102,6 +116,7 @@ private:
     };
     std::unordered_map<Key, GlyphMask, KeyHash> masks_;
     std::unordered_set<IDWriteFontFace*> faces_;
+    size_t limit_ = DefaultLimit;
 };
 
 // Receives the layout's runs and turns each into coverage at once: a glyph run's arrays only live
@@ -244,6 +259,7 @@ bool RasterizeLayout(IDWriteTextLayout* layout, float scale, TextMask& out) {
     out = TextMask{};
     ComPtr<IDWriteFactory> factory = GraphicsHub::Instance().DWriteFactory();
     if (!layout || !factory || !(scale > 0)) return false;
+    GlyphCache::Instance().TrimBetweenLayouts();
     MaskRenderer renderer(factory.Get(), scale);
     if (FAILED(layout->Draw(nullptr, &renderer, 0, 0)) || renderer.failed) return false;
     if (renderer.pieces.empty() && renderer.placed.empty()) return true;
@@ -291,6 +307,10 @@ TextAtlas& TextAtlas::Instance() {
     // Never destroyed: device objects must not be released after the graphics libraries unload.
     static TextAtlas* atlas = new TextAtlas();
     return *atlas;
+}
+
+void SetGlyphCacheLimitForTesting(size_t limit) {
+    GlyphCache::Instance().SetLimit(limit);
 }
 
 bool TextAtlas::Enabled() {
@@ -353,6 +373,7 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
 
     if (slot->atlasGeneration != generation_ || slot->scale != scale || !(slot->color == color)) {
         TextMask mask;
+        ++rasterized_;
         if (!RasterizeLayout(layout.Native(), scale, mask)) return false;
         slot->scale = scale;
         slot->color = color;

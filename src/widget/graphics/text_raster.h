@@ -38,6 +38,10 @@ struct TextMask {
 // per DIP, with the origin on a whole pixel. False when DirectWrite cannot rasterise the layout.
 bool RasterizeLayout(IDWriteTextLayout* layout, float scale, TextMask& out);
 
+// The number of glyph masks kept before the cache starts again empty; 0 puts back the default. The
+// cache is emptied either way, so that the next layout rasterises every glyph afresh.
+void SetGlyphCacheLimitForTesting(size_t limit);
+
 // Where a layout's mask sits in the atlas; kept by the layout between frames.
 struct TextRasterSlot {
     uint64_t atlasGeneration = 0;
@@ -65,6 +69,8 @@ public:
     static void SetEnabled(bool enabled);
 
     uint64_t Generation() const { return generation_; }
+    // Layouts rasterised so far: a frame that changed nothing adds none.
+    uint64_t Rasterized() const { return rasterized_; }
 
 private:
     TextAtlas() = default;
@@ -81,6 +87,7 @@ private:
     ComPtr<ID2D1Bitmap> bitmap_;
     ComPtr<ID2D1Device> device_;
     uint64_t generation_ = 1;
+    uint64_t rasterized_ = 0;
     std::vector<Shelf> shelves_;
     int32_t bottom_ = 0;
 };

@@ -91,6 +91,7 @@ void TextBox::SetText(const std::wstring& text) {
 
 void TextBox::SetPlaceholder(std::wstring text) {
     placeholder_ = std::move(text);
+    placeholderLayout_ = {};
     Invalidate();
 }
 
@@ -492,6 +493,7 @@ void TextBox::OnDetached() {
 
 void TextBox::OnThemeChanged() {
     layoutDirty_ = true;
+    placeholderLayout_ = {};
     InvalidateLayout();
 }
 
@@ -535,10 +537,14 @@ void TextBox::OnPaint(Canvas& canvas) {
     const Color textColor = enabled ? theme.textPrimary : theme.textDisabled;
     const bool composing = model_.IsComposing();
     if (model_.Text().empty() && model_.Composition().empty() && !placeholder_.empty()) {
-        FontSpec font;
-        font.size = theme.bodyTextSize;
-        TextLayout hint = TextLayout::Create(placeholder_, font, {Infinity, Infinity}, TextOptions{});
-        canvas.DrawTextLayout(hint, {TextLeft, std::floor((height - hint.Size().height) / 2)},
+        // Kept across paints, so that its drawn pixels are kept with it.
+        if (!placeholderLayout_) {
+            FontSpec font;
+            font.size = theme.bodyTextSize;
+            placeholderLayout_ = TextLayout::Create(placeholder_, font, {Infinity, Infinity}, TextOptions{});
+        }
+        canvas.DrawTextLayout(placeholderLayout_,
+                              {TextLeft, std::floor((height - placeholderLayout_.Size().height) / 2)},
                               enabled ? theme.textSecondary : theme.textDisabled);
     }
     const Point origin = TextOrigin();

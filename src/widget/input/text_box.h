@@ -98,7 +98,10 @@ public:
     void OnPaint(Canvas& canvas) override;
     void OnVisualStateChanged() override { Invalidate(); }
     void OnThemeChanged() override;
-    void OnDpiChanged() override { layoutDirty_ = true; }
+    void OnDpiChanged() override {
+        layoutDirty_ = true;
+        placeholderLayout_ = {};
+    }
     void OnDetached() override;
 
 private:
@@ -135,6 +138,7 @@ private:
     // A cache of what the model displays, rebuilt on demand.
     mutable TextLayout layout_;
     mutable bool layoutDirty_ = true;
+    TextLayout placeholderLayout_; // made on the first paint that shows it
     std::unique_ptr<ContextMenu> contextMenu_;
     IClipboard* clipboard_ = nullptr; // observed
     IImeBridge* imeBridge_ = nullptr; // observed

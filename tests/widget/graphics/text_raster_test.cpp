@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Zembra::Widget;
 using GraphicsTest::At;
@@ -126,4 +127,107 @@ TEST(TextAtlas, KeptMasksFollowTheLayoutAndSurviveTheAtlasStartingAgain) {
     layout.SetMaxSize({90, 30});
     const Ink narrow = InkOf(once());
     EXPECT_LT(narrow.right, wide.right - 40);
+}
+
+// The glyph cache starts again empty when it is full, but never while a layout is being composed:
+// the glyphs already placed point into it. With room for two masks, composing four glyphs (and
+// composing them again, from a full cache) gives what the default room gives.
+TEST(TextAtlas, AFullGlyphCacheKeepsTheMasksOfTheLayoutBeingComposed) {
+    const std::wstring texts[] = {L"abcd", L"\uD55C\uAE00 \uD30C\uC77C \uC774\uB984 \uBAA9\uB85D"};
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::Message() << "text of " << text.size() << " characters");
+        TextLayout layout = TextLayout::Create(text, FontSpec{L"", 14}, {400, 30}, {});
+        ASSERT_TRUE(layout);
+        auto compose = [&] {
+            Detail::TextMask mask;
+            EXPECT_TRUE(Detail::RasterizeLayout(layout.Native(), 1, mask));
+            return mask;
+        };
+        Detail::SetGlyphCacheLimitForTesting(0);
+        const Detail::TextMask expected = compose();
+        ASSERT_GT(expected.coverage.size(), 40u);
+        Detail::SetGlyphCacheLimitForTesting(2);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "from an empty cache" : "from a full cache");
+            const Detail::TextMask tight = compose();
+            EXPECT_EQ(tight.left, expected.left);
+            EXPECT_EQ(tight.top, expected.top);
+            EXPECT_EQ(tight.width, expected.width);
+            EXPECT_EQ(tight.height, expected.height);
+            EXPECT_TRUE(tight.coverage == expected.coverage);
+        }
+    }
+    Detail::SetGlyphCacheLimitForTesting(0);
+}
+
+// Widgets set their access-key underline on every paint. Setting the state a range already has keeps
+// the layout's pixels where they are in the atlas; a real change draws it anew.
+TEST(TextAtlas, SettingAnUnchangedUnderlineKeepsTheKeptMask) {
+    struct Range {
+        uint32_t start, length;
+        bool underline;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Range> before;
+        Range set;
+        bool drawnAgain;
+    };
+    const Case cases[] = {
+        {"never underlined, set off", {}, {0, 1, false}, false},
+        {"underlined, set on again", {{0, 4, true}}, {0, 4, true}, false},
+        {"underlined, part of it set on again", {{0, 4, true}}, {1, 2, true}, false},
+        {"underlined then cleared, set off again", {{0, 4, true}, {0, 4, false}}, {0, 4, false}, false},
+        {"not underlined, set on", {}, {0, 1, true}, true},
+        {"underlined, set off", {{0, 4, true}}, {2, 1, false}, true},
+        {"partly underlined, all set on", {{0, 2, true}}, {0, 4, true}, true},
+    };
+    Detail::TextAtlas::SetEnabled(true);
+    Detail::TextAtlas& atlas = Detail::TextAtlas::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextLayout layout = TextLayout::Create(L"Open in new tab", FontSpec{L"", 14}, {300, 30}, {});
+        ASSERT_TRUE(layout);
+        for (const Range& r : c.before)
+            layout.SetUnderline(r.start, r.length, r.underline);
+        auto draw = [&] {
+            return Render(320, 40, [&](Canvas& canvas) { canvas.DrawTextLayout(layout, {4, 4}, Black); });
+        };
+        const BitmapData first = draw();
+        const Detail::TextRasterSlot slot = *layout.RasterSlot();
+        const uint64_t rasterized = atlas.Rasterized();
+        ASSERT_EQ(slot.atlasGeneration, atlas.Generation());
+
+        layout.SetUnderline(c.set.start, c.set.length, c.set.underline);
+        const BitmapData second = draw();
+        EXPECT_EQ(atlas.Rasterized(), rasterized + (c.drawnAgain ? 1 : 0));
+        if (c.drawnAgain) {
+            EXPECT_NE(second.pixels, first.pixels);
+            continue;
+        }
+        const Detail::TextRasterSlot& kept = *layout.RasterSlot();
+        EXPECT_EQ(kept.atlasGeneration, slot.atlasGeneration);
+        EXPECT_EQ(atlas.Generation(), slot.atlasGeneration);
+        EXPECT_EQ(kept.x, slot.x);
+        EXPECT_EQ(kept.y, slot.y);
+        EXPECT_EQ(second.pixels, first.pixels);
+    }
+}
+
+// One icon glyph drawn in two colours in a frame (a back button usable in one pane and not in the
+// next) keeps a mask for each: the next frame rasterises neither again.
+TEST(TextAtlas, AnIconGlyphInTwoColoursKeepsAMaskForEach) {
+    Detail::TextAtlas::SetEnabled(true);
+    Detail::TextAtlas& atlas = Detail::TextAtlas::Instance();
+    const Color grey = {0.5f, 0.5f, 0.5f, 1};
+    auto frame = [&] {
+        return Render(80, 30, [&](Canvas& canvas) {
+            for (int i = 0; i < 4; ++i)
+                canvas.DrawIconGlyph(0xE72B, {float(4 + 18 * i), 6, 16, 16}, 16, i % 2 ? grey : Black);
+        });
+    };
+    const BitmapData first = frame();
+    const uint64_t rasterized = atlas.Rasterized();
+    EXPECT_EQ(frame().pixels, first.pixels);
+    EXPECT_EQ(atlas.Rasterized(), rasterized);
 }

@@ -833,3 +833,49 @@ TEST_F(TextBoxTest, PaintsCompositionClausesWithTheTargetHighlighted) {
 }
 
 } // namespace
+
+namespace {
+
+// Keeps every layout it is asked to draw, so that no two of them can share an address.
+class LayoutKeepingCanvas : public RecordingCanvas {
+public:
+    std::vector<TextLayout> layouts;
+    void DrawTextLayout(const TextLayout& layout, Point origin, Color color) override {
+        layouts.push_back(layout);
+        RecordingCanvas::DrawTextLayout(layout, origin, color);
+    }
+};
+
+// A layout made anew each paint is rasterised anew each frame: the placeholder is laid out once and
+// drawn from then on, until its text or the theme changes.
+TEST_F(TextBoxTest, ThePlaceholderIsLaidOutOnceAcrossPaints) {
+    host->SetFocus(nullptr, FocusReason::Programmatic);
+    box->SetPlaceholder(L"Filter");
+    LayoutKeepingCanvas canvas;
+    auto placeholder = [&] {
+        const size_t before = canvas.layouts.size();
+        box->Render(canvas);
+        EXPECT_EQ(canvas.layouts.size(), before + 2); // the placeholder, then the empty text
+        return before < canvas.layouts.size() ? canvas.layouts[before] : TextLayout{};
+    };
+    const TextLayout first = placeholder();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(placeholder().Native(), first.Native());
+    EXPECT_EQ(placeholder().Native(), first.Native());
+
+    box->SetPlaceholder(L"Search this folder");
+    const TextLayout renamed = placeholder();
+    ASSERT_TRUE(renamed);
+    EXPECT_NE(renamed.Native(), first.Native());
+    EXPECT_GT(renamed.Size().width, first.Size().width);
+    EXPECT_EQ(placeholder().Native(), renamed.Native());
+
+    Theme larger = DefaultTheme();
+    larger.bodyTextSize += 6;
+    host->SetTheme(larger);
+    const TextLayout themed = placeholder();
+    ASSERT_TRUE(themed);
+    EXPECT_GT(themed.Size().height, renamed.Size().height);
+}
+
+} // namespace
