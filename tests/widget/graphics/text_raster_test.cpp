@@ -96,6 +96,7 @@ TEST(TextAtlas, DrawsWhereThePlatformDraws) {
             Ink platform = InkOf(Draw(false, w, h, c.dpi, draw));
             Ink masks = InkOf(Draw(true, w, h, c.dpi, draw));
             ASSERT_GT(platform.count, 20);
+            EXPECT_EQ(layout.RasterSlot()->scale, c.dpi / 96) << "the platform drew it, not the masks";
             EXPECT_NEAR(masks.left, platform.left, 1);
             EXPECT_NEAR(masks.right, platform.right, 1);
             EXPECT_NEAR(masks.top, platform.top, 1);
@@ -128,6 +129,9 @@ TEST(TextAtlas, TextInsideAClipFarFromTheOriginShowsScaledAtEveryScale) {
             const float s = dpi / 96;
             const Ink ink = InkOf(Draw(masks, uint32_t(360 * s), uint32_t(140 * s), dpi, draw));
             ASSERT_GT(ink.count, 0) << "the text vanished";
+            if (masks) {
+                EXPECT_EQ(layout.RasterSlot()->scale, s) << "the platform drew it, not the masks";
+            }
             EXPECT_NEAR(ink.left, reference.left * s, 2 * s);
             EXPECT_NEAR(ink.top, reference.top * s, 2 * s);
             EXPECT_NEAR(ink.right, reference.right * s, 4 * s);
