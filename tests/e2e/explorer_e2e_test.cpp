@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <fstream>
 
 namespace {
@@ -80,6 +82,23 @@ std::wstring Report(const std::wstring& path) {
     return Zembra::Explorer::ReadTextFile(path).text;
 }
 
+// A PNG file's size in pixels, from its header; 0 by 0 when it is no PNG.
+struct PngSize {
+    uint32_t width = 0, height = 0;
+};
+
+PngSize PngSizeOf(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof(header)) || header[1] != 'P' || header[12] != 'I')
+        return {};
+    auto big = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               uint32_t(header[at + 3]);
+    };
+    return {big(16), big(20)};
+}
+
 class ExplorerE2E : public testing::Test {
 protected:
     void SetUp() override {
@@ -104,8 +123,8 @@ protected:
 
 TEST_F(ExplorerE2E, AFolderFromTheCommandLineATypedAddressAndAFilterWithSubfolders) {
     const std::wstring script =
-        L"wait;wait;wait;wait;state=" + Out(L"s1.txt") + L"&shot=" + Out(L"s1.png") + L";key=l+ctrl&text=" +
-        work + L"\\sub&key=enter;wait;wait;state=" + Out(L"s2.txt") +
+        L"wait;wait;wait;wait;state=" + Out(L"s1.txt") + L"&shot=" + Out(L"s1.png") + L"&hit=200,300," +
+        Out(L"hit.txt") + L";key=l+ctrl&text=" + work + L"\\sub&key=enter;wait;wait;state=" + Out(L"s2.txt") +
         L";key=left+alt;wait;filter=gamma;wait;wait;wait;wait;state=" + Out(L"s3.txt") + L"&shot=" +
         Out(L"s3.png") + L";1052;menu=" + Out(L"menu.txt") + L";1052";
     ASSERT_EQ(RunProgram(data, script, work), 0);
@@ -119,6 +138,19 @@ TEST_F(ExplorerE2E, AFolderFromTheCommandLineATypedAddressAndAFilterWithSubfolde
     EXPECT_TRUE(Exists(Out(L"s1.png")));
     Keep(Out(L"s1.png"), L"e2e-start.png");
     Keep(Out(L"s3.png"), L"e2e-filter.png");
+
+    // The hit report gives the window's size in DIPs: the capture's pixels over the scale.
+    const std::wstring hit = Report(Out(L"hit.txt"));
+    float x = 0, y = 0, scale = 0, width = 0, height = 0;
+    ASSERT_EQ(swscanf(hit.c_str(), L"at %f,%f scale %f size %fx%f", &x, &y, &scale, &width, &height), 5)
+        << hit;
+    EXPECT_EQ(x, 200);
+    EXPECT_GT(scale, 0);
+    const PngSize shot = PngSizeOf(Out(L"s1.png"));
+    EXPECT_GT(shot.width, 0u);
+    EXPECT_NEAR(width, float(shot.width) / scale, 1) << hit;
+    EXPECT_NEAR(height, float(shot.height) / scale, 1) << hit;
+    EXPECT_NE(Lines(hit, L"PaneGrid ").size(), 0u) << hit;
 
     EXPECT_EQ(Value(Report(Out(L"s2.txt")), L"location"), work + L"\\sub") << "the typed address";
 

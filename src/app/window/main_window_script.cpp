@@ -209,8 +209,8 @@ void MainWindow::RunScriptCommand(const std::wstring& text) {
         r.x = n.x;
         r.y = n.y;
         r.scale = Scale();
-        r.width = Size().width;
-        r.height = Size().height;
+        r.width = ClientSize().width;
+        r.height = ClientSize().height;
         Widget* hit = HitTest({n.x, n.y});
         for (Widget* w = hit; w; w = w->Parent()) {
             if (r.tooltip.empty()) r.tooltip = w->ToolTipText();

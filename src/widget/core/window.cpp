@@ -383,14 +383,25 @@ void Window::ApplyPlacement(const WindowPlacement& stored, int32_t showCommand) 
 }
 
 void Window::Paint() {
+    PaintFrame(nullptr);
+}
+
+BitmapData Window::CaptureFrame() {
+    BitmapData frame;
+    PaintFrame(&frame);
+    return frame;
+}
+
+void Window::PaintFrame(BitmapData* capture) {
     if (!hwnd_ || painting_) return;
     painting_ = true;
     // An animation callback of the layout pass may have closed and destroyed this window.
     if (!UpdateLayout()) return;
-    auto frame =
-        resources_.Paint(hwnd_, Dpi(), BackgroundColor(), [this](Canvas& canvas) { Render(canvas); });
+    auto frame = resources_.Paint(
+        hwnd_, Dpi(), BackgroundColor(), [this](Canvas& canvas) { Render(canvas); }, capture);
     if (frame == Detail::RenderResources::Frame::Presented) ++framesPresented_;
     if (frame == Detail::RenderResources::Frame::DeviceLost) RequestRender();
+    if (capture && frame != Detail::RenderResources::Frame::Presented) *capture = BitmapData{};
     painting_ = false;
 }
 

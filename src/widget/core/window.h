@@ -57,6 +57,9 @@ public:
     void Paint();
     // The tree drawn offscreen at the window's client size and DPI (for captures and tests).
     BitmapData Capture();
+    // Paints one frame now and returns its pixels as they go to the screen; empty when no frame
+    // was presented.
+    BitmapData CaptureFrame();
     int32_t FramesPresented() const { return framesPresented_; }
     const Detail::RenderResources& Resources() const { return resources_; }
 
@@ -91,6 +94,7 @@ private:
     void ApplyDwmAttributes();
     void OnSize(UINT kind, uint32_t width, uint32_t height);
     void OnDpiChanged(UINT dpi, const RECT* suggested);
+    void PaintFrame(BitmapData* capture);
     bool OnPointer(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnChar(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnImeComposition(LPARAM lParam);

@@ -72,6 +72,15 @@ D2DCanvas::D2DCanvas(ID2D1DeviceContext* context, float scale, uint64_t resource
     if (!factory_ || FAILED(context_->CreateSolidColorBrush(D2D1_COLOR_F{0, 0, 0, 1}, brush_.Put()))) return;
     // Targets may be transparent, where ClearType's coloured fringes would show.
     context_->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    // DIPs become device pixels through the canvas's own transform on a context kept at 96 DPI,
+    // not through the context's DPI: Wine's Direct2D places an axis-aligned clip under a
+    // translation without that DPI (a clip 20 DIPs along lands at pixel 20 at 120 DPI, not 25), which
+    // cut panes short and hid texts at every scale but 100%. Both ways mean the same on Windows.
+    context_->GetDpi(&contextDpiX_, &contextDpiY_);
+    context_->GetTransform(&original_);
+    context_->SetDpi(96, 96);
+    const float s = scale_ > 0 ? scale_ : 1;
+    context_->SetTransform(Multiply({s, 0, 0, s, 0, 0}, original_));
     usable_ = true;
 }
 
@@ -81,7 +90,8 @@ D2DCanvas::~D2DCanvas() {
         Unapply(pushed_.back());
         pushed_.pop_back();
     }
-    if (!transforms_.empty()) context_->SetTransform(transforms_.front());
+    context_->SetTransform(original_);
+    context_->SetDpi(contextDpiX_, contextDpiY_);
 }
 
 float D2DCanvas::Scale() {
@@ -517,14 +527,15 @@ void D2DCanvas::PopOpacity() {
 }
 
 Rect D2DCanvas::SnapRect(Rect rect) {
+    float s = scale_ > 0 ? scale_ : 1;
+    // The accumulated translation in DIPs: the context's transform holds it in device pixels.
     float tx = 0, ty = 0;
-    if (context_) {
+    if (usable_) {
         D2D1_MATRIX_3X2_F current;
         context_->GetTransform(&current);
-        tx = current._31;
-        ty = current._32;
+        tx = (current._31 - original_._31) / s;
+        ty = (current._32 - original_._32) / s;
     }
-    float s = scale_ > 0 ? scale_ : 1;
     auto snap = [s](float t, float edge) { return std::round((t + edge) * s) / s - t; };
     float left = snap(tx, rect.x), top = snap(ty, rect.y);
     float right = snap(tx, rect.x + rect.width), bottom = snap(ty, rect.y + rect.height);

@@ -15,7 +15,8 @@ namespace Zembra::Widget::Detail {
 class D2DCanvas final : public Canvas {
 public:
     // scale = device pixels per DIP; resourceSetId names the render-resource set whose device
-    // the context belongs to (bitmaps keep one device copy per set).
+    // the context belongs to (bitmaps keep one device copy per set). While the canvas lives the
+    // context runs at 96 DPI under the canvas's scale; its DPI and transform are put back after.
     D2DCanvas(ID2D1DeviceContext* context, float scale, uint64_t resourceSetId);
     // Pops whatever the painter left pushed, so the context's EndDraw succeeds.
     ~D2DCanvas() override;
@@ -73,6 +74,8 @@ private:
     bool usable_ = false;
     std::vector<PushedItem> pushed_;
     std::vector<D2D1_MATRIX_3X2_F> transforms_;
+    D2D1_MATRIX_3X2_F original_ = {1, 0, 0, 1, 0, 0}; // the context's, in device pixels
+    float contextDpiX_ = 96, contextDpiY_ = 96;
 };
 
 } // namespace Zembra::Widget::Detail

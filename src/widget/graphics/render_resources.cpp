@@ -78,16 +78,16 @@ BitmapData RenderOffscreen(uint32_t width, uint32_t height, float dpi,
     ComPtr<ID2D1Device> device = hub.D2DDevice();
     ComPtr<ID2D1DeviceContext> context;
     ComPtr<ID2D1Bitmap1> target;
+    // At 96 DPI like a window's target: the canvas scales DIPs to pixels itself.
     D2D1_BITMAP_PROPERTIES1 p = {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED},
-                                 dpi,
-                                 dpi,
+                                 96,
+                                 96,
                                  D2D1_BITMAP_OPTIONS_TARGET,
                                  nullptr};
     if (!device || FAILED(device->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, context.Put())) ||
         FAILED(context->CreateBitmap(D2D1_SIZE_U{width, height}, nullptr, 0, &p, target.Put())))
         return out;
     context->SetTarget(target.Get());
-    context->SetDpi(dpi, dpi);
     context->BeginDraw();
     {
         D2DCanvas canvas(context.Get(), dpi / 96.0f, NextResourceSetId());
@@ -227,10 +227,8 @@ bool RenderResources::ResizeTarget(uint32_t width, uint32_t height) {
     return true;
 }
 
-bool RenderResources::CaptureTarget(BitmapData& out) {
-    float dpiX = 96, dpiY = 96;
-    context_->GetDpi(&dpiX, &dpiY);
-    return ReadBack(context_.Get(), target_.Get(), dpiX, out);
+bool RenderResources::CaptureTarget(float dpi, BitmapData& out) {
+    return ReadBack(context_.Get(), target_.Get(), dpi, out);
 }
 
 void RenderResources::OnDeviceLost(HWND window) {
@@ -259,7 +257,6 @@ RenderResources::Frame RenderResources::Paint(HWND window, float dpi, Color clea
     } done{painting_};
 
     if (!Ensure(window)) return Frame::Skipped;
-    context_->SetDpi(dpi, dpi);
     context_->BeginDraw();
     {
         D2DCanvas canvas(context_.Get(), dpi / 96.0f, resourceSetId_);
@@ -271,7 +268,7 @@ RenderResources::Frame RenderResources::Paint(HWND window, float dpi, Color clea
         OnDeviceLost(window);
         return Frame::DeviceLost;
     }
-    if (capture && (FAILED(drawn) || !CaptureTarget(*capture))) *capture = BitmapData{};
+    if (capture && (FAILED(drawn) || !CaptureTarget(dpi, *capture))) *capture = BitmapData{};
     HRESULT presented = swapChain_->Present(1, 0);
     if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
         OnDeviceLost(window);

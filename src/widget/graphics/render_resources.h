@@ -66,7 +66,7 @@ private:
     bool CreateSwapChain(HWND window, DXGI_SWAP_CHAIN_DESC1 desc);
     bool CreateComposition(HWND window, DXGI_SWAP_CHAIN_DESC1 desc);
     void OnDeviceLost(HWND window);
-    bool CaptureTarget(BitmapData& out);
+    bool CaptureTarget(float dpi, BitmapData& out);
 
     ComPtr<IDXGISwapChain1> swapChain_;
     ComPtr<IDCompositionDevice> compositionDevice_;

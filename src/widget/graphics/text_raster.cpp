@@ -369,7 +369,17 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
     TextRasterSlot* slot = layout.RasterSlot();
     D2D1_MATRIX_3X2_F m;
     context->GetTransform(&m);
-    if (!slot || m._11 != 1 || m._22 != 1 || m._12 != 0 || m._21 != 0 || !Ensure(context)) return false;
+    float dpiX = 96, dpiY = 96;
+    context->GetDpi(&dpiX, &dpiY);
+    // DIPs to device pixels: the transform, then the context's DPI. The masks are made for a
+    // translation at the given scale; anything else is left to the platform.
+    const float toPixels = m._11 * dpiX / 96;
+    auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * std::max(1.0f, std::fabs(b)); };
+    if (!slot || !(scale > 0) || !same(toPixels, scale) || !same(m._22 * dpiY / 96, scale) || m._12 != 0 ||
+        m._21 != 0 || !Ensure(context))
+        return false;
+    // The translation in device pixels.
+    const float tx = m._31 * dpiX / 96, ty = m._32 * dpiY / 96;
 
     if (slot->atlasGeneration != generation_ || slot->scale != scale || !(slot->color == color)) {
         TextMask mask;
@@ -409,12 +419,13 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
     if (slot->tooLarge) return false;
     if (slot->mask.Empty()) return true;
 
-    // The origin on a whole device pixel, as the mask was made.
-    const float px = std::round((origin.x + m._31) * scale) + float(slot->mask.left);
-    const float py = std::round((origin.y + m._32) * scale) + float(slot->mask.top);
+    // The origin on a whole device pixel, as the mask was made; the destination back in DIPs under
+    // the transform.
+    const float px = std::round(origin.x * scale + tx) + float(slot->mask.left);
+    const float py = std::round(origin.y * scale + ty) + float(slot->mask.top);
     const float w = float(slot->mask.width), h = float(slot->mask.height);
-    D2D1_RECT_F destination = {px / scale - m._31, py / scale - m._32, (px + w) / scale - m._31,
-                               (py + h) / scale - m._32};
+    D2D1_RECT_F destination = {(px - tx) / scale, (py - ty) / scale, (px + w - tx) / scale,
+                               (py + h - ty) / scale};
     D2D1_RECT_F source = {float(slot->x), float(slot->y), float(slot->x) + w, float(slot->y) + h};
     context->DrawBitmap(bitmap_.Get(), &destination, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
                         &source);

@@ -59,8 +59,9 @@ public:
     // The process's atlas; it belongs to the Direct2D device of the context it is used with.
     static TextAtlas& Instance();
 
-    // Draws the layout at the origin (DIPs, under the context's current transform, which must be a
-    // translation) in the colour. False when the caller must draw it another way.
+    // Draws the layout at the origin (DIPs, under the context's current transform and DPI, which
+    // together must be a translation at scale device pixels per DIP) in the colour. False when the
+    // caller must draw it another way.
     bool Draw(ID2D1DeviceContext* context, const TextLayout& layout, Point origin, float scale, Color color);
 
     // Whether the canvas draws text through the atlas; on by default where the platform's text

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
+
 using namespace Zembra::Widget;
 using GraphicsTest::At;
 using GraphicsTest::Blank;
@@ -150,8 +153,11 @@ TEST(D2DCanvas, SnapRectRoundsEdgesUnderTheTranslation) {
         {96, 0, 0, {1.4f, 2.5f, 3.2f, 4.4f}, {1, 3, 4, 4}},
         {96, 0.3f, 0.3f, {1.4f, 2.5f, 3, 3}, {1.7f, 2.7f, 3, 3}},
         {96, 0, 0, {-1.5f, -0.5f, 1, 1}, {-2, -1, 1, 2}},
+        {120, 0, 0, {1, 1, 1, 1}, {0.8f, 0.8f, 1.6f, 1.6f}},
+        {120, 0.5f, 0.3f, {1, 1, 2, 2}, {1.1f, 1.3f, 1.6f, 1.6f}},
         {144, 0, 0, {1, 1, 1, 1}, {4 / 3.0f, 4 / 3.0f, 2 / 3.0f, 2 / 3.0f}},
         {144, 1, 0.5f, {0, 0, 2, 2}, {1 / 3.0f, 1 / 6.0f, 2, 2}},
+        {192, 0.3f, 0.2f, {1.1f, 0.2f, 1, 1}, {1.2f, 0.3f, 1, 1}},
     };
     for (const Case& k : cases) {
         Rect snapped;
@@ -168,6 +174,143 @@ TEST(D2DCanvas, SnapRectRoundsEdgesUnderTheTranslation) {
         EXPECT_NEAR(snapped.y, k.out.y, 1e-4);
         EXPECT_NEAR(snapped.width, k.out.width, 1e-4);
         EXPECT_NEAR(snapped.height, k.out.height, 1e-4);
+    }
+}
+
+// Where a rectangle of DIPs lands in device pixels: every corner of the fixture sits on a whole
+// pixel at each scale (multiples of 4 DIPs), so the ink's box is exact.
+struct PixelBox {
+    int left, top, right, bottom; // inclusive
+    bool operator==(const PixelBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PixelBox& b) {
+    return out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
+}
+
+PixelBox InkBox(const BitmapData& image, int threshold = 128) {
+    PixelBox box{1 << 20, 1 << 20, -1, -1};
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            if (At(image, x, y).a >= threshold) {
+                box.left = std::min(box.left, int(x));
+                box.top = std::min(box.top, int(y));
+                box.right = std::max(box.right, int(x));
+                box.bottom = std::max(box.bottom, int(y));
+            }
+    return box;
+}
+
+PixelBox Scaled(Rect dips, float scale) {
+    return {int(std::lround(dips.x * scale)), int(std::lround(dips.y * scale)),
+            int(std::lround((dips.x + dips.width) * scale)) - 1,
+            int(std::lround((dips.y + dips.height) * scale)) - 1};
+}
+
+// Clips, fills and bitmaps under translations land where their DIPs say at every display scale: a
+// clip pushed under a translation once fell short by the translation times (scale - 1) pixels,
+// which cut panes short and hid the texts of widgets drawn inside their own clip.
+TEST(D2DCanvas, EveryScalePutsClipsFillsAndBitmapsWhereTheirDipsSay) {
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 4 * 4; ++i)
+        pixels.insert(pixels.end(), {0, 0, 255, 255});
+    const Bitmap bitmap = Bitmap::FromPixels(4, 4, pixels);
+    ASSERT_TRUE(bitmap);
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+        Rect expected; // DIPs
+    };
+    const Case cases[] = {
+        {"fill under a translation",
+         [](Canvas& c) {
+             c.PushTransform(Matrix::Translation(32, 20));
+             c.FillRect({4, 8, 40, 12}, Red);
+             c.PopTransform();
+         },
+         {36, 28, 40, 12}},
+        {"clip under a translation",
+         [](Canvas& c) {
+             c.PushTransform(Matrix::Translation(32, 20));
+             c.PushClip({4, 8, 40, 12});
+             c.PopTransform();
+             c.FillRect({0, 0, 400, 400}, Red);
+             c.PopClip();
+         },
+         {36, 28, 40, 12}},
+        {"clips nested under two translations",
+         [](Canvas& c) {
+             c.PushTransform(Matrix::Translation(100, 60));
+             c.PushClip({0, 0, 80, 40});
+             c.PushTransform(Matrix::Translation(40, 24));
+             c.PushClip({-8, -4, 100, 100}); // reaches past the outer clip
+             c.FillRect({-400, -400, 800, 800}, Red);
+             c.PopClip();
+             c.PopTransform();
+             c.PopClip();
+             c.PopTransform();
+         },
+         {132, 80, 48, 20}},
+        {"clip pushed far down, as a pane's status line",
+         [](Canvas& c) {
+             c.PushTransform(Matrix::Translation(8, 160));
+             c.PushClip({0, 0, 120, 20});
+             c.FillRect({0, 0, 400, 400}, Red);
+             c.PopClip();
+             c.PopTransform();
+         },
+         {8, 160, 120, 20}},
+        {"bitmap under a translation and a clip",
+         [&](Canvas& c) {
+             c.PushTransform(Matrix::Translation(60, 40));
+             c.PushClip({0, 0, 16, 16});
+             c.DrawBitmap(bitmap, {4, 4, 8, 8}, {}, 1, 0);
+             c.PopClip();
+             c.PopTransform();
+         },
+         {64, 44, 8, 8}},
+    };
+    for (float dpi : {96.0f, 120.0f, 144.0f, 192.0f}) {
+        const float scale = dpi / 96;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << " at " << dpi << " DPI");
+            BitmapData image = Render(uint32_t(200 * scale), uint32_t(200 * scale), k.draw, dpi);
+            ASSERT_GT(image.width, 0u);
+            EXPECT_EQ(InkBox(image), Scaled(k.expected, scale));
+        }
+    }
+}
+
+// A rectangle snapped under a fractional translation fills exactly the device pixels between its
+// rounded edges at every scale: the snapping and the canvas's own mapping of DIPs to pixels agree.
+TEST(D2DCanvas, SnappedRectanglesFillTheirRoundedPixelsAtEveryScale) {
+    struct Case {
+        Point translation;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {{3.3f, 5.7f}, {1.1f, 2.45f, 17.3f, 9.6f}},
+        {{13.7f, 0.45f}, {2.2f, 7.7f, 13.9f, 3.3f}},
+    };
+    for (float dpi : {96.0f, 120.0f, 144.0f, 192.0f}) {
+        const float s = dpi / 96;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << dpi << " DPI, translation " << k.translation.x << ", " << k.translation.y);
+            BitmapData image = Render(
+                80, 80,
+                [&](Canvas& c) {
+                    c.PushTransform(Matrix::Translation(k.translation.x, k.translation.y));
+                    c.FillRect(c.SnapRect(k.rect), Red);
+                    c.PopTransform();
+                },
+                dpi);
+            auto edge = [s](float t, float at) { return int(std::lround((t + at) * s)); };
+            const PixelBox expected = {edge(k.translation.x, k.rect.x), edge(k.translation.y, k.rect.y),
+                                       edge(k.translation.x, k.rect.x + k.rect.width) - 1,
+                                       edge(k.translation.y, k.rect.y + k.rect.height) - 1};
+            EXPECT_EQ(InkBox(image, 1), expected);
+        }
     }
 }
 

@@ -71,7 +71,15 @@ TEST(TextAtlas, DrawsWhereThePlatformDraws) {
         {L"wrapped", L"one two three four five six seven", {90, 200}, {0, 0, 1, 0}, false, 96},
         {L"right aligned", L"12,345 KB", {200, 40}, {2, 1, 0, 0}, false, 96},
         {L"Hangul", L"\uD55C\uAE00 \uD30C\uC77C \uC774\uB984", {300, 40}, {}, false, 96},
+        {L"plain at 120 DPI", L"document 123456 draft.txt", {400, 40}, {}, false, 120},
         {L"plain at 144 DPI", L"document 123456 draft.txt", {400, 40}, {}, false, 144},
+        {L"trimmed at 144 DPI",
+         L"a rather long file name that cannot fit.txt",
+         {140, 40},
+         {0, 1, 0, 2},
+         false,
+         144},
+        {L"Hangul at 192 DPI", L"\uD55C\uAE00 \uD30C\uC77C \uC774\uB984", {300, 40}, {}, false, 192},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name);
@@ -89,11 +97,47 @@ TEST(TextAtlas, DrawsWhereThePlatformDraws) {
             Ink platform = InkOf(Draw(false, w, h, c.dpi, draw));
             Ink masks = InkOf(Draw(true, w, h, c.dpi, draw));
             ASSERT_GT(platform.count, 20);
+            EXPECT_EQ(layout.RasterSlot()->scale, c.dpi / 96) << "the platform drew it, not the masks";
             EXPECT_NEAR(masks.left, platform.left, 1);
             EXPECT_NEAR(masks.right, platform.right, 1);
             EXPECT_NEAR(masks.top, platform.top, 1);
             EXPECT_NEAR(masks.bottom, platform.bottom, 1);
             EXPECT_NEAR(masks.count, platform.count, platform.count / 5 + 4);
+        }
+    }
+}
+
+// Text drawn inside a widget's own clip, far from the origin (as a pane's header or status line),
+// shows at every display scale, from the masks and from the platform alike, and its ink is the
+// 100% ink scaled: in place, about as wide and as tall. Such texts once vanished at 125% and above
+// because the clip landed short of them.
+TEST(TextAtlas, TextInsideAClipFarFromTheOriginShowsScaledAtEveryScale) {
+    TextLayout layout = TextLayout::Create(L"Date modified  12,345 KB", FontSpec{L"", 14}, {300, 24},
+                                           TextOptions{0, 1, 0, 2});
+    ASSERT_TRUE(layout);
+    auto draw = [&](Canvas& canvas) {
+        canvas.PushTransform(Matrix::Translation(40, 100));
+        canvas.PushClip({0, 0, 300, 24});
+        canvas.DrawTextLayout(layout, {6, 0}, Black);
+        canvas.PopClip();
+        canvas.PopTransform();
+    };
+    for (bool masks : {false, true}) {
+        const Ink reference = InkOf(Draw(masks, 360, 140, 96, draw));
+        ASSERT_GT(reference.count, 40);
+        for (float dpi : {120.0f, 144.0f, 192.0f}) {
+            SCOPED_TRACE(testing::Message() << (masks ? "masks" : "platform") << " at " << dpi << " DPI");
+            const float s = dpi / 96;
+            const Ink ink = InkOf(Draw(masks, uint32_t(360 * s), uint32_t(140 * s), dpi, draw));
+            ASSERT_GT(ink.count, 0) << "the text vanished";
+            if (masks) {
+                EXPECT_EQ(layout.RasterSlot()->scale, s) << "the platform drew it, not the masks";
+            }
+            EXPECT_NEAR(ink.left, reference.left * s, 2 * s);
+            EXPECT_NEAR(ink.top, reference.top * s, 2 * s);
+            EXPECT_NEAR(ink.right, reference.right * s, 4 * s);
+            EXPECT_NEAR(ink.bottom, reference.bottom * s, 2 * s);
+            EXPECT_NEAR(ink.count, reference.count * s * s, reference.count * s * s * 0.35);
         }
     }
 }
