@@ -46,9 +46,10 @@ bool IsTrimmedChar(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' ||
 constexpr uint64_t FnvOffset = 14695981039346656037ull;
 constexpr uint64_t FnvPrime = 1099511628211ull;
 
-uint64_t HashUnits(uint64_t h, std::wstring_view text) {
+// FNV-1a over each UTF-16 unit as two bytes, low byte first; folded keys fold ASCII letters.
+uint64_t HashUnits(uint64_t h, std::wstring_view text, bool fold = true) {
     for (wchar_t c : text) {
-        auto unit = static_cast<uint16_t>(FoldAscii(c));
+        auto unit = static_cast<uint16_t>(fold ? FoldAscii(c) : c);
         h = (h ^ (unit & 0xff)) * FnvPrime;
         h = (h ^ (unit >> 8)) * FnvPrime;
     }
@@ -231,6 +232,17 @@ int PathKind(std::wstring_view path) {
 uint64_t NameKey(std::wstring_view text) {
     uint64_t h = HashUnits(FnvOffset, text);
     return h == 0 ? 1 : h;
+}
+
+uint64_t ExactEntryKey(std::wstring_view relativeFolder, std::wstring_view name) {
+    uint64_t h = FnvOffset;
+    if (!relativeFolder.empty()) h = HashUnits(HashUnits(h, relativeFolder, false), L"\\", false);
+    h = HashUnits(h, name, false);
+    return h == 0 ? 1 : h;
+}
+
+uint64_t ExactNameKey(std::wstring_view name) {
+    return ExactEntryKey({}, name);
 }
 
 uint64_t EntryKeyFolderPart(std::wstring_view relativeFolder) {

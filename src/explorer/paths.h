@@ -52,6 +52,11 @@ uint64_t EntryKey(std::wstring_view relativeFolder, std::wstring_view name);
 // EntryKeyFromFolder(EntryKeyFolderPart(f), n) == EntryKey(f, n).
 uint64_t EntryKeyFolderPart(std::wstring_view relativeFolder);
 uint64_t EntryKeyFromFolder(uint64_t folderPart, std::wstring_view name);
+// Identities of names as written, beside the case-blind keys: two names that differ only in case (a
+// case-sensitive folder holds both) have different ones. Never 0; ExactEntryKey(L"", n) ==
+// ExactNameKey(n).
+uint64_t ExactNameKey(std::wstring_view name);
+uint64_t ExactEntryKey(std::wstring_view relativeFolder, std::wstring_view name);
 
 // The place's folder, or empty when the system has none.
 std::wstring KnownPlaceLocation(KnownPlace place);

@@ -7,7 +7,6 @@
 #include "app/panes/pane_workers.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
-#include "explorer/exact_name_key.h"
 #include "explorer/filter.h"
 #include "explorer/paths.h"
 #include "platform/com.h"

@@ -7,7 +7,6 @@
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/shell/shell_services.h"
-#include "explorer/exact_name_key.h"
 #include "explorer/paths.h"
 #include "platform/com.h"
 #include "strings/app_strings.h"

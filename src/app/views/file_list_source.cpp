@@ -2,7 +2,6 @@
 
 #include "app/icons/file_icons.h"
 #include "explorer/display_format.h"
-#include "explorer/exact_name_key.h"
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 

@@ -517,10 +517,7 @@ void MainWindow::ApplyPaneMenuChoice(const PaneMenuRequest& request, const Shell
 void MainWindow::ApplyPaneMenuVerb(PaneView& pane, const PaneMenuRequest& request, const std::wstring& verb) {
     const std::vector<std::wstring>& paths = request.paths;
     if (verb == L"open") {
-        std::vector<PaneView::OpenTarget> open;
-        for (const MenuTarget& t : request.targets)
-            open.push_back({t.path, t.kind});
-        pane.OpenTargets(open);
+        RunOnTargets(pane, request.targets, Cmd::Open);
     } else if (verb == L"rename") {
         if (paths.size() == 1) pane.RenameItem(paths.front());
     } else if (verb == L"delete") {

@@ -4,7 +4,6 @@
 #include "app/views/file_list_source.h"
 #include "app/views/file_list_view.h"
 #include "explorer/display_format.h"
-#include "explorer/exact_name_key.h"
 #include "explorer/paths.h"
 #include "explorer/tree_search.h"
 #include "strings/app_strings.h"
