@@ -1,6 +1,7 @@
 #include "explorer/name_order.h"
 
 #include "explorer/filter.h"
+#include "explorer/hidden_items.h"
 #include "explorer/paths.h"
 
 #include <windows.h>
@@ -133,7 +134,7 @@ int CompareSortKeys(uint64_t prefixA, const uint8_t* keyA, uint64_t prefixB, con
 namespace {
 
 bool Passes(const FileEntry& e, const Filter& filter, bool showHidden) {
-    if (!showHidden && e.kind != EntryKind::Drive && (e.attributes & FILE_ATTRIBUTE_HIDDEN)) return false;
+    if (HiddenAndNotShown(e, showHidden)) return false;
     return filter.Matches(e.label.empty() ? e.name : e.label);
 }
 

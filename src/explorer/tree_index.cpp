@@ -1,5 +1,6 @@
 #include "explorer/tree_index.h"
 
+#include "explorer/hidden_items.h"
 #include "explorer/name_order.h"
 #include "explorer/paths.h"
 
@@ -199,7 +200,7 @@ void Publish(State& s, PrivateSegment& mine) {
     mine.records.clear();
     mine.names.clear();
     for (const ItemRecord& r : segment->records)
-        segment->hiddenCount += (r.attributes & FILE_ATTRIBUTE_HIDDEN) || r.inHiddenFolder;
+        segment->hiddenCount += IsHiddenItem(r.attributes, r.inHiddenFolder);
     size_t count = segment->records.size();
     {
         std::lock_guard lock(s.segmentsMutex);

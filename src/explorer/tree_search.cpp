@@ -1,5 +1,6 @@
 #include "explorer/tree_search.h"
 
+#include "explorer/hidden_items.h"
 #include "explorer/parallel_work.h"
 #include "explorer/paths.h"
 
@@ -140,88 +141,55 @@ void MergeInto(const std::vector<const std::vector<SearchHit>*>& lists, size_t k
 
 } // namespace
 
-TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOrder order, bool showHidden,
-                            uint64_t limit, const std::function<bool()>& cancelCheck) {
-    TreeSearchResult result;
-    TreeIndex::Snapshot snapshot = index.Segments();
-    result.segments = std::move(snapshot.segments);
-    result.folders = index.KeepFolders();
-    const auto& segments = result.segments;
-    const bool complete = snapshot.complete;
-    result.indexed = snapshot.total;
-    result.complete = complete;
+namespace {
 
-    const bool descending = !order.ascending;
-    const bool byName = order.key == SortKey::Name;
-    const size_t threads = static_cast<size_t>(std::max(1, SearchThreadsFor(result.indexed)));
-    const FilterLocator locator(filter);
-    std::vector<ThreadHits> hits(threads);
-    std::atomic<size_t> nextSegment{0};
-    std::atomic<bool> cancelled{false};
+// What every scanning thread reads: the segments, the filter and the rules the hits are kept by.
+struct ScanPlan {
+    const std::vector<std::shared_ptr<Segment>>& segments;
+    const Filter& filter;
+    SortOrder order;
+    bool showHidden;
+    bool complete;
     // A complete index orders hits by value and rank alone, both known when a hit is found (except
     // for the type order, which needs every extension found).
-    const bool presorted = complete && order.key != SortKey::Type;
+    bool presorted;
+    size_t threads;
+    uint64_t indexed;
+    const std::function<bool()>& cancelCheck;
+};
 
-    auto visible = [&](const ItemRecord& item) {
-        return showHidden || !((item.attributes & FILE_ATTRIBUTE_HIDDEN) || item.inHiddenFolder);
-    };
-    auto addHit = [&](ThreadHits& mine, const Segment& segment, uint32_t g, uint32_t r) {
-        const ItemRecord& item = segment.records[r];
-        SearchHit hit{0, complete ? segment.ranks[r] : 0, g, r};
-        if (order.key == SortKey::Modified) hit.value = static_cast<uint64_t>(item.modified);
-        if (order.key == SortKey::Size) hit.value = item.size;
-        if (descending) {
-            if (byName)
-                hit.rank = ~hit.rank;
-            else
-                hit.value = ~hit.value;
-        }
-        (item.attributes & FILE_ATTRIBUTE_DIRECTORY ? mine.folders : mine.files).push_back(hit);
-    };
-    auto scan = [&](size_t t) {
-        ThreadHits& mine = hits[t];
+// Scan: the segments are shared out among the threads, each collecting the hits it finds.
+class Scanner {
+public:
+    explicit Scanner(const ScanPlan& plan) : plan_(plan), locator_(plan.filter), hits_(plan.threads) {}
+
+    // False when the search was cancelled.
+    bool Run() {
+        RunParallel(plan_.threads, [this](size_t t) { ScanThread(hits_[t]); });
+        return !cancelled_;
+    }
+    std::vector<ThreadHits>& Hits() { return hits_; }
+
+private:
+    void ScanThread(ThreadHits& mine) {
         mine.folders = Spares().Take();
         mine.files = Spares().Take();
         // Room for many hits at once: growing a vector step by step copies it each time, into
         // memory the system has to provide afresh. Room never used costs nothing.
-        mine.files.reserve(result.indexed / threads / 8);
+        mine.files.reserve(plan_.indexed / plan_.threads / 8);
         for (;;) {
-            size_t g = nextSegment++;
-            if (g >= segments.size() || cancelled) break;
-            if (cancelCheck && cancelCheck()) {
-                cancelled = true;
+            size_t g = nextSegment_++;
+            if (g >= plan_.segments.size() || cancelled_) break;
+            if (plan_.cancelCheck && plan_.cancelCheck()) {
+                cancelled_ = true;
                 return;
             }
-            const Segment& segment = *segments[g];
-            const auto& records = segment.records;
-            const uint32_t segmentNumber = static_cast<uint32_t>(g);
-            if (!locator.Usable()) {
-                for (uint32_t r = 0; r < records.size(); ++r) {
-                    if (!visible(records[r])) continue;
-                    ++mine.considered;
-                    if (filter.Matches(segment.Name(records[r]))) addHit(mine, segment, segmentNumber, r);
-                }
-                continue;
-            }
-            // Only the names that hold one of the filter's words are matched; the others are
-            // passed over in the names' storage without looking at their records.
-            mine.considered += showHidden ? records.size() : records.size() - segment.hiddenCount;
-            const std::wstring_view names(segment.names.data(), segment.names.size());
-            uint32_t r = 0;
-            for (size_t at = locator.Next(names, 0); at < names.size(); at = locator.Next(names, at)) {
-                r = RecordAt(records, r, at);
-                const ItemRecord& item = records[r];
-                // The next match's record (and rank) is likely a little further on: asked for now.
-                if (r + RecordsAhead < records.size()) {
-                    __builtin_prefetch(&records[r + RecordsAhead]);
-                    if (complete) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
-                }
-                if (visible(item) && filter.Matches(segment.Name(item))) addHit(mine, segment, segmentNumber, r);
-                at = size_t(item.nameOffset) + item.nameLength;
-                if (++r == records.size()) break;
-            }
+            if (locator_.Usable())
+                ScanLocated(mine, *plan_.segments[g], static_cast<uint32_t>(g));
+            else
+                ScanEvery(mine, *plan_.segments[g], static_cast<uint32_t>(g));
         }
-        if (presorted && !cancelled) {
+        if (plan_.presorted && !cancelled_) {
             // Each thread orders its own hits as soon as it is done: the threads that finish early
             // sort while the others still scan, and the lists only need merging.
             std::vector<SearchHit> scratch = Spares().Take();
@@ -229,41 +197,103 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
             SortByValueAndRank(mine.files, scratch);
             Spares().Give(scratch);
         }
-    };
-    RunParallel(threads, scan);
-    if (cancelled) return result;
-    if (presorted) {
-        std::vector<const std::vector<SearchHit>*> folderLists, fileLists;
-        size_t folderCount = 0, fileCount = 0;
-        for (ThreadHits& h : hits) {
-            result.considered += h.considered;
-            folderLists.push_back(&h.folders);
-            fileLists.push_back(&h.files);
-            folderCount += h.folders.size();
-            fileCount += h.files.size();
-        }
-        result.found = folderCount + fileCount;
-        const size_t foldersKept = std::min<uint64_t>(folderCount, limit);
-        const size_t filesKept = std::min<uint64_t>(fileCount, limit - foldersKept);
-        result.hits.reserve(foldersKept + filesKept);
-        MergeInto(folderLists, foldersKept, result.hits);
-        MergeInto(fileLists, filesKept, result.hits);
-        for (ThreadHits& h : hits) {
-            Spares().Give(h.folders);
-            Spares().Give(h.files);
-        }
-        return result;
     }
 
-    // Each thread's hits come in segment order; merged in that order, the hits kept from an
-    // incomplete index are the first ones of the index, whichever thread found them. A complete
-    // index (in the type order, here) orders them fully afterwards, so there they are only put
-    // together.
+    bool Visible(const ItemRecord& item) const {
+        return !HiddenAndNotShown(item.attributes, item.inHiddenFolder, plan_.showHidden);
+    }
+
+    void ScanEvery(ThreadHits& mine, const Segment& segment, uint32_t g) const {
+        const auto& records = segment.records;
+        for (uint32_t r = 0; r < records.size(); ++r) {
+            if (!Visible(records[r])) continue;
+            ++mine.considered;
+            if (plan_.filter.Matches(segment.Name(records[r]))) AddHit(mine, segment, g, r);
+        }
+    }
+
+    // Only the names that hold one of the filter's words are matched; the others are passed over
+    // in the names' storage without looking at their records.
+    void ScanLocated(ThreadHits& mine, const Segment& segment, uint32_t g) const {
+        const auto& records = segment.records;
+        mine.considered += plan_.showHidden ? records.size() : records.size() - segment.hiddenCount;
+        const std::wstring_view names(segment.names.data(), segment.names.size());
+        uint32_t r = 0;
+        for (size_t at = locator_.Next(names, 0); at < names.size(); at = locator_.Next(names, at)) {
+            r = RecordAt(records, r, at);
+            const ItemRecord& item = records[r];
+            // The next match's record (and rank) is likely a little further on: asked for now.
+            if (r + RecordsAhead < records.size()) {
+                __builtin_prefetch(&records[r + RecordsAhead]);
+                if (plan_.complete) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
+            }
+            if (Visible(item) && plan_.filter.Matches(segment.Name(item))) AddHit(mine, segment, g, r);
+            at = size_t(item.nameOffset) + item.nameLength;
+            if (++r == records.size()) break;
+        }
+    }
+
+    void AddHit(ThreadHits& mine, const Segment& segment, uint32_t g, uint32_t r) const {
+        const ItemRecord& item = segment.records[r];
+        SearchHit hit{0, plan_.complete ? segment.ranks[r] : 0, g, r};
+        if (plan_.order.key == SortKey::Modified) hit.value = static_cast<uint64_t>(item.modified);
+        if (plan_.order.key == SortKey::Size) hit.value = item.size;
+        if (!plan_.order.ascending) {
+            if (plan_.order.key == SortKey::Name)
+                hit.rank = ~hit.rank;
+            else
+                hit.value = ~hit.value;
+        }
+        (item.attributes & FILE_ATTRIBUTE_DIRECTORY ? mine.folders : mine.files).push_back(hit);
+    }
+
+    const ScanPlan& plan_;
+    const FilterLocator locator_;
+    std::vector<ThreadHits> hits_;
+    std::atomic<size_t> nextSegment_{0};
+    std::atomic<bool> cancelled_{false};
+};
+
+// Order and make rows, for a complete index: each thread's lists are already ordered and only
+// need merging, up to the limit.
+void MergePresortedInto(std::vector<ThreadHits>& hits, uint64_t limit, TreeSearchResult& result) {
+    std::vector<const std::vector<SearchHit>*> folderLists, fileLists;
+    size_t folderCount = 0, fileCount = 0;
+    for (ThreadHits& h : hits) {
+        result.considered += h.considered;
+        folderLists.push_back(&h.folders);
+        fileLists.push_back(&h.files);
+        folderCount += h.folders.size();
+        fileCount += h.files.size();
+    }
+    result.found = folderCount + fileCount;
+    const size_t foldersKept = std::min<uint64_t>(folderCount, limit);
+    const size_t filesKept = std::min<uint64_t>(fileCount, limit - foldersKept);
+    result.hits.reserve(foldersKept + filesKept);
+    MergeInto(folderLists, foldersKept, result.hits);
+    MergeInto(fileLists, filesKept, result.hits);
+    for (ThreadHits& h : hits) {
+        Spares().Give(h.folders);
+        Spares().Give(h.files);
+    }
+}
+
+struct FoundHits {
+    std::vector<SearchHit> folders, files;
+};
+
+// Puts the threads' hits together. Each thread's hits come in segment order; merged in that order,
+// the hits kept from an incomplete index are the first ones of the index, whichever thread found
+// them. A complete index (in the type order, here) orders them fully afterwards, so there they are
+// only put together.
+FoundHits GatherHits(std::vector<ThreadHits>& hits, bool complete, TreeSearchResult& result) {
     auto byPosition = [](const SearchHit& a, const SearchHit& b) {
         return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
     };
-    std::vector<SearchHit> folders, files, merged, scratch = Spares().Take();
-    for (auto [all, part] : {std::pair{&folders, &ThreadHits::folders}, std::pair{&files, &ThreadHits::files}}) {
+    FoundHits found;
+    std::vector<SearchHit> merged;
+    for (auto [all, part] : {std::pair{&found.folders, &ThreadHits::folders},
+                             std::pair{&found.files, &ThreadHits::files}}) {
         size_t total = 0;
         for (ThreadHits& h : hits) total += (h.*part).size();
         *all = std::move(hits[0].*part); // its room, made when the search began, often holds them all
@@ -286,28 +316,37 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         Spares().Give(h.files);
     }
     Spares().Give(merged);
-    result.found = folders.size() + files.size();
+    result.found = found.folders.size() + found.files.size();
     if (!complete) {
-        if (folders.size() > PartialHitLimit) folders.resize(PartialHitLimit);
-        if (files.size() > PartialHitLimit) files.resize(PartialHitLimit);
+        if (found.folders.size() > PartialHitLimit) found.folders.resize(PartialHitLimit);
+        if (found.files.size() > PartialHitLimit) found.files.resize(PartialHitLimit);
     }
+    return found;
+}
 
+// Order: the type order ranks the files by their extensions among all found; then the best hits up
+// to the limit are kept, in display order.
+void OrderAndKeep(FoundHits& found, const ScanPlan& plan, uint64_t limit) {
+    const auto& segments = plan.segments;
+    const bool complete = plan.complete;
+    const bool descending = !plan.order.ascending;
+    const bool byName = plan.order.key == SortKey::Name;
     auto nameOf = [&](const SearchHit& h) {
         const Segment& segment = *segments[h.segment];
         return segment.Name(segment.records[h.record]);
     };
-    if (order.key == SortKey::Type) {
+    if (plan.order.key == SortKey::Type) {
         std::vector<std::wstring> extensions;
-        extensions.reserve(files.size());
-        for (const SearchHit& h : files) extensions.push_back(Extension(nameOf(h)));
+        extensions.reserve(found.files.size());
+        for (const SearchHit& h : found.files) extensions.push_back(Extension(nameOf(h)));
         std::vector<std::wstring> distinct = extensions;
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-        for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t i = 0; i < found.files.size(); ++i) {
             uint64_t position = std::lower_bound(distinct.begin(), distinct.end(), extensions[i]) - distinct.begin();
-            files[i].value = descending ? ~position : position;
+            found.files[i].value = descending ? ~position : position;
         }
-        for (SearchHit& h : folders) h.value = descending ? ~uint64_t(0) : 0;
+        for (SearchHit& h : found.folders) h.value = descending ? ~uint64_t(0) : 0;
     }
 
     auto less = [&](const SearchHit& a, const SearchHit& b) {
@@ -320,6 +359,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         if (a.segment != b.segment) return a.segment < b.segment;
         return a.record < b.record;
     };
+    std::vector<SearchHit> scratch = Spares().Take();
     auto keepBest = [&](std::vector<SearchHit>& v, uint64_t keep) {
         if (complete) {
             // Ranks are unique once the index is complete, so value and rank order the hits fully.
@@ -333,14 +373,50 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
         }
         std::sort(v.begin(), v.end(), less);
     };
-    keepBest(folders, limit);
-    keepBest(files, limit - folders.size());
-    result.hits.reserve(folders.size() + files.size());
-    for (const auto* list : {&folders, &files})
+    keepBest(found.folders, limit);
+    keepBest(found.files, limit - found.folders.size());
+    Spares().Give(scratch);
+}
+
+// Make rows: folders first, then files.
+void MakeRows(FoundHits& found, TreeSearchResult& result) {
+    result.hits.reserve(found.folders.size() + found.files.size());
+    for (const auto* list : {&found.folders, &found.files})
         for (const SearchHit& h : *list)
             result.hits.push_back({h.segment, h.record});
-    for (auto* list : {&folders, &files, &scratch})
+    for (auto* list : {&found.folders, &found.files})
         Spares().Give(*list);
+}
+
+} // namespace
+
+TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOrder order, bool showHidden,
+                            uint64_t limit, const std::function<bool()>& cancelCheck) {
+    TreeSearchResult result;
+    TreeIndex::Snapshot snapshot = index.Segments();
+    result.segments = std::move(snapshot.segments);
+    result.folders = index.KeepFolders();
+    result.indexed = snapshot.total;
+    result.complete = snapshot.complete;
+
+    const ScanPlan plan{result.segments,
+                        filter,
+                        order,
+                        showHidden,
+                        result.complete,
+                        result.complete && order.key != SortKey::Type,
+                        static_cast<size_t>(std::max(1, SearchThreadsFor(result.indexed))),
+                        result.indexed,
+                        cancelCheck};
+    Scanner scanner(plan);
+    if (!scanner.Run()) return result;
+    if (plan.presorted) {
+        MergePresortedInto(scanner.Hits(), limit, result);
+        return result;
+    }
+    FoundHits found = GatherHits(scanner.Hits(), plan.complete, result);
+    OrderAndKeep(found, plan, limit);
+    MakeRows(found, result);
     return result;
 }
 
