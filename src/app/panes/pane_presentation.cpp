@@ -39,6 +39,7 @@ using Zembra::Widget::TextLayout;
 using Zembra::Widget::TextOptions;
 using Zembra::Widget::Widget;
 using Zembra::Widget::Input::TextBox;
+using Zembra::Widget::List::ItemsView;
 
 namespace {
 
@@ -183,8 +184,8 @@ void PaneView::UpdateEmptyText() {
         text = Text(Str::FolderEmpty);
     if (text == emptyText) return;
     emptyText = text;
-    listView->SetEmptyText(text);
-    gridView->SetEmptyText(text);
+    for (ItemsView* view : Views())
+        view->SetEmptyText(text);
 }
 
 void PaneView::ShowNotice(const std::wstring& text) {
@@ -256,12 +257,12 @@ void PaneView::CommitFromEditor() {
     if (!renameEditor || renameCommitted) return;
     renameCommitted = true;
     const std::wstring text = renameEditor->Text();
-    if (listView->RenameOpen())
-        listView->CommitRename(text);
-    else if (gridView->RenameOpen())
-        gridView->CommitRename(text);
-    else
-        FinishRename(text);
+    for (ItemsView* view : Views())
+        if (view->RenameOpen()) {
+            view->CommitRename(text);
+            return;
+        }
+    FinishRename(text);
 }
 
 void PaneView::OnRenameCommittedByView(int64_t, std::wstring_view text) {
@@ -287,8 +288,8 @@ void PaneView::CancelRename() {
     if (!renameEditor) return;
     // Marked before anything removes the editor: losing focus would otherwise commit it.
     renameCommitted = true;
-    if (listView->RenameOpen()) listView->CancelRename();
-    if (gridView->RenameOpen()) gridView->CancelRename();
+    for (ItemsView* view : Views())
+        view->CancelRename();
     EndRenameEditor();
 }
 
@@ -308,10 +309,7 @@ void PaneView::EndRenameEditor() {
 void PaneView::RenameFocused() {
     const int64_t row = SingleSelectedRow();
     if (row < 0) return;
-    if (gridShown)
-        gridView->BeginRename(row);
-    else
-        listView->BeginRename(row, NameColumn);
+    ShownView()->BeginRename(row, NameColumn);
 }
 
 void PaneView::RenameItem(const std::wstring& fullPath) {
@@ -401,13 +399,10 @@ std::wstring PaneView::DropFolderAt(Point point, bool& otherFolder) {
     const Point local{point.x - r.x, point.y - r.y};
     int64_t row = -1;
     if (local.x >= 0 && local.y >= 0 && local.x < r.width && local.y < r.height)
-        row = gridShown ? gridView->ItemAt(local) : listView->RowAt(local);
+        row = ShownView()->ItemAt(local);
     const FileEntry* e = source.EntryAt(row);
     if (e && e->kind != EntryKind::File) {
-        if (gridShown)
-            gridView->SetDropTargetItem(row);
-        else
-            listView->SetDropTargetRow(row);
+        ShownView()->SetDropTargetItem(row);
         otherFolder = true;
         return source.FullPath(row);
     }
@@ -420,12 +415,12 @@ std::wstring PaneView::DropFolderAt(Point point, bool& otherFolder) {
 
 void PaneView::DragAutoScroll(Point point, double elapsedMs) {
     const Rect r = ShownView()->Bounds();
-    ShownRows()->AutoScrollAt({point.x - r.x, point.y - r.y}, elapsedMs);
+    ShownView()->AutoScrollAt({point.x - r.x, point.y - r.y}, elapsedMs);
 }
 
 void PaneView::ClearDropHighlight() {
-    listView->SetDropTargetRow(-1);
-    gridView->SetDropTargetItem(-1);
+    for (ItemsView* view : Views())
+        view->SetDropTargetItem(-1);
 }
 
 // ---- Layout and painting ----
@@ -483,8 +478,8 @@ void PaneView::OnArrange(Size size) {
     statusRect = {0, h - statusHeight, w, statusHeight};
     const float viewHeight = std::max(0.0f, h - 72 - statusHeight - (statusHeight == 0 ? 2.0f : 0.0f));
     const Rect viewRect{1, 72, std::max(0.0f, w - 2), viewHeight};
-    listView->Arrange(gridShown ? Rect{} : viewRect);
-    gridView->Arrange(gridShown ? viewRect : Rect{});
+    for (ItemsView* view : Views())
+        view->Arrange(view == shownView ? viewRect : Rect{});
     overlay->Arrange(viewRect);
     LayoutColumns(viewRect.width);
 }

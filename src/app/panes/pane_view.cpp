@@ -29,6 +29,8 @@ namespace Modifiers = Zembra::Widget::Modifiers;
 using Zembra::Widget::OverlayLayer;
 using Zembra::Widget::Widget;
 using Zembra::Widget::Input::TextBox;
+using Zembra::Widget::List::ItemsView;
+using Zembra::Widget::List::ItemViewEvents;
 using Zembra::Widget::List::ListContextRequest;
 using Zembra::Widget::List::ListDragRequest;
 using Zembra::Widget::List::ScrollAlign;
@@ -86,14 +88,17 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
     filterBox->SetAccessibleName(Text(Str::FilterPlaceholder));
     listView = AddChild(std::make_unique<FileListView>());
     gridView = AddChild(std::make_unique<FileGridView>());
+    shownView = listView;
     overlay = AddChild(std::make_unique<OverlayLayer>());
     gridView->SetVisible(false);
 
     // The details view brings the explorer's columns itself.
-    listView->SetAccessibleName(Text(Str::FilesName));
-    gridView->SetAccessibleName(Text(Str::FilesName));
     listView->SetSource(&source);
     gridView->SetSource(&source);
+    for (ItemsView* view : Views()) {
+        view->SetAccessibleName(Text(Str::FilesName));
+        ConnectView(view, view == gridView);
+    }
 
     tabStrip->onSelect = [this](int index) { SelectTab(index); };
     tabStrip->onClose = [this](int index) { CloseTab(index); };
@@ -132,8 +137,6 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
         }
     };
 
-    ConnectView(listView);
-    ConnectView(gridView);
     listView->onSortChanged = [this](const Zembra::Widget::Models::SortState& state) {
         Tab& tab = ActiveTab();
         tab.sortKey = SortKeyOfColumn(state.columnId);
@@ -163,61 +166,40 @@ void PaneView::SetDiskProbesForTesting(std::function<int(const std::wstring&)> p
 }
 
 // The same handlers serve both views; the grid's "rows" are its items.
-void PaneView::ConnectView(Widget* view) {
-    auto onInvoke = [this](int64_t row) {
+void PaneView::ConnectView(ItemsView* view, bool fromGrid) {
+    ItemViewEvents& events = view->events;
+    events.invoke = [this](int64_t row) {
         if (ShownSelection().IsSelected(row) && ShownSelection().SelectedCount() > 1)
             OpenSelection();
         else
             OpenRow(row);
     };
-    auto onContext = [this](const ListContextRequest& r) {
+    events.contextRequest = [this](const ListContextRequest& r) {
         host.PaneContextMenu(*this, r.row, PointFromHost(r.point));
     };
-    auto onDrag = [this](const ListDragRequest&) { host.PaneDragItems(*this); };
-    auto onSelection = [this](const SelectionChange& change) {
+    events.dragRequest = [this](const ListDragRequest&) { host.PaneDragItems(*this); };
+    events.selectionChanged = [this](const SelectionChange& change) {
         if (change.Empty()) return;
         UpdateStatus();
         host.PaneChanged(*this);
     };
-    const bool fromGrid = view != listView;
-    auto onRename = [this, fromGrid](const ListRenameRequest& r) { return BeginRenameEditor(r, fromGrid); };
-    auto onCommitted = [this](int64_t row, int, std::wstring_view text) {
+    events.renameRequest = [this, fromGrid](const ListRenameRequest& r) {
+        return BeginRenameEditor(r, fromGrid);
+    };
+    events.renameCommitted = [this](int64_t row, int, std::wstring_view text) {
         OnRenameCommittedByView(row, text);
     };
-    auto onCancelled = [this] {
+    events.renameCancelled = [this] {
         if (!renameEditor || reloadingViews) return;
         renameCommitted = true;
         EndRenameEditor();
     };
-    auto onMiddle = [this](int64_t row) {
+    events.middleClick = [this](int64_t row) {
         const FileEntry* e = source.EntryAt(row);
         if (e && e->kind != EntryKind::File) OpenTab(source.FullPath(row), false, -1);
     };
-    auto onKey = [this](const KeyEvent& e) { return OnViewKey(e); };
-    auto onZoom = [this](int steps) { Zoom(steps); };
-    if (view == listView) {
-        listView->onInvoke = onInvoke;
-        listView->onContextRequest = onContext;
-        listView->onDragRequest = onDrag;
-        listView->onSelectionChanged = onSelection;
-        listView->onRenameRequest = onRename;
-        listView->onRenameCommitted = onCommitted;
-        listView->onRenameCancelled = onCancelled;
-        listView->onMiddleClick = onMiddle;
-        listView->onKeyPreview = onKey;
-        listView->onZoom = onZoom;
-    } else {
-        gridView->onInvoke = onInvoke;
-        gridView->onContextRequest = onContext;
-        gridView->onDragRequest = onDrag;
-        gridView->onSelectionChanged = onSelection;
-        gridView->onRenameRequest = onRename;
-        gridView->onRenameCommitted = onCommitted;
-        gridView->onRenameCancelled = onCancelled;
-        gridView->onMiddleClick = onMiddle;
-        gridView->onKeyPreview = onKey;
-        gridView->onZoom = onZoom;
-    }
+    events.keyPreview = [this](const KeyEvent& e) { return OnViewKey(e); };
+    events.zoom = [this](int steps) { Zoom(steps); };
 }
 
 bool PaneView::OnViewKey(const KeyEvent& e) {
@@ -241,17 +223,12 @@ void PaneView::Zoom(int steps) {
     SetViewMode(ViewMode(std::clamp(current - steps, 0, 4)));
 }
 
-Widget* PaneView::ShownView() const {
-    return gridShown ? static_cast<Widget*>(gridView) : static_cast<Widget*>(listView);
-}
-
-Zembra::Widget::List::VirtualRowsView* PaneView::ShownRows() const {
-    return gridShown ? static_cast<Zembra::Widget::List::VirtualRowsView*>(gridView)
-                     : static_cast<Zembra::Widget::List::VirtualRowsView*>(listView);
+std::array<ItemsView*, 2> PaneView::Views() const {
+    return {listView, gridView};
 }
 
 Zembra::Widget::Models::SelectionModel& PaneView::ShownSelection() const {
-    return gridShown ? gridView->Selection() : listView->Selection();
+    return shownView->Selection();
 }
 
 // ---- Tabs ----
@@ -717,8 +694,9 @@ void PaneView::ApplyViewMode() {
     if (grid) gridView->SetIconSize(float(Zembra::Explorer::ViewModeIconSize(mode)));
     if (grid == gridShown && listView->VisibleFlag() != grid) return;
     gridShown = grid;
-    listView->SetVisible(!grid);
-    gridView->SetVisible(grid);
+    shownView = grid ? static_cast<ItemsView*>(gridView) : listView;
+    for (ItemsView* view : Views())
+        view->SetVisible(view == shownView);
 }
 
 void PaneView::SetViewMode(ViewMode mode) {
@@ -734,8 +712,8 @@ void PaneView::SetViewMode(ViewMode mode) {
         snapshot = CaptureList();
         focus = FocusedRow();
         if (focus >= 0) {
-            const Rect area = ShownRows()->RowsArea();
-            const Rect r = wasGrid ? gridView->ItemRect(focus) : listView->RowRect(focus);
+            const Rect area = ShownView()->RowsArea();
+            const Rect r = ShownView()->ItemRect(focus);
             focusVisible = r.y + r.height > area.y && r.y < area.y + area.height;
         }
     }
@@ -743,12 +721,7 @@ void PaneView::SetViewMode(ViewMode mode) {
     ApplyViewMode();
     if (wasGrid != toGrid) {
         ReloadList(snapshot);
-        if (focusVisible) {
-            if (gridShown)
-                gridView->EnsureItemVisible(focus, ScrollAlign::Nearest, false);
-            else
-                listView->EnsureRowVisible(focus, ScrollAlign::Nearest, false);
-        }
+        if (focusVisible) ShownView()->EnsureItemVisible(focus, ScrollAlign::Nearest, false);
     }
     InvalidateLayout();
     host.PaneChanged(*this);
@@ -774,7 +747,7 @@ void PaneView::SetActive(bool a) {
 PaneView::ListSelectionSnapshot PaneView::CaptureList() const {
     auto key = [this](int64_t row) { return source.KeyOfRow(row); };
     auto exact = [this](int64_t row) { return source.ExactKeyOfRow(row); };
-    return gridShown ? gridView->CaptureSnapshot(key, exact) : listView->CaptureSnapshot(key, exact);
+    return shownView->CaptureSnapshot(key, exact);
 }
 
 void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
@@ -782,12 +755,11 @@ void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
     auto exact = [this](int64_t row) { return source.ExactKeyOfRow(row); };
     // Only the shown view needs the selection back; the other one is reset when it is shown.
     reloadingViews = true;
-    if (gridShown) {
-        gridView->RestoreSnapshot(snapshot, key, exact);
-        listView->Reload();
-    } else {
-        listView->RestoreSnapshot(snapshot, key, exact);
-        gridView->Reload();
+    for (ItemsView* view : Views()) {
+        if (view == shownView)
+            view->RestoreSnapshot(snapshot, key, exact);
+        else
+            view->Reload();
     }
     reloadingViews = false;
 }
@@ -795,20 +767,20 @@ void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
 void PaneView::ResetViews(bool reload) {
     if (reload) {
         reloadingViews = true;
-        listView->Reload();
-        gridView->Reload();
+        for (ItemsView* view : Views())
+            view->Reload();
         reloadingViews = false;
     }
-    listView->Selection().Clear();
-    gridView->Selection().Clear();
-    listView->ScrollTo(0, false);
-    gridView->ScrollTo(0, false);
+    for (ItemsView* view : Views()) {
+        view->Selection().Clear();
+        view->ScrollTo(0, false);
+    }
 }
 
 void PaneView::SelectAndReveal(int64_t row, bool nearest) {
     const ScrollAlign align = nearest ? ScrollAlign::Nearest : ScrollAlign::Center;
-    listView->SelectRow(row, align);
-    gridView->SelectItem(row, align);
+    for (ItemsView* view : Views())
+        view->SelectItem(row, align);
 }
 
 std::vector<std::wstring> PaneView::SelectedPaths() const {

@@ -11,6 +11,7 @@
 #include "explorer/tree_index_cache.h"
 #include "widget/graphics/text_layout.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -235,11 +236,12 @@ private:
     void CancelRename();
     void OnRenameCommittedByView(int64_t row, std::wstring_view text);
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
-    void ConnectView(Zembra::Widget::Widget* view);
+    void ConnectView(Zembra::Widget::List::ItemsView* view, bool fromGrid);
     bool OnViewKey(const Zembra::Widget::KeyEvent& e);
     void Zoom(int steps);
-    Zembra::Widget::Widget* ShownView() const;
-    Zembra::Widget::List::VirtualRowsView* ShownRows() const;
+    Zembra::Widget::List::ItemsView* ShownView() const { return shownView; }
+    // The details view and the icon view, which the pane keeps alike where both need it.
+    std::array<Zembra::Widget::List::ItemsView*, 2> Views() const;
     Zembra::Widget::Input::TextBox* MakeRenameEditor(const std::wstring& name, bool isFile);
     bool FilterShownInRow(float width) const;
 
@@ -267,6 +269,7 @@ private:
     Zembra::Widget::Input::TextBox* filterBox = nullptr;
     FileListView* listView = nullptr;
     FileGridView* gridView = nullptr;
+    Zembra::Widget::List::ItemsView* shownView = nullptr; // one of the two above
     Zembra::Widget::OverlayLayer* overlay = nullptr;
 
     bool gridShown = false;

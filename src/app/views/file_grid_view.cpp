@@ -26,23 +26,13 @@ constexpr size_t MaxCachedLabels = 4000;
 // ---- Construction, source and geometry ----
 
 FileGridView::FileGridView() {
-    SetRole(Zembra::Widget::Role::List);
-    emptyText = Text(Str::FolderEmpty);
-    selection.changed = [this](const SelectionChange& change) { SelectionChanged(change); };
-    renameDelay = GetDoubleClickTime() / 1000.0;
+    SetEmptyText(Text(Str::FolderEmpty));
     metrics = TileMetrics::Compute(0, iconSize, fontSize);
     SetWheelRows(metrics.WheelRows());
     SetRowHeight(metrics.tileRowHeight);
 }
 
-FileGridView::~FileGridView() {
-    selection.changed = nullptr;
-}
-
-double FileGridView::NowMs() const {
-    Host* host = GetHost();
-    return (host ? host->Animator().Now() : Zembra::Widget::Now()) * 1000.0;
-}
+FileGridView::~FileGridView() = default;
 
 void FileGridView::SetSource(FileListSource* newSource) {
     source = newSource;
@@ -50,42 +40,18 @@ void FileGridView::SetSource(FileListSource* newSource) {
     Reload();
 }
 
-void FileGridView::Reload() {
-    CancelClickRename();
-    if (RenameOpen()) CancelRename();
-    if (bandActive) EndBand();
-    pressedItem = -1;
-    middlePressItem = -1;
-    selectOnRelease = false;
-    dragArmed = false;
-    rightPressPending = false;
+void FileGridView::ReloadItems() {
     itemCount = source ? int64_t(source->RowCount()) : 0;
     ClearLabels();
     RefreshColumns();
-    if (hoverItem >= itemCount) hoverItem = -1;
-    if (dropTargetItem >= itemCount) dropTargetItem = -1;
-    selection.SetCount(itemCount);
-    typeAhead.Clear();
-    typeAhead.ForgetRows();
-    Invalidate();
 }
 
-void FileGridView::SetEmptyText(std::wstring text) {
-    emptyText = std::move(text);
-    emptyLayout = {};
-    Invalidate();
+std::wstring_view FileGridView::ItemText(int64_t index) const {
+    return source->CellText(index, NameColumn);
 }
 
 void FileGridView::ClearLabels() {
     labels.clear();
-    emptyLayout = {};
-}
-
-void FileGridView::RaiseScrolled() {
-    if (onScrolled) {
-        auto notify = onScrolled;
-        notify();
-    }
 }
 
 void FileGridView::RefreshColumns() {
@@ -182,24 +148,6 @@ int64_t FileGridView::ItemAt(Point local) const {
     return inside ? index : -1;
 }
 
-void FileGridView::SelectItem(int64_t index, ScrollAlign align) {
-    if (index < 0 || index >= itemCount) return;
-    selection.SelectOnly(index);
-    EnsureItemVisible(index, align, false);
-}
-
-void FileGridView::EnsureItemVisible(int64_t index, ScrollAlign align, bool animate) {
-    if (index < 0 || index >= itemCount) return;
-    EnsureRowVisible(index / metrics.columns, align, animate);
-}
-
-void FileGridView::SetDropTargetItem(int64_t index) {
-    if (index < 0 || index >= itemCount) index = -1;
-    if (index == dropTargetItem) return;
-    dropTargetItem = index;
-    Invalidate();
-}
-
 // ---- Rename ----
 
 FileGridView::ListRenameRequest FileGridView::RenameRequestFor() const {
@@ -211,85 +159,6 @@ FileGridView::ListRenameRequest FileGridView::RenameRequestFor() const {
     r.textRect = metrics.RenameTextRect(r.cell, LabelWidth(renameItem));
     if (source) r.text = std::wstring(source->CellText(renameItem, NameColumn));
     return r;
-}
-
-bool FileGridView::BeginRename(int64_t index) {
-    if (!onRenameRequest || !source || index < 0 || index >= itemCount) return false;
-    if (RenameOpen()) CancelRename();
-    EnsureItemVisible(index, ScrollAlign::Nearest, false);
-    renameItem = index;
-    auto ask = onRenameRequest;
-    if (!ask(RenameRequestFor())) {
-        renameItem = -1;
-        return false;
-    }
-    Invalidate();
-    return true;
-}
-
-void FileGridView::CommitRename(std::wstring_view text) {
-    if (!RenameOpen()) return;
-    const int64_t index = renameItem;
-    renameItem = -1;
-    Invalidate();
-    if (onRenameCommitted) {
-        auto notify = onRenameCommitted;
-        notify(index, NameColumn, text);
-    }
-}
-
-void FileGridView::CancelRename() {
-    if (!RenameOpen()) return;
-    renameItem = -1;
-    Invalidate();
-    if (onRenameCancelled) {
-        auto notify = onRenameCancelled;
-        notify();
-    }
-}
-
-void FileGridView::CancelClickRename() {
-    renamePending = false;
-    renameArmedItem = -1;
-    if (renameTimer) KillTimer(renameTimer);
-    renameTimer = 0;
-}
-
-// ---- Selection and snapshots ----
-
-void FileGridView::SelectionChanged(const SelectionChange& change) {
-    CancelClickRename();
-    lastClickedItem = -1;
-    Invalidate();
-    if (onSelectionChanged) {
-        auto notify = onSelectionChanged;
-        notify(change);
-    }
-}
-
-FileGridView::ListSelectionSnapshot FileGridView::CaptureSnapshot(const RowKeyOf& keyOfItem,
-                                                                  const RowKeyOf& exactOfItem) const {
-    ListSelectionSnapshot s;
-    s.offset = rows.Offset();
-    if (!keyOfItem) return s;
-    Zembra::Widget::List::CaptureSelection(selection, keyOfItem, exactOfItem, s);
-    if (const int64_t top = rows.FirstVisibleRow(); top >= 0)
-        Zembra::Widget::List::CaptureTop(
-            top * metrics.columns, rows.Offset() - rows.RowHeight() * double(top), keyOfItem, exactOfItem, s);
-    return s;
-}
-
-void FileGridView::RestoreSnapshot(const ListSelectionSnapshot& snapshot, const RowKeyOf& keyOfItem,
-                                   const RowKeyOf& exactOfItem) {
-    Reload();
-    double offset = snapshot.offset;
-    if (const int64_t i = Zembra::Widget::List::RestoreSelection(snapshot, keyOfItem, exactOfItem, selection);
-        i >= 0) {
-        const double height = metrics.tileRowHeight;
-        offset =
-            std::max(0.0, height * double(i / metrics.columns) + std::min(snapshot.topDelta, height - 1));
-    }
-    ScrollTo(offset, false);
 }
 
 // ---- Accessibility ----
@@ -305,10 +174,6 @@ int64_t FileGridView::RowForItem(ItemId item) const {
 
 bool FileGridView::GetRowInfo(int64_t row, AccessItemInfo& info) const {
     return GetItemInfo(ItemForRow(row), info);
-}
-
-int64_t FileGridView::FocusedRow() const {
-    return IsFocused() && selection.Focus() >= 0 ? selection.Focus() / metrics.columns : -1;
 }
 
 size_t FileGridView::ItemCount(ItemId parent) const {
@@ -364,59 +229,6 @@ bool FileGridView::RealizeItem(ItemId item) {
     return true;
 }
 
-std::wstring FileGridView::AccessibleName() const {
-    std::wstring name = Widget::AccessibleName();
-    return name.empty() ? ToolkitText(ToolkitStr::List) : name;
-}
-
-std::vector<ItemId> FileGridView::GetSelection() const {
-    std::vector<ItemId> items;
-    for (RowRange r : selection.Ranges())
-        for (int64_t i = r.begin; i < r.end && items.size() < 100000; ++i)
-            items.push_back(ItemId(i + 1));
-    return items;
-}
-
-bool FileGridView::InvokeItem(ItemId item) {
-    const int64_t index = int64_t(item) - 1;
-    if (item == 0 || index >= itemCount || !onInvoke) return false;
-    auto invoke = onInvoke;
-    invoke(index);
-    return true;
-}
-
-bool FileGridView::SelectItem(ItemId item, int32_t action) {
-    const int64_t index = int64_t(item) - 1;
-    if (item == 0 || index >= itemCount) return false;
-    switch (action) {
-    case 0:
-        selection.SelectOnly(index);
-        return true;
-    case 1:
-        if (!selection.IsSelected(index)) selection.Toggle(index);
-        selection.SetFocusRow(index);
-        return true;
-    case 2:
-        if (selection.IsSelected(index)) {
-            const int64_t focus = selection.Focus(), anchor = selection.Anchor();
-            selection.Toggle(index);
-            selection.SetFocusRow(focus);
-            selection.SetAnchorRow(anchor);
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool FileGridView::ScrollItemIntoView(ItemId item) {
-    const int64_t index = int64_t(item) - 1;
-    if (item == 0 || index >= itemCount) return false;
-    selection.SetFocusRow(index);
-    EnsureItemVisible(index, ScrollAlign::Nearest, false);
-    return true;
-}
-
 // ---- Layout and painting ----
 
 void FileGridView::OnArrange(Size finalSize) {
@@ -426,43 +238,9 @@ void FileGridView::OnArrange(Size finalSize) {
     RaiseScrolled();
 }
 
-void FileGridView::OnViewportChanged() {
-    CancelClickRename();
-    if (pointerInside && pressedItem < 0 && !bandActive) {
-        const int64_t item = ItemAt(lastPointer);
-        if (item != hoverItem) {
-            hoverItem = item;
-            Invalidate();
-        }
-    }
-    RaiseScrolled();
-}
-
 void FileGridView::PaintTile(Canvas& canvas, int64_t index, double rowTop) {
-    const Theme& theme = GetTheme();
-    const bool dark = theme.mode == 1;
-    const bool highContrast = theme.highContrast != 0 || theme.mode == 2;
     const Rect box = ItemBoxAt(index, rowTop);
-    const bool selected = selection.IsSelected(index);
-    const bool hovered = index == hoverItem;
-    if (selected) {
-        const Color fill = highContrast
-                               ? theme.accent
-                               : Faded(theme.accent, (dark ? 0.26f : 0.15f) + (hovered ? 0.07f : 0.0f));
-        canvas.FillRoundedRect(box, theme.cornerRadius, fill);
-    } else if (hovered) {
-        canvas.FillRoundedRect(box, theme.cornerRadius, theme.subtleFillHover);
-    }
-    if (index == dropTargetItem) {
-        canvas.FillRoundedRect(box, theme.cornerRadius, Faded(theme.accent, dark ? 0.3f : 0.2f));
-        canvas.StrokeRoundedRect(box, theme.cornerRadius, theme.accent, 1.5f);
-    }
-    if (index == selection.Focus() && IsFocused() && ShowsFocusVisual()) {
-        canvas.StrokeRoundedRect(box, theme.cornerRadius, theme.focusStrokeOuter, 2);
-        canvas.StrokeRoundedRect(
-            {box.x + 2, box.y + 2, std::max(0.0f, box.width - 4), std::max(0.0f, box.height - 4)},
-            std::max(0.0f, theme.cornerRadius - 2), theme.focusStrokeInner, 1);
-    }
+    PaintItemMarks(canvas, box, index, false);
     const float scale = std::max(canvas.Scale(), 0.01f);
     const int32_t pixels = std::max(1, int32_t(std::lround(scale * iconSize)));
     const Bitmap icon =
@@ -478,24 +256,14 @@ void FileGridView::PaintTile(Canvas& canvas, int64_t index, double rowTop) {
     }
     if (index != renameItem) {
         const Rect label = metrics.LabelBox(box);
-        canvas.DrawTextLayout(Label(index), {label.x, label.y}, theme.textPrimary);
+        canvas.DrawTextLayout(Label(index), {label.x, label.y}, GetTheme().textPrimary);
     }
 }
 
 void FileGridView::OnPaint(Canvas& canvas) {
-    const Theme& theme = GetTheme();
-    const Rect area = RowsArea();
-    canvas.PushClip(area);
+    canvas.PushClip(RowsArea());
     if (!source || itemCount == 0) {
-        if (!emptyLayout) {
-            FontSpec font = LabelFont();
-            font.size = theme.bodyTextSize;
-            TextOptions options;
-            options.alignment = 1;
-            emptyLayout = TextLayout::Create(emptyText, font, {Bounds().width, 1000}, options);
-        }
-        const float middle = ContentTop() + std::min(80.0f, Bounds().height / 2);
-        canvas.DrawTextLayout(emptyLayout, {0, middle - emptyLayout.Size().height / 2}, theme.textSecondary);
+        PaintEmptyText(canvas);
         canvas.PopClip();
         return;
     }
@@ -509,33 +277,16 @@ void FileGridView::OnPaint(Canvas& canvas) {
     canvas.PopClip();
 }
 
-void FileGridView::OnPaintOver(Canvas& canvas) {
-    if (!bandActive) return;
-    const Point now = ContentPoint(lastPointer);
-    const float top = float(double(std::min(bandStart.y, now.y)) - rows.Offset() + ContentTop());
-    const float bottom = float(double(std::max(bandStart.y, now.y)) - rows.Offset() + ContentTop());
-    const float left = std::min(bandStart.x, now.x), right = std::max(bandStart.x, now.x);
-    PaintBand(canvas, {left, top, right - left, bottom - top});
-}
-
 void FileGridView::OnThemeChanged() {
     fontSize = GetTheme().bodyTextSize;
     ClearLabels();
     RefreshColumns();
-    Invalidate();
+    ItemsView::OnThemeChanged();
 }
 
 void FileGridView::OnDpiChanged() {
     ClearLabels();
-    VirtualRowsView::OnDpiChanged();
-}
-
-void FileGridView::OnDetached() {
-    renameTimer = 0;
-    renamePending = false;
-    bandTimer = 0;
-    bandActive = false;
-    VirtualRowsView::OnDetached();
+    ItemsView::OnDpiChanged();
 }
 
 } // namespace App

@@ -32,8 +32,6 @@ uint64_t LayoutKey(int64_t row, int index) {
 // ---- Construction, source and columns ----
 
 ListView::ListView() {
-    SetRole(Zembra::Widget::Role::List);
-    selection.changed = [this](const SelectionChange& change) { SelectionChanged(change); };
     header = AddChild(std::make_unique<ListHeader>(this));
     horizontalBar = AddChild(std::make_unique<ScrollBar>(0));
     horizontalBar->SetLineStep(24);
@@ -42,20 +40,11 @@ ListView::ListView() {
         layout.SetOffset(v);
         Invalidate();
         header->Invalidate();
-        if (onScrolled) onScrolled();
+        RaiseScrolled();
     };
-    renameDelay = GetDoubleClickTime() / 1000.0;
 }
 
-ListView::~ListView() {
-    // Handlers of a dying list must not be reached by anything still running.
-    selection.changed = nullptr;
-}
-
-double ListView::NowMs() const {
-    Host* host = GetHost();
-    return (host ? host->Animator().Now() : Zembra::Widget::Now()) * 1000.0;
-}
+ListView::~ListView() = default;
 
 void ListView::SetSource(IListDataSource* newSource) {
     source = newSource;
@@ -63,21 +52,16 @@ void ListView::SetSource(IListDataSource* newSource) {
     Reload();
 }
 
-void ListView::Reload() {
-    CancelClickRename();
-    if (RenameOpen()) CancelRename();
-    // The band's rows and its baseline are positions in the old rows: a band that went on would
-    // select whatever rows now stand there.
-    if (bandActive) EndBand();
+void ListView::ReloadItems() {
     const int64_t count = source ? int64_t(source->RowCount()) : 0;
     if (RowCount() == 0 && count > 0) autoSizePending = true;
-    selection.SetCount(count);
     SetRowCount(count);
     ClearCaches();
-    typeAhead.Clear();
-    typeAhead.ForgetRows();
     if (autoSizePending && Bounds().height > 0) AutoSizeColumns();
-    Invalidate();
+}
+
+std::wstring_view ListView::ItemText(int64_t row) const {
+    return source->CellText(row, typeAheadColumnId);
 }
 
 int ListView::AddColumn(ListColumn column) {
@@ -144,22 +128,10 @@ void ListView::SetCheckBoxColumn(int32_t id) {
     Invalidate();
 }
 
-void ListView::SetEmptyText(std::wstring text) {
-    emptyText = std::move(text);
-    emptyLayout = {};
-    Invalidate();
-}
-
 void ListView::SetShowHeader(bool show) {
     showHeader = show;
     header->SetVisible(show);
     InvalidateLayout();
-}
-
-void ListView::SelectRow(int64_t row, ScrollAlign align) {
-    if (row < 0 || row >= RowCount()) return;
-    selection.SelectOnly(row);
-    EnsureRowVisible(row, align, false);
 }
 
 void ListView::ScrollHorizontallyTo(double offset) {
@@ -169,7 +141,7 @@ void ListView::ScrollHorizontallyTo(double offset) {
     if (layout.Offset() == before) return;
     Invalidate();
     header->Invalidate();
-    if (onScrolled) onScrolled();
+    RaiseScrolled();
 }
 
 void ListView::UpdateHorizontalRange() {
@@ -180,7 +152,6 @@ void ListView::UpdateHorizontalRange() {
 
 void ListView::ClearCaches() {
     cellLayouts.clear();
-    emptyLayout = {};
 }
 
 FontSpec ListView::ListFont() const {
@@ -232,36 +203,10 @@ void ListView::AutoSizeColumns() {
     }
 }
 
-// ---- Selection, snapshots ----
+// ---- Selection ----
 
-void ListView::SelectionChanged(const SelectionChange& change) {
-    CancelClickRename();
-    lastClickedRow = -1;
-    Invalidate();
+void ListView::OnSelectionShown() {
     if (checkBoxColumnId >= 0) header->Invalidate();
-    if (onSelectionChanged) {
-        auto notify = onSelectionChanged;
-        notify(change);
-    }
-}
-
-ListSelectionSnapshot ListView::CaptureSnapshot(const RowKeyOf& keyOfRow, const RowKeyOf& exactOfRow) const {
-    ListSelectionSnapshot s;
-    s.offset = rows.Offset();
-    if (!keyOfRow) return s;
-    CaptureSelection(selection, keyOfRow, exactOfRow, s);
-    if (const int64_t top = rows.FirstVisibleRow(); top >= 0)
-        CaptureTop(top, rows.Offset() - rows.RowHeight() * double(top), keyOfRow, exactOfRow, s);
-    return s;
-}
-
-void ListView::RestoreSnapshot(const ListSelectionSnapshot& snapshot, const RowKeyOf& keyOfRow,
-                               const RowKeyOf& exactOfRow) {
-    Reload();
-    double offset = snapshot.offset;
-    if (const int64_t top = RestoreSelection(snapshot, keyOfRow, exactOfRow, selection); top >= 0)
-        offset = rows.RowHeight() * double(top) + snapshot.topDelta;
-    ScrollTo(offset, false);
 }
 
 // ---- Rename ----
@@ -277,67 +222,25 @@ Rect ListView::CellTextRect(int index, int64_t row, int32_t columnId) const {
 ListRenameRequest ListView::RenameRequestFor() const {
     ListRenameRequest r;
     const int index = ColumnIndexOf(renameColumnId);
-    if (renameRow < 0 || index < 0) return r;
-    r.row = renameRow;
+    if (renameItem < 0 || index < 0) return r;
+    r.row = renameItem;
     r.columnId = renameColumnId;
-    r.cell = {ColumnLeft(index), RowRect(renameRow).y, columns[size_t(index)].width, float(rows.RowHeight())};
-    r.textRect = CellTextRect(index, renameRow, renameColumnId);
-    if (source && renameRow < RowCount()) r.text = std::wstring(source->CellText(renameRow, renameColumnId));
+    r.cell = {ColumnLeft(index), RowRect(renameItem).y, columns[size_t(index)].width,
+              float(rows.RowHeight())};
+    r.textRect = CellTextRect(index, renameItem, renameColumnId);
+    if (source && renameItem < RowCount())
+        r.text = std::wstring(source->CellText(renameItem, renameColumnId));
     return r;
 }
 
-bool ListView::BeginRename(int64_t row, int32_t columnId) {
-    if (!renameEnabled || !onRenameRequest || !source || row < 0 || row >= RowCount()) return false;
-    if (RenameOpen()) CancelRename();
+int32_t ListView::RenameColumn(int32_t columnId) const {
     if (columnId < 0) {
         for (int i : layout.DisplayOrder())
-            if (columns[size_t(i)].visible) {
-                columnId = columns[size_t(i)].id;
-                break;
-            }
+            if (columns[size_t(i)].visible) return columns[size_t(i)].id;
+        return -1;
     }
     const int index = ColumnIndexOf(columnId);
-    if (index < 0 || !columns[size_t(index)].visible) return false;
-    EnsureRowVisible(row, ScrollAlign::Nearest, false);
-    renameRow = row;
-    renameColumnId = columnId;
-    ListRenameRequest request = RenameRequestFor();
-    auto ask = onRenameRequest;
-    if (!ask(request)) {
-        renameRow = -1;
-        renameColumnId = -1;
-        return false;
-    }
-    return true;
-}
-
-void ListView::CommitRename(std::wstring_view text) {
-    if (!RenameOpen()) return;
-    const int64_t row = renameRow;
-    const int32_t column = renameColumnId;
-    renameRow = -1;
-    renameColumnId = -1;
-    if (onRenameCommitted) {
-        auto notify = onRenameCommitted;
-        notify(row, column, text);
-    }
-}
-
-void ListView::CancelRename() {
-    if (!RenameOpen()) return;
-    renameRow = -1;
-    renameColumnId = -1;
-    if (onRenameCancelled) {
-        auto notify = onRenameCancelled;
-        notify();
-    }
-}
-
-void ListView::CancelClickRename() {
-    renamePending = false;
-    renameArmedRow = -1;
-    if (renameTimer) KillTimer(renameTimer);
-    renameTimer = 0;
+    return index >= 0 && columns[size_t(index)].visible ? columnId : -1;
 }
 
 // ---- Geometry overrides ----
@@ -360,14 +263,6 @@ float ListView::ContentBottom() const {
     return horizontalBar->Scrollable() ? HorizontalBarHeight : 0;
 }
 
-void ListView::OnViewportChanged() {
-    CancelClickRename();
-    // The row under a resting pointer changes as the rows move under it; the host's hover flag,
-    // not the last position seen, says whether the pointer is still over the list.
-    if (IsHovered() && pressedRow < 0 && !bandActive) SetHoverRow(VirtualRowsView::RowAt(lastPointer));
-    if (onScrolled) onScrolled();
-}
-
 bool ListView::OnHorizontalWheel(float delta, bool precise) {
     if (!horizontalBar->Scrollable()) return false;
     ScrollHorizontallyTo(layout.Offset() - double(delta) * (precise ? 120 : 96));
@@ -378,10 +273,6 @@ int64_t ListView::RowForItem(ItemId item) const {
     if (item == 0 || item >= HeaderItemBase) return -1;
     const int64_t row = int64_t(item) - 1;
     return row < RowCount() ? row : -1;
-}
-
-int64_t ListView::FocusedRow() const {
-    return IsFocused() ? selection.Focus() : -1;
 }
 
 size_t ListView::ExtraItemCount() const {
@@ -434,19 +325,6 @@ bool ListView::GetRowInfo(int64_t row, AccessItemInfo& info) const {
     return true;
 }
 
-std::wstring ListView::AccessibleName() const {
-    std::wstring name = Widget::AccessibleName();
-    return name.empty() ? ToolkitText(ToolkitStr::List) : name;
-}
-
-std::vector<ItemId> ListView::GetSelection() const {
-    std::vector<ItemId> items;
-    for (RowRange r : selection.Ranges())
-        for (int64_t row = r.begin; row < r.end && items.size() < 100000; ++row)
-            items.push_back(ItemForRow(row));
-    return items;
-}
-
 Zembra::Widget::GridInfo ListView::GridInfo() const {
     Zembra::Widget::GridInfo g;
     g.supported = true;
@@ -466,53 +344,7 @@ bool ListView::InvokeItem(ItemId item) {
         SortClick(index);
         return true;
     }
-    const int64_t row = RowForItem(item);
-    if (row < 0 || !onInvoke) return false;
-    auto invoke = onInvoke;
-    invoke(row);
-    return true;
-}
-
-bool ListView::SelectItem(ItemId item, int32_t action) {
-    const int64_t row = RowForItem(item);
-    if (row < 0) return false;
-    switch (action) {
-    case 0:
-        selection.SelectOnly(row);
-        break;
-    case 1:
-        if (!selection.IsSelected(row)) selection.Toggle(row);
-        selection.SetFocusRow(row);
-        break;
-    case 2:
-        if (selection.IsSelected(row)) {
-            auto ranges = selection.Ranges();
-            selection.SetRanges([&] {
-                std::vector<RowRange> out;
-                for (RowRange r : ranges) {
-                    if (row < r.begin || row >= r.end) {
-                        out.push_back(r);
-                        continue;
-                    }
-                    if (r.begin < row) out.push_back({r.begin, row});
-                    if (row + 1 < r.end) out.push_back({row + 1, r.end});
-                }
-                return out;
-            }());
-        }
-        break;
-    default:
-        return false;
-    }
-    return true;
-}
-
-bool ListView::ScrollItemIntoView(ItemId item) {
-    const int64_t row = RowForItem(item);
-    if (row < 0) return false;
-    selection.SetFocusRow(row);
-    EnsureRowVisible(row, ScrollAlign::Nearest, false);
-    return true;
+    return ItemsView::InvokeItem(item);
 }
 
 ItemId ListView::FindItem(ItemId start, int32_t, const std::wstring& value) const {
@@ -613,115 +445,65 @@ const TextLayout& ListView::CellLayout(int64_t row, int index, float width) {
 }
 
 void ListView::OnPaint(Canvas& canvas) {
-    const Theme& theme = GetTheme();
-    const Rect area = RowsArea();
-    canvas.PushClip(area);
+    canvas.PushClip(RowsArea());
     if (!source || RowCount() == 0) {
-        if (!emptyLayout) {
-            FontSpec font = ListFont();
-            font.size = theme.bodyTextSize;
-            TextOptions options;
-            options.alignment = 1;
-            emptyLayout = TextLayout::Create(emptyText, font, {Bounds().width, 1000}, options);
-        }
-        const float middle = ContentTop() + std::min(80.0f, Bounds().height / 2);
-        canvas.DrawTextLayout(emptyLayout, {0, middle - emptyLayout.Size().height / 2}, theme.textSecondary);
+        PaintEmptyText(canvas);
         canvas.PopClip();
         return;
     }
-    const bool dark = theme.mode == 1;
-    const bool highContrast = theme.highContrast != 0 || theme.mode == 2;
     const RowRange visible = rows.VisibleRange();
-    const int64_t focus = selection.Focus();
-    const bool focusVisual = ShowsFocusVisual();
     std::vector<int> painted;
     for (int i : layout.DisplayOrder())
         if (columns[size_t(i)].visible && int(painted.size()) < MaxPaintedColumns) painted.push_back(i);
-    const float scale = canvas.Scale();
-    const int32_t iconPixels = int32_t(std::lround(16 * scale));
-    for (int64_t row = visible.begin; row < visible.end; ++row) {
-        const Rect r = RowRect(row);
-        const Rect box = {4, r.y + 2, std::max(0.0f, r.width - 8), std::max(0.0f, r.height - 4)};
-        const bool selected = selection.IsSelected(row);
-        const bool hovered = row == hoverRow;
-        if (selected) {
-            const Color fill = highContrast
-                                   ? theme.accent
-                                   : Faded(theme.accent, (dark ? 0.26f : 0.15f) + (hovered ? 0.07f : 0.0f));
-            canvas.FillRoundedRect(box, theme.cornerRadius, fill);
-            if (!highContrast)
-                canvas.FillRoundedRect({4, r.y + (r.height - 16) / 2, 3, 16}, 1.5f, theme.accent);
-        } else if (hovered) {
-            canvas.FillRoundedRect(box, theme.cornerRadius, theme.subtleFillHover);
-        }
-        if (row == dropTargetRow) {
-            canvas.FillRoundedRect(box, theme.cornerRadius, Faded(theme.accent, dark ? 0.3f : 0.2f));
-            canvas.StrokeRoundedRect(box, theme.cornerRadius, theme.accent, 1.5f);
-        }
-        if (row == focus && focusVisual) {
-            canvas.StrokeRoundedRect(box, theme.cornerRadius, theme.focusStrokeOuter, 2);
-            canvas.StrokeRoundedRect(
-                {box.x + 2, box.y + 2, std::max(0.0f, box.width - 4), std::max(0.0f, box.height - 4)},
-                std::max(0.0f, theme.cornerRadius - 2), theme.focusStrokeInner, 1);
-        }
-        for (int index : painted) {
-            const ListColumn& c = columns[size_t(index)];
-            float x = ColumnLeft(index) + CellPadding;
-            float width = c.width - 2 * CellPadding;
-            if (x + width < 0 || x > Bounds().width) continue;
-            if (c.id == checkBoxColumnId) {
-                const Rect check = {x, r.y + (r.height - 16) / 2, 16, 16};
-                if (selected) {
-                    canvas.FillRoundedRect(check, 3, theme.accent);
-                    canvas.DrawIconGlyph(0xE73E, check, 12, theme.textOnAccent);
-                } else {
-                    canvas.StrokeRoundedRect(check, 3, theme.controlStrongStroke, 1);
-                }
-                x += IconSlot;
-                width -= IconSlot;
-            }
-            if (c.hasIcon) {
-                Bitmap icon = source->CellIcon(row, c.id, iconPixels);
-                if (icon) canvas.DrawBitmap(icon, {x, r.y + (r.height - 16) / 2, 16, 16}, {}, 1, 1);
-                x += IconSlot;
-                width -= IconSlot;
-            }
-            if (width < 6) continue;
-            canvas.DrawTextLayout(CellLayout(row, index, width), {x, r.y}, theme.textPrimary);
-        }
-    }
+    const int32_t iconPixels = int32_t(std::lround(16 * canvas.Scale()));
+    for (int64_t row = visible.begin; row < visible.end; ++row)
+        PaintRow(canvas, row, painted, iconPixels);
     canvas.PopClip();
 }
 
-void ListView::OnPaintOver(Canvas& canvas) {
-    if (!bandActive) return;
-    const Point now = {float(double(lastPointer.x) + layout.Offset()),
-                       float(double(lastPointer.y) - ContentTop() + rows.Offset())};
-    const float left = float(std::min(bandStart.x, now.x) - layout.Offset());
-    const float right = float(std::max(bandStart.x, now.x) - layout.Offset());
-    const float top = float(std::min(bandStart.y, now.y) - rows.Offset() + ContentTop());
-    const float bottom = float(std::max(bandStart.y, now.y) - rows.Offset() + ContentTop());
-    PaintBand(canvas, {left, top, right - left, bottom - top});
+void ListView::PaintRow(Canvas& canvas, int64_t row, const std::vector<int>& painted, int32_t iconPixels) {
+    const Theme& theme = GetTheme();
+    const Rect r = RowRect(row);
+    const Rect box = {4, r.y + 2, std::max(0.0f, r.width - 8), std::max(0.0f, r.height - 4)};
+    PaintItemMarks(canvas, box, row, true);
+    const bool selected = selection.IsSelected(row);
+    for (int index : painted) {
+        const ListColumn& c = columns[size_t(index)];
+        float x = ColumnLeft(index) + CellPadding;
+        float width = c.width - 2 * CellPadding;
+        if (x + width < 0 || x > Bounds().width) continue;
+        if (c.id == checkBoxColumnId) {
+            const Rect check = {x, r.y + (r.height - 16) / 2, 16, 16};
+            if (selected) {
+                canvas.FillRoundedRect(check, 3, theme.accent);
+                canvas.DrawIconGlyph(0xE73E, check, 12, theme.textOnAccent);
+            } else {
+                canvas.StrokeRoundedRect(check, 3, theme.controlStrongStroke, 1);
+            }
+            x += IconSlot;
+            width -= IconSlot;
+        }
+        if (c.hasIcon) {
+            Bitmap icon = source->CellIcon(row, c.id, iconPixels);
+            if (icon) canvas.DrawBitmap(icon, {x, r.y + (r.height - 16) / 2, 16, 16}, {}, 1, 1);
+            x += IconSlot;
+            width -= IconSlot;
+        }
+        if (width < 6) continue;
+        canvas.DrawTextLayout(CellLayout(row, index, width), {x, r.y}, theme.textPrimary);
+    }
 }
 
 void ListView::OnThemeChanged() {
     fontSize = GetTheme().bodyTextSize;
     ClearCaches();
     RefreshLayoutModel();
-    Invalidate();
+    ItemsView::OnThemeChanged();
 }
 
 void ListView::OnDpiChanged() {
     ClearCaches();
-    VirtualRowsView::OnDpiChanged();
-}
-
-void ListView::OnDetached() {
-    renameTimer = 0;
-    renamePending = false;
-    bandTimer = 0;
-    bandActive = false;
-    VirtualRowsView::OnDetached();
+    ItemsView::OnDpiChanged();
 }
 
 } // namespace Zembra::Widget::List

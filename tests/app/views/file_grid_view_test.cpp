@@ -144,11 +144,11 @@ TEST(FileGridView, KeysMoveAcrossTiles) {
         EXPECT_EQ(g.grid->Selection().SelectedCount(), s.selected);
     }
     std::vector<int64_t> invoked;
-    g.grid->onInvoke = [&](int64_t i) { invoked.push_back(i); };
+    g.grid->events.invoke = [&](int64_t i) { invoked.push_back(i); };
     g.Key(VK_RETURN);
     EXPECT_EQ(invoked, (std::vector<int64_t>{8}));
     // The preview may keep a key; Alt combinations are left alone.
-    g.grid->onKeyPreview = [](const KeyEvent& e) { return e.key == VK_LEFT; };
+    g.grid->events.keyPreview = [](const KeyEvent& e) { return e.key == VK_LEFT; };
     EXPECT_TRUE(g.Key(VK_LEFT));
     EXPECT_EQ(g.grid->Selection().Focus(), 8);
     EXPECT_FALSE(g.Key(VK_RIGHT, Modifiers::Alt));
@@ -160,8 +160,8 @@ TEST(FileGridView, KeysMoveAcrossTiles) {
 TEST(FileGridView, ClicksBandAndMiddleButton) {
     Grid g(100);
     std::vector<int64_t> invoked, middle;
-    g.grid->onInvoke = [&](int64_t i) { invoked.push_back(i); };
-    g.grid->onMiddleClick = [&](int64_t i) { middle.push_back(i); };
+    g.grid->events.invoke = [&](int64_t i) { invoked.push_back(i); };
+    g.grid->events.middleClick = [&](int64_t i) { middle.push_back(i); };
     g.Click(g.IconOf(4));
     EXPECT_TRUE(g.grid->Selection().IsSelected(4));
     g.Click(g.IconOf(7), Modifiers::Shift);
@@ -191,7 +191,7 @@ TEST(FileGridView, ClicksBandAndMiddleButton) {
 TEST(FileGridView, ZoomAndIconSizeKeepTheFocusInView) {
     Grid g(3000);
     std::vector<int> zooms;
-    g.grid->onZoom = [&](int steps) { zooms.push_back(steps); };
+    g.grid->events.zoom = [&](int steps) { zooms.push_back(steps); };
     WheelEvent half;
     half.position = {50, 50};
     half.deltaY = -0.5f;
@@ -218,7 +218,7 @@ TEST(FileGridView, ZoomAndIconSizeKeepTheFocusInView) {
 TEST(FileGridView, RenameInAViewNarrowerThanTheEditor) {
     Grid g(50, 30, 300); // narrower than one tile
     ListRenameRequest asked;
-    g.grid->onRenameRequest = [&](const ListRenameRequest& r) {
+    g.grid->events.renameRequest = [&](const ListRenameRequest& r) {
         asked = r;
         return true;
     };
@@ -229,7 +229,7 @@ TEST(FileGridView, RenameInAViewNarrowerThanTheEditor) {
     EXPECT_EQ(asked.textRect.x, 4) << "the editor starts at the margin of a view too narrow for it";
     EXPECT_EQ(asked.textRect.width, 40);
     std::wstring committed;
-    g.grid->onRenameCommitted = [&](int64_t, int, std::wstring_view text) { committed = text; };
+    g.grid->events.renameCommitted = [&](int64_t, int, std::wstring_view text) { committed = text; };
     g.grid->CommitRename(L"new.txt");
     EXPECT_EQ(committed, L"new.txt");
     EXPECT_FALSE(g.grid->RenameOpen());
@@ -348,7 +348,7 @@ TEST(FileGridView, PaintsTheVisibleTilesAndNotAnEditedLabel) {
     // 300 DIP of 108 DIP rows: three rows of three tiles.
     EXPECT_EQ(count("DrawBitmap"), 9);
     EXPECT_EQ(count("DrawTextLayout"), 9);
-    g.grid->onRenameRequest = [](const ListRenameRequest&) { return true; };
+    g.grid->events.renameRequest = [](const ListRenameRequest&) { return true; };
     g.grid->BeginRename(1);
     canvas.calls.clear();
     g.grid->OnPaint(canvas);

@@ -243,7 +243,7 @@ TEST(FileListView, MiddleClickKeyPreviewAndZoom) {
     host->Resize({600, 400});
     host->UpdateLayout();
     std::vector<int64_t> middle;
-    list->onMiddleClick = [&](int64_t row) { middle.push_back(row); };
+    list->events.middleClick = [&](int64_t row) { middle.push_back(row); };
     // Rows start under the 32 DIP header.
     host->PointerDown(PointerEvent{{50, 32 + 16}, 3, 0, 1});
     host->PointerUp(PointerEvent{{50, 32 + 20}, 3, 0, 0});
@@ -255,7 +255,7 @@ TEST(FileListView, MiddleClickKeyPreviewAndZoom) {
     // The preview sees keys first and may keep them.
     list->Focus(FocusReason::Keyboard);
     std::vector<uint32_t> previewed;
-    list->onKeyPreview = [&](const KeyEvent& e) {
+    list->events.keyPreview = [&](const KeyEvent& e) {
         previewed.push_back(e.key);
         return e.key == VK_DOWN;
     };
@@ -268,7 +268,7 @@ TEST(FileListView, MiddleClickKeyPreviewAndZoom) {
 
     // Ctrl+wheel: half notches add up; a plain wheel forgets the half left over.
     std::vector<int> zooms;
-    list->onZoom = [&](int steps) { zooms.push_back(steps); };
+    list->events.zoom = [&](int steps) { zooms.push_back(steps); };
     WheelEvent half;
     half.position = {50, 100};
     half.deltaY = 0.5f;

@@ -1,7 +1,7 @@
 // The icon grid's arithmetic: tiles per row and their sizes, the rename editor's place, the keys,
 // the rubber band's items and the zoom wheel.
 #include "app/views/tile_metrics.h"
-#include "app/views/zoom_wheel.h"
+#include "widget/list/zoom_wheel.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 using namespace App;
 using Zembra::Widget::Rect;
 using Zembra::Widget::List::RowRange;
+using Zembra::Widget::List::TakeZoomSteps;
 
 TEST(TileMetrics, FourSizesAtSeveralWidths) {
     struct Case {

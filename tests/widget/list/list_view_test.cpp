@@ -314,7 +314,7 @@ TEST(ListView, ClickingOneRowOfASelectionAndDraggingIt) {
     Rows rows(20);
     ListView* list = f.Root(MakeList(rows));
     std::vector<ListDragRequest> drags;
-    list->onDragRequest = [&](const ListDragRequest& r) { drags.push_back(r); };
+    list->events.dragRequest = [&](const ListDragRequest& r) { drags.push_back(r); };
     list->Selection().SetRanges({{2, 7}});
 
     // A press inside a five-row selection keeps it until the release, which selects the one row.
@@ -366,11 +366,11 @@ TEST(ListView, ASecondClickRenamesButADoubleClickOpens) {
     list->SetRenameDelaySeconds(0.5);
     std::vector<ListRenameRequest> renames;
     std::vector<int64_t> opened;
-    list->onRenameRequest = [&](const ListRenameRequest& r) {
+    list->events.renameRequest = [&](const ListRenameRequest& r) {
         renames.push_back(r);
         return true;
     };
-    list->onInvoke = [&](int64_t row) { opened.push_back(row); };
+    list->events.invoke = [&](int64_t row) { opened.push_back(row); };
 
     f.Click(50, RowY(2));
     f.Run(1);
@@ -386,7 +386,7 @@ TEST(ListView, ASecondClickRenamesButADoubleClickOpens) {
     EXPECT_EQ(renames[0].textRect.x, 12);
     EXPECT_TRUE(list->RenameOpen());
     std::wstring committed;
-    list->onRenameCommitted = [&](int64_t, int32_t, std::wstring_view text) { committed = text; };
+    list->events.renameCommitted = [&](int64_t, int32_t, std::wstring_view text) { committed = text; };
     list->CommitRename(L"new name");
     EXPECT_EQ(committed, L"new name");
     EXPECT_FALSE(list->RenameOpen());
@@ -406,7 +406,7 @@ TEST(ListView, ASecondClickRenamesButADoubleClickOpens) {
     EXPECT_TRUE(list->RenameOpen());
     EXPECT_TRUE(f.Key(VK_ESCAPE));
     EXPECT_FALSE(list->RenameOpen());
-    list->onRenameRequest = [](const ListRenameRequest&) { return false; };
+    list->events.renameRequest = [](const ListRenameRequest&) { return false; };
     EXPECT_FALSE(list->BeginRename(3, -1));
     EXPECT_FALSE(list->RenameOpen());
 }
@@ -475,7 +475,7 @@ TEST(ListView, KeyboardNavigationAndRequests) {
     EXPECT_EQ(list->Selection().SelectedCount(), 100);
 
     std::vector<ListContextRequest> menus;
-    list->onContextRequest = [&](const ListContextRequest& r) { menus.push_back(r); };
+    list->events.contextRequest = [&](const ListContextRequest& r) { menus.push_back(r); };
     f.Key(VK_APPS);
     f.Key(VK_F10, Modifiers::Shift);
     ASSERT_EQ(menus.size(), 2u);

@@ -1,7 +1,7 @@
 // Ctrl+wheel zoom: wheel notches, whole or in fractions from precise wheels, add up to zoom steps.
 #pragma once
 
-namespace App {
+namespace Zembra::Widget::List {
 
 // Adds delta (notches) to remainder and returns the whole steps it now holds (towards zero), which
 // leave the remainder.
@@ -12,4 +12,4 @@ inline int TakeZoomSteps(float& remainder, float delta) {
     return steps;
 }
 
-} // namespace App
+} // namespace Zembra::Widget::List
