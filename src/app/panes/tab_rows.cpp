@@ -1,0 +1,164 @@
+#include "app/panes/tab_rows.h"
+
+#include "explorer/display_format.h"
+#include "explorer/filter.h"
+#include "explorer/hidden_items.h"
+#include "explorer/paths.h"
+#include "strings/app_strings.h"
+
+namespace App {
+
+using Zembra::Explorer::FilterIsActive;
+using Zembra::Explorer::FormatCount;
+
+namespace {
+
+bool SameOrder(Zembra::Explorer::SortOrder a, Zembra::Explorer::SortOrder b) {
+    return a.key == b.key && a.ascending == b.ascending;
+}
+
+} // namespace
+
+void TabRows::Prepare(LoadResult& result, SortOrder sort, bool showHidden, const std::wstring& filter) {
+    result.sort = sort;
+    result.showHidden = showHidden;
+    result.filter = filter;
+    result.ordered = Zembra::Explorer::VisibleRows(result.listing.entries, sort, true, L"");
+    result.rows =
+        Zembra::Explorer::VisibleRowsOfOrdered(result.listing.entries, result.ordered, showHidden, filter);
+}
+
+bool TabRows::SetSort(SortOrder sort) {
+    if (SameOrder(sort, sort_)) return false;
+    sort_ = sort;
+    PickRows();
+    return true;
+}
+
+bool TabRows::SetShowHidden(bool showHidden) {
+    if (showHidden == showHidden_) return false;
+    showHidden_ = showHidden;
+    CountPassing();
+    PickRows();
+    return true;
+}
+
+bool TabRows::SetFilter(const std::wstring& text) {
+    if (text == filter_) return false;
+    filter_ = text;
+    filterActive_ = FilterIsActive(filter_);
+    PickRows();
+    return true;
+}
+
+void TabRows::Adopt(LoadResult&& result) {
+    // The result is this tab's alone once it arrived: its rows and entries move, not copy.
+    listing_.location = std::move(result.listing.location);
+    listing_.entries = std::move(result.listing.entries);
+    listing_.error = result.listing.error;
+    ordered_ = std::move(result.ordered);
+    orderedSort_ = result.sort;
+    orderedValid_ = true;
+    freeBytes_ = result.freeBytes;
+    totalBytes_ = result.totalBytes;
+    CountPassing();
+    const bool sameRules =
+        SameOrder(result.sort, sort_) && result.showHidden == showHidden_ && result.filter == filter_;
+    if (sameRules) {
+        listing_.rows = std::move(result.rows);
+        rowsStale_ = false;
+        if (!searchShown_) counts_.shown = listing_.rows.size();
+    } else {
+        rowsStale_ = true;
+        PickRows();
+    }
+}
+
+void TabRows::Clear() {
+    listing_ = ListingState{};
+    ordered_.clear();
+    orderedValid_ = false;
+    rowsStale_ = false;
+    freeBytes_ = totalBytes_ = 0;
+    counts_.passing = 0;
+    if (!searchShown_) counts_.shown = 0;
+}
+
+void TabRows::CountPassing() {
+    counts_.passing = 0;
+    for (const auto& e : listing_.entries)
+        counts_.passing += !Zembra::Explorer::HiddenAndNotShown(e, showHidden_);
+}
+
+void TabRows::MakeOrder() {
+    if (orderedValid_ && SameOrder(orderedSort_, sort_) && ordered_.size() == listing_.entries.size()) return;
+    ordered_ = Zembra::Explorer::VisibleRows(listing_.entries, sort_, true, L"");
+    orderedSort_ = sort_;
+    orderedValid_ = true;
+}
+
+void TabRows::PickRows() {
+    // While a search the new rules keep is shown, the folder's rows wait until it goes: a keystroke
+    // in the filter then costs the search's restart alone.
+    if (searchShown_ && SearchWanted()) {
+        rowsStale_ = true;
+        return;
+    }
+    MakeOrder();
+    listing_.rows =
+        Zembra::Explorer::VisibleRowsOfOrdered(listing_.entries, ordered_, showHidden_, filter_);
+    rowsStale_ = false;
+    if (!searchShown_) counts_.shown = listing_.rows.size();
+}
+
+bool TabRows::SearchWanted() const {
+    return listing_.error == 0 && listing_.location != Zembra::Explorer::ThisPcLocation && filterActive_;
+}
+
+void TabRows::SearchAnswered(std::shared_ptr<const TreeSearchResult> result, bool final) {
+    searchRunning_ = !final;
+    if (result) {
+        // The result is shared, never copied: a hundred thousand rows change hands in one pointer.
+        search_ = std::move(result);
+        searchRoot_ = listing_.location;
+        searchShown_ = true;
+        counts_.found = search_->found;
+        counts_.considered = search_->considered;
+        counts_.shown = search_->Size();
+    }
+    if (final) selectKey_ = selectExact_ = 0;
+}
+
+bool TabRows::StopSearch() {
+    searchRunning_ = false;
+    selectKey_ = selectExact_ = 0;
+    if (!searchShown_) return false;
+    search_.reset();
+    searchRoot_.clear();
+    counts_.found = counts_.considered = 0;
+    searchShown_ = false;
+    if (rowsStale_)
+        PickRows();
+    else
+        counts_.shown = listing_.rows.size();
+    return true;
+}
+
+void TabRows::SelectWhenFound(uint64_t key, uint64_t exact) {
+    selectKey_ = key;
+    selectExact_ = exact;
+}
+
+std::wstring TabRows::CountText() const {
+    if (!filterActive_) return FormatText(Str::ItemCount, FormatCount(counts_.shown));
+    if (!searchShown_)
+        return FormatText(Str::VisibleOfTotalItems, FormatCount(counts_.shown), FormatCount(counts_.passing));
+    if (searchRunning_)
+        return FormatText(Str::SearchingSubfolders, FormatCount(counts_.found), FormatCount(counts_.considered));
+    if (counts_.shown < counts_.found)
+        return FormatText(Str::FoundInSubfoldersFirstListed, FormatCount(counts_.found),
+                          FormatCount(counts_.considered), FormatCount(counts_.shown));
+    return FormatText(Str::FoundInSubfolders, FormatCount(counts_.found), FormatCount(counts_.considered));
+}
+
+} // namespace App
