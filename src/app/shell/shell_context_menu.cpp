@@ -3,7 +3,6 @@
 #include "app/shell/shell_item_set.h"
 #include "explorer/paths.h"
 #include "platform/shell_items.h"
-#include "startup/test_mode.h"
 #include "strings/app_strings.h"
 
 #include <shlguid.h>
@@ -106,24 +105,24 @@ std::wstring CanonicalVerb(IContextMenu* menu, UINT_PTR command) {
     return {};
 }
 
-void InvokeShellCommand(IContextMenu* menu, HWND owner, UINT command, POINT screen, const std::wstring& folder,
-                        bool shiftAtOpening) {
+} // namespace
+
+void InvokeShellMenuCommand(const ShellVerbCall& call) {
+    if (!call.menu) return;
     CMINVOKECOMMANDINFOEX invoke = {};
     invoke.cbSize = sizeof(invoke);
     invoke.fMask = CMIC_MASK_UNICODE | CMIC_MASK_PTINVOKE;
-    if (GetKeyState(VK_CONTROL) < 0) invoke.fMask |= CMIC_MASK_CONTROL_DOWN;
-    if (shiftAtOpening) invoke.fMask |= CMIC_MASK_SHIFT_DOWN;
-    invoke.hwnd = owner;
-    invoke.lpVerb = MAKEINTRESOURCEA(command);
-    invoke.lpVerbW = MAKEINTRESOURCEW(command);
-    bool hasDirectory = !folder.empty() && folder != Zembra::Explorer::ThisPcLocation;
-    invoke.lpDirectoryW = hasDirectory ? folder.c_str() : nullptr;
+    if (call.controlHeld) invoke.fMask |= CMIC_MASK_CONTROL_DOWN;
+    if (call.shiftAtOpening) invoke.fMask |= CMIC_MASK_SHIFT_DOWN;
+    invoke.hwnd = call.owner;
+    invoke.lpVerb = MAKEINTRESOURCEA(call.command);
+    invoke.lpVerbW = MAKEINTRESOURCEW(call.command);
+    const bool hasDirectory = !call.folder.empty() && call.folder != Zembra::Explorer::ThisPcLocation;
+    invoke.lpDirectoryW = hasDirectory ? call.folder.c_str() : nullptr;
     invoke.nShow = SW_SHOWNORMAL;
-    invoke.ptInvoke = screen;
-    menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&invoke));
+    invoke.ptInvoke = call.screen;
+    call.menu->InvokeCommand(reinterpret_cast<CMINVOKECOMMANDINFO*>(&invoke));
 }
-
-} // namespace
 
 void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::wstring& folder,
                     const std::vector<std::wstring>& items, const std::vector<ShellMenuItem>& appItems,
@@ -160,7 +159,7 @@ void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::ws
     if (!state.itemMenu) state.rootMenu = menu;
 }
 
-ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id,
+ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, ShellActions& actions, HWND owner, UINT id,
                                         Zembra::Widget::Point screen, const std::wstring& folder) {
     ShellMenuResult result;
     if (id == 0) return result;
@@ -169,19 +168,22 @@ ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT 
         return result;
     }
     if (id > LastShellCommandId || !state.menu) return result;
-    UINT command = id - FirstShellCommandId;
-    if (state.itemMenu) {
-        std::wstring verb = CanonicalVerb(state.menu.Get(), command);
-        for (const wchar_t* own : OwnVerbs) {
-            if (verb == own) {
-                result.verb = verb;
+    ShellVerbCall call;
+    call.menu = state.menu.Get();
+    call.command = id - FirstShellCommandId;
+    call.verb = CanonicalVerb(state.menu.Get(), call.command);
+    if (state.itemMenu)
+        for (const wchar_t* own : OwnVerbs)
+            if (call.verb == own) {
+                result.verb = call.verb;
                 return result;
             }
-        }
-        // The shell's own dialogs must not appear in unattended test runs.
-        if (IsTestMode()) return result;
-    }
-    InvokeShellCommand(state.menu.Get(), owner, command, ScreenPixel(screen), folder, state.extended);
+    call.owner = owner;
+    call.screen = ScreenPixel(screen);
+    call.folder = folder;
+    call.controlHeld = actions.KeyHeld(VK_CONTROL);
+    call.shiftAtOpening = state.extended;
+    actions.InvokeVerb(call);
     result.shellRan = true;
     return result;
 }
@@ -194,14 +196,16 @@ void ReleaseShellMenu(ShellMenuState& state) {
     state.appSubmenus.clear();
 }
 
-ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
-                                     const std::wstring& folder, const std::vector<std::wstring>& items,
+ShellMenuResult ShowShellContextMenu(ShellMenuState& state, ShellActions& actions, HWND owner,
+                                     Zembra::Widget::Point screen, const std::wstring& folder,
+                                     const std::vector<std::wstring>& items,
                                      const std::vector<ShellMenuItem>& appItems) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return {};
-    bool extended = GetKeyState(VK_SHIFT) < 0;
+    const bool extended = actions.KeyHeld(VK_SHIFT);
     BuildShellMenu(state, menu, owner, folder, items, appItems, extended);
-    if (!IsTestMode()) SetForegroundWindow(owner);
+    // Without the foreground a tracked menu stays open when the user clicks elsewhere.
+    SetForegroundWindow(owner);
     POINT at = ScreenPixel(screen);
     UINT id = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, owner, nullptr));
     PostMessageW(owner, WM_NULL, 0, 0);
@@ -209,10 +213,16 @@ ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::
     ComPtr<IContextMenu> shellMenu = state.menu;
     ReleaseShellMenu(state);
     state.menu = shellMenu;
-    ShellMenuResult result = ResolveShellMenuCommand(state, owner, id, screen, folder);
+    ShellMenuResult result = ResolveShellMenuCommand(state, actions, owner, id, screen, folder);
     state.menu = nullptr;
     DestroyMenu(menu);
     return result;
+}
+
+ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
+                                     const std::wstring& folder, const std::vector<std::wstring>& items,
+                                     const std::vector<ShellMenuItem>& appItems) {
+    return ShowShellContextMenu(state, SystemShellActions(), owner, screen, folder, items, appItems);
 }
 
 bool HandleShellMenuMessage(ShellMenuState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -2,6 +2,7 @@
 // merged in.
 #pragma once
 
+#include "app/shell/shell_actions.h"
 #include "platform/com.h"
 #include "widget/core/geometry.h"
 
@@ -51,6 +52,12 @@ struct ShellMenuState {
 
 // Shows the menu at a screen point (device pixels, as a window's ClientToScreen gives it) and returns the
 // choice. An empty items list asks for the background menu of folder ("::pc" has none of the shell's).
+// The modifier keys are read, and the shell's own commands carried out, through actions.
+ShellMenuResult ShowShellContextMenu(ShellMenuState& state, ShellActions& actions, HWND owner,
+                                     Zembra::Widget::Point screen, const std::wstring& folder,
+                                     const std::vector<std::wstring>& items,
+                                     const std::vector<ShellMenuItem>& appItems);
+// The same through the system's services.
 ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
                                      const std::wstring& folder, const std::vector<std::wstring>& items,
                                      const std::vector<ShellMenuItem>& appItems);
@@ -64,10 +71,15 @@ bool HandleShellMenuMessage(ShellMenuState& state, UINT message, WPARAM wParam, 
 void BuildShellMenu(ShellMenuState& state, HMENU menu, HWND owner, const std::wstring& folder,
                     const std::vector<std::wstring>& items, const std::vector<ShellMenuItem>& appItems,
                     bool extended);
-// What a chosen id means. Shell commands the program does not perform itself are invoked here.
-ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, HWND owner, UINT id,
+// What a chosen id means. Shell commands the program does not perform itself are carried out here,
+// through actions.
+ShellMenuResult ResolveShellMenuCommand(ShellMenuState& state, ShellActions& actions, HWND owner, UINT id,
                                         Zembra::Widget::Point screen, const std::wstring& folder);
 // Drops the shell's menu and the remembered handles.
 void ReleaseShellMenu(ShellMenuState& state);
+
+// Carries out a command of the shell's part of a menu as the system does: the system's ShellActions
+// call this.
+void InvokeShellMenuCommand(const ShellVerbCall& call);
 
 } // namespace App::Shell

@@ -1,6 +1,9 @@
 #include "app/shell/shell_services.h"
 
+#include "app/shell/shell_actions.h"
+#include "app/shell/shell_context_menu.h"
 #include "app/shell/shell_item_set.h"
+#include "app/shell/start_drag.h"
 #include "explorer/paths.h"
 #include "platform/com.h"
 #include "platform/shell_items.h"
@@ -103,6 +106,31 @@ std::wstring ShortcutFolder(const std::wstring& linkPath) {
     DWORD attributes = GetFileAttributesW(Zembra::Explorer::ExtendedPath(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
     return target;
+}
+
+namespace {
+
+// The system's own services behind the window's seam.
+class SystemActions final : public ShellActions {
+public:
+    bool OpenFile(HWND owner, const std::wstring& path, const std::wstring& directory) override {
+        return Execute(owner, path, directory);
+    }
+    void ShowProperties(HWND owner, const std::vector<std::wstring>& paths) override {
+        Shell::ShowProperties(owner, paths);
+    }
+    uint32_t StartDrag(HWND owner, const std::vector<std::wstring>& paths) override {
+        return Shell::StartDrag(owner, paths);
+    }
+    void InvokeVerb(const ShellVerbCall& call) override { InvokeShellMenuCommand(call); }
+    bool KeyHeld(int virtualKey) override { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+};
+
+} // namespace
+
+ShellActions& SystemShellActions() {
+    static SystemActions actions;
+    return actions;
 }
 
 } // namespace App::Shell

@@ -1,5 +1,6 @@
 #include "app/shell/shell_context_menu.h"
 
+#include "app/shell/fake_shell_actions.h"
 #include "shell_test_support.h"
 #include "strings/app_strings.h"
 
@@ -62,6 +63,7 @@ protected:
     }
     ShellMenuState state_;
     HMENU menu_ = CreatePopupMenu();
+    ShellTest::FakeShellActions shell_;
 };
 
 } // namespace
@@ -77,16 +79,38 @@ TEST_F(ShellMenuTest, ItemMenuKeepsTheShellsDefaultFirstThenTheProgramsItems) {
     EXPECT_EQ(state_.rootMenu, nullptr);
 }
 
-TEST_F(ShellMenuTest, ShellVerbsTheProgramPerformsComeBackAsVerbs) {
+TEST_F(ShellMenuTest, ShellVerbsTheProgramPerformsComeBackAsVerbsAndTheShellCarriesOutTheRest) {
+    using Kind = ShellTest::FakeShellActions::Kind;
     std::wstring file = temp_.MakeFile(L"a.txt");
+    // Opened without Shift; Ctrl is held as each command is chosen.
     BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {file}, AppItems(), false);
+    shell_.heldKeys = {VK_CONTROL};
     std::set<std::wstring> verbs;
+    size_t carriedOut = 0;
     for (const MenuEntry& entry : Entries(menu_)) {
         if (entry.id < FirstShellCommandId || entry.id > LastShellCommandId) continue;
+        SCOPED_TRACE(testing::Message() << "shell command " << entry.id);
+        const size_t before = shell_.calls.size();
         ShellMenuResult result =
-            ResolveShellMenuCommand(state_, Owner(), entry.id, Zembra::Widget::Point{}, temp_.Path());
+            ResolveShellMenuCommand(state_, shell_, Owner(), entry.id, Zembra::Widget::Point{}, temp_.Path());
         EXPECT_EQ(result.command, 0);
-        if (!result.verb.empty()) verbs.insert(result.verb);
+        if (!result.verb.empty()) {
+            verbs.insert(result.verb);
+            EXPECT_FALSE(result.shellRan);
+            EXPECT_EQ(shell_.calls.size(), before) << "the program performs " << result.verb << " itself";
+            continue;
+        }
+        // Every other command goes to the shell, once, from the owner, in the menu's folder.
+        EXPECT_TRUE(result.shellRan);
+        ASSERT_EQ(shell_.calls.size(), before + 1);
+        const auto& call = shell_.calls.back();
+        EXPECT_EQ(call.kind, Kind::Verb);
+        EXPECT_EQ(call.owner, Owner());
+        EXPECT_EQ(call.folder, temp_.Path());
+        EXPECT_TRUE(call.controlHeld);
+        EXPECT_FALSE(call.shiftAtOpening);
+        EXPECT_EQ(verbs.count(call.verb), 0u);
+        ++carriedOut;
     }
     EXPECT_TRUE(verbs.count(L"rename"));
     EXPECT_TRUE(verbs.count(L"delete"));
@@ -94,12 +118,32 @@ TEST_F(ShellMenuTest, ShellVerbsTheProgramPerformsComeBackAsVerbs) {
         return verb == L"open" || verb == L"rename" || verb == L"delete" || verb == L"cut" || verb == L"copy" ||
                verb == L"paste";
     }));
+    EXPECT_GT(carriedOut, 0u) << "the menu offers commands of the shell's own, such as properties";
     EXPECT_TRUE(ShellTest::Exists(file));
 
-    ShellMenuResult own = ResolveShellMenuCommand(state_, Owner(), 3, Zembra::Widget::Point{}, temp_.Path());
+    // Opened with Shift held, and Ctrl up as the command is chosen: the call says so.
+    shell_.heldKeys.clear();
+    ReleaseShellMenu(state_);
+    DestroyMenu(menu_);
+    menu_ = CreatePopupMenu();
+    BuildShellMenu(state_, menu_, Owner(), temp_.Path(), {file}, AppItems(), true);
+    shell_.calls.clear();
+    for (const MenuEntry& entry : Entries(menu_))
+        if (entry.id >= FirstShellCommandId && entry.id <= LastShellCommandId &&
+            ResolveShellMenuCommand(state_, shell_, Owner(), entry.id, Zembra::Widget::Point{}, temp_.Path())
+                .shellRan)
+            break;
+    ASSERT_EQ(shell_.calls.size(), 1u);
+    EXPECT_FALSE(shell_.calls.back().controlHeld);
+    EXPECT_TRUE(shell_.calls.back().shiftAtOpening);
+
+    ShellMenuResult own =
+        ResolveShellMenuCommand(state_, shell_, Owner(), 3, Zembra::Widget::Point{}, temp_.Path());
     EXPECT_EQ(own.command, 3);
     EXPECT_EQ(own.verb, L"");
-    EXPECT_EQ(ResolveShellMenuCommand(state_, Owner(), 0, Zembra::Widget::Point{}, temp_.Path()).command, 0);
+    EXPECT_EQ(ResolveShellMenuCommand(state_, shell_, Owner(), 0, Zembra::Widget::Point{}, temp_.Path()).command,
+              0);
+    EXPECT_EQ(shell_.calls.size(), 1u) << "the program's own commands never reach the shell";
 }
 
 TEST_F(ShellMenuTest, BackgroundOfThisPcHasOnlyTheProgramsItems) {
@@ -173,12 +217,17 @@ TEST_F(ShellMenuTest, ShownMenuReturnsTheChosenCommandOrNothing) {
     struct Case {
         std::vector<UINT> keys;
         int32_t command;
+        bool shiftHeld; // as the menu opens: its extended verbs are asked for
     };
-    for (const Case& c : {Case{{VK_DOWN, VK_DOWN, VK_RETURN}, 8}, Case{{VK_ESCAPE}, 0}}) {
+    for (const Case& c : {Case{{VK_DOWN, VK_DOWN, VK_RETURN}, 8, false}, Case{{VK_ESCAPE}, 0, true}}) {
         menuKeys = c.keys;
+        shell_.heldKeys.clear();
+        if (c.shiftHeld) shell_.heldKeys.insert(VK_SHIFT);
         ShellMenuResult result =
-            ShowShellContextMenu(state_, Owner(), Zembra::Widget::Point{20, 20}, L"::pc", {}, items);
+            ShowShellContextMenu(state_, shell_, Owner(), Zembra::Widget::Point{20, 20}, L"::pc", {}, items);
         EXPECT_EQ(result.command, c.command);
+        EXPECT_EQ(state_.extended, c.shiftHeld);
+        EXPECT_TRUE(shell_.calls.empty());
         EXPECT_EQ(result.verb, L"");
         EXPECT_FALSE(state_.menu);
         EXPECT_TRUE(state_.appSubmenus.empty());
