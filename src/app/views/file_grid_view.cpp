@@ -36,13 +36,13 @@ FileGridView::~FileGridView() = default;
 
 void FileGridView::SetSource(FileListSource* newSource) {
     source = newSource;
-    ClearLabels();
+    ForgetLayouts();
     Reload();
 }
 
 void FileGridView::ReloadItems() {
     itemCount = source ? int64_t(source->RowCount()) : 0;
-    ClearLabels();
+    ForgetLayouts();
     RefreshColumns();
 }
 
@@ -50,7 +50,7 @@ std::wstring_view FileGridView::ItemText(int64_t index) const {
     return source->CellText(index, NameColumn);
 }
 
-void FileGridView::ClearLabels() {
+void FileGridView::ForgetLayouts() {
     labels.clear();
 }
 
@@ -84,19 +84,12 @@ void FileGridView::SetIconSize(float size) {
     const int64_t cols = metrics.columns;
     const bool focusVisible = focus >= 0 && focus / cols >= visible.begin && focus / cols < visible.end;
     iconSize = size;
-    ClearLabels();
+    ForgetLayouts();
     RefreshColumns();
     if (firstRow >= 0) ScrollKeepingRow(firstRow, cols);
     if (focusVisible) EnsureItemVisible(focus, ScrollAlign::Nearest, false);
     RaiseScrolled();
     Invalidate();
-}
-
-FontSpec FileGridView::LabelFont() const {
-    FontSpec font;
-    font.size = fontSize;
-    font.weight = 400;
-    return font;
 }
 
 const TextLayout& FileGridView::Label(int64_t index) const {
@@ -117,7 +110,7 @@ const TextLayout& FileGridView::Label(int64_t index) const {
         box = {label.width, label.height};
     }
     std::wstring text = source ? std::wstring(source->CellText(index, NameColumn)) : std::wstring();
-    return labels.emplace(index, TextLayout::Create(text, LabelFont(), box, options)).first->second;
+    return labels.emplace(index, TextLayout::Create(text, ItemFont(), box, options)).first->second;
 }
 
 float FileGridView::LabelWidth(int64_t index) const {
@@ -277,16 +270,8 @@ void FileGridView::OnPaint(Canvas& canvas) {
     canvas.PopClip();
 }
 
-void FileGridView::OnThemeChanged() {
-    fontSize = GetTheme().bodyTextSize;
-    ClearLabels();
+void FileGridView::OnFontChanged() {
     RefreshColumns();
-    ItemsView::OnThemeChanged();
-}
-
-void FileGridView::OnDpiChanged() {
-    ClearLabels();
-    ItemsView::OnDpiChanged();
 }
 
 } // namespace App

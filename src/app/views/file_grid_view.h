@@ -66,21 +66,19 @@ public:
 
     void OnArrange(Zembra::Widget::Size finalSize) override;
     void OnPaint(Zembra::Widget::Canvas& canvas) override;
-    void OnThemeChanged() override;
-    void OnDpiChanged() override;
 
 protected:
-    // ItemsView
+    // ItemsView: a rename edits the name; keys and the band go by tiles.
+    int32_t RenameColumn(int32_t) const override { return NameColumn; }
     void ReloadItems() override;
+    void ForgetLayouts() override;
+    void OnFontChanged() override;
     void NavigateKey(uint32_t key, uint8_t modifiers) override;
     std::vector<RowRange> BandSelection(double left, double top, double right, double bottom) const override;
-    int32_t RenameColumn(int32_t) const override { return NameColumn; }
 
 private:
     void RefreshColumns();
     void ScrollKeepingRow(int64_t firstRow, int64_t oldColumns);
-    void ClearLabels();
-    Zembra::Widget::FontSpec LabelFont() const;
     const Zembra::Widget::TextLayout& Label(int64_t index) const;
     float LabelWidth(int64_t index) const;
     Rect ItemBoxAt(int64_t index, double rowTop) const;
@@ -90,7 +88,6 @@ private:
     int64_t itemCount = 0;
     float iconSize = 48;
     float viewWidth = 0;
-    float fontSize = 14;
     TileMetrics metrics;
     // Label layouts by item; mutable so that hit tests can measure.
     mutable std::unordered_map<int64_t, Zembra::Widget::TextLayout> labels;

@@ -309,12 +309,23 @@ void ItemsView::OnPaintOver(Canvas& canvas) {
     PaintBand(canvas, {left, top, right - left, bottom - top});
 }
 
+FontSpec ItemsView::ItemFont() const {
+    FontSpec font;
+    font.size = fontSize;
+    font.weight = 400;
+    return font;
+}
+
 void ItemsView::OnThemeChanged() {
+    fontSize = GetTheme().bodyTextSize;
+    ForgetLayouts();
     emptyLayout = {};
+    OnFontChanged();
     Invalidate();
 }
 
 void ItemsView::OnDpiChanged() {
+    ForgetLayouts();
     emptyLayout = {};
     VirtualRowsView::OnDpiChanged();
 }

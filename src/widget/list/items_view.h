@@ -141,7 +141,7 @@ public:
     bool OnChar(const CharEvent& e) override;
     void OnFocusChanged(bool focused) override;
     void OnPaintOver(Canvas& canvas) override;
-    // The empty text is laid out again; the views drop their own layouts first.
+    // Text is laid out again in the theme's size.
     void OnThemeChanged() override;
     void OnDpiChanged() override;
     void OnDetached() override;
@@ -165,6 +165,10 @@ protected:
     virtual int64_t AccessItemIndex(ItemId item) const;
     // After the selection changed and the view was invalidated.
     virtual void OnSelectionShown() {}
+    // Drops the text layouts of the items (the theme, the scale or the items changed).
+    virtual void ForgetLayouts() = 0;
+    // After the theme set fontSize: row heights and the geometry that follows the text.
+    virtual void OnFontChanged() {}
 
     // ---- For the views ----
     void RaiseScrolled();
@@ -177,11 +181,14 @@ protected:
     // selected item with a short bar at its left.
     void PaintItemMarks(Canvas& canvas, Rect box, int64_t item, bool accentBar) const;
     bool Pressing() const { return pressedItem >= 0 || bandActive; }
+    // The items' text: the theme's body size, regular weight.
+    FontSpec ItemFont() const;
 
     SelectionModel selection{Models::SelectionMode::Multiple};
     TypeAhead typeAhead;
     int64_t renameItem = -1;
     int32_t renameColumnId = -1;
+    float fontSize = 14;
 
 private:
     void SelectionChanged(const SelectionChange& change);

@@ -211,7 +211,8 @@ bool ItemsView::OnPointerMove(const PointerEvent& e) {
         return true;
     }
     if (pressedItem < 0) {
-        SetHoverItem(ItemAt(e.position));
+        // A capture brings moves from anywhere; only a pointer over the view lights an item.
+        SetHoverItem(IsHovered() ? ItemAt(e.position) : -1);
         return false;
     }
     if (dragArmed && (std::abs(e.position.x - pressPoint.x) > DragThreshold ||

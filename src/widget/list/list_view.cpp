@@ -56,7 +56,7 @@ void ListView::ReloadItems() {
     const int64_t count = source ? int64_t(source->RowCount()) : 0;
     if (RowCount() == 0 && count > 0) autoSizePending = true;
     SetRowCount(count);
-    ClearCaches();
+    ForgetLayouts();
     if (autoSizePending && Bounds().height > 0) AutoSizeColumns();
 }
 
@@ -77,7 +77,7 @@ int ListView::AddColumn(ListColumn column) {
     if (typeAheadColumnId < 0) typeAheadColumnId = columns.front().id;
     if (columns.back().autoSize && RowCount() > 0) AutoSizeColumns();
     UpdateHorizontalRange();
-    ClearCaches();
+    ForgetLayouts();
     header->Invalidate();
     Invalidate();
     return index;
@@ -95,7 +95,7 @@ void ListView::SetColumnVisible(int index, bool visible) {
     columns[size_t(index)].visible = visible;
     layout.SetVisible(index, visible);
     UpdateHorizontalRange();
-    ClearCaches();
+    ForgetLayouts();
     header->Invalidate();
     Invalidate();
 }
@@ -150,15 +150,8 @@ void ListView::UpdateHorizontalRange() {
     horizontalBar->SetValue(layout.Offset());
 }
 
-void ListView::ClearCaches() {
+void ListView::ForgetLayouts() {
     cellLayouts.clear();
-}
-
-FontSpec ListView::ListFont() const {
-    FontSpec font;
-    font.size = fontSize;
-    font.weight = 400;
-    return font;
 }
 
 float ListView::ColumnLeft(int index) const {
@@ -170,7 +163,7 @@ float ListView::ColumnLeft(int index) const {
 float ListView::MeasureColumnContent(int index) {
     if (index < 0 || index >= int(columns.size())) return 0;
     const ListColumn& column = columns[size_t(index)];
-    FontSpec titleFont = ListFont();
+    FontSpec titleFont = ItemFont();
     titleFont.weight = 600;
     float widest = MeasureText(column.title, titleFont, 1e6f, {}).width;
     if (sortState.columnId == column.id) widest += 18;
@@ -178,7 +171,7 @@ float ListView::MeasureColumnContent(int index) {
     if (source) {
         const RowRange realised = rows.RealizedRange(100);
         for (int64_t row = realised.begin; row < realised.end; ++row) {
-            float w = MeasureText(std::wstring(source->CellText(row, column.id)), ListFont(), 1e6f, {}).width;
+            float w = MeasureText(std::wstring(source->CellText(row, column.id)), ItemFont(), 1e6f, {}).width;
             if (column.hasIcon) w += IconSlot;
             if (column.id == checkBoxColumnId) w += IconSlot;
             widest = std::max(widest, w);
@@ -396,7 +389,7 @@ void ListView::SortClick(int index) {
 
 void ListView::MoveColumn(int index, int visiblePosition) {
     if (!layout.MoveToVisiblePosition(index, visiblePosition)) return;
-    ClearCaches();
+    ForgetLayouts();
     header->Invalidate();
     Invalidate();
     ColumnsChangedByUser();
@@ -440,7 +433,7 @@ const TextLayout& ListView::CellLayout(int64_t row, int index, float width) {
     options.verticalAlignment = 1;
     options.trimming = 2;
     TextLayout text = TextLayout::Create(std::wstring(source->CellText(row, columns[size_t(index)].id)),
-                                         ListFont(), {width, float(rows.RowHeight())}, options);
+                                         ItemFont(), {width, float(rows.RowHeight())}, options);
     return cellLayouts.emplace(key, std::make_pair(width, std::move(text))).first->second.second;
 }
 
@@ -494,16 +487,8 @@ void ListView::PaintRow(Canvas& canvas, int64_t row, const std::vector<int>& pai
     }
 }
 
-void ListView::OnThemeChanged() {
-    fontSize = GetTheme().bodyTextSize;
-    ClearCaches();
+void ListView::OnFontChanged() {
     RefreshLayoutModel();
-    ItemsView::OnThemeChanged();
-}
-
-void ListView::OnDpiChanged() {
-    ClearCaches();
-    ItemsView::OnDpiChanged();
 }
 
 } // namespace Zembra::Widget::List

@@ -125,15 +125,15 @@ public:
     const char* TypeName() const override { return "ListView"; }
     void OnArrange(Size finalSize) override;
     void OnPaint(Canvas& canvas) override;
-    void OnThemeChanged() override;
-    void OnDpiChanged() override;
 
 protected:
     // ItemsView
     void ReloadItems() override;
+    void ForgetLayouts() override;
+    void OnFontChanged() override;
+    int32_t RenameColumn(int32_t columnId) const override;
     void NavigateKey(uint32_t key, uint8_t modifiers) override;
     std::vector<RowRange> BandSelection(double left, double top, double right, double bottom) const override;
-    int32_t RenameColumn(int32_t columnId) const override;
     bool IsToggleHit(Point local) const override;
     double ContentOffsetX() const override { return layout.Offset(); }
     int64_t AccessItemIndex(ItemId item) const override { return RowForItem(item); }
@@ -143,11 +143,9 @@ private:
     friend class ListHeader;
 
     void UpdateHorizontalRange();
-    void ClearCaches();
     void AutoSizeColumns();
     Rect CellTextRect(int index, int64_t row, int32_t columnId) const;
     const TextLayout& CellLayout(int64_t row, int index, float width);
-    FontSpec ListFont() const;
     float ColumnLeft(int index) const; // view x of a column's left edge
     void PaintRow(Canvas& canvas, int64_t row, const std::vector<int>& painted, int32_t iconPixels);
 
@@ -159,7 +157,6 @@ private:
     int32_t checkBoxColumnId = -1;
     bool showHeader = true;
     bool autoSizePending = false;
-    float fontSize = 14;
     std::unordered_map<uint64_t, std::pair<float, TextLayout>> cellLayouts; // with the width
     ListHeader* header = nullptr;                                           // a child
     ScrollBar* horizontalBar = nullptr;                                     // a child

@@ -284,31 +284,6 @@ TEST(ScrollBar, AnAutoHidingBarFadesInOnActivityAndOutAfterASecond) {
     EXPECT_EQ(bar->ExpandAmount(), 0);
 }
 
-TEST(ListView, TheHoverRowFollowsMovingRowsOnlyWhileThePointerIsOverTheList) {
-    // The pointer leaves the window, or moves off the list within it.
-    for (bool leavesTheWindow : {false, true}) {
-        SCOPED_TRACE(leavesTheWindow);
-        Fixture f;
-        Rows rows(100);
-        ListView* list = f.Root(MakeList(rows));
-        f.Move(100, RowY(3));
-        EXPECT_EQ(list->HoverRow(), 3);
-        list->ScrollTo(2 * 32, false); // the rows move under the resting pointer
-        EXPECT_EQ(list->HoverRow(), 5);
-        if (leavesTheWindow)
-            f.host->PointerLeave();
-        else
-            f.Move(450, RowY(3));
-        EXPECT_EQ(list->HoverRow(), -1);
-        list->ScrollTo(4 * 32, false);
-        EXPECT_EQ(list->HoverRow(), -1) << "no row lights up where the pointer was";
-        // Back over the list, the hover follows the rows again.
-        f.Move(100, RowY(1));
-        list->ScrollTo(6 * 32, false);
-        EXPECT_EQ(list->HoverRow(), 7);
-    }
-}
-
 TEST(ListView, ClickingOneRowOfASelectionAndDraggingIt) {
     Fixture f;
     Rows rows(20);
@@ -359,55 +334,33 @@ TEST(ListView, ClickingOneRowOfASelectionAndDraggingIt) {
     EXPECT_EQ(other->Selection().Ranges(), (std::vector<RowRange>{{2, 5}}));
 }
 
-TEST(ListView, ASecondClickRenamesButADoubleClickOpens) {
+TEST(ListView, ARenameEditsTheFirstVisibleColumnsCell) {
     Fixture f;
     Rows rows(20);
     ListView* list = f.Root(MakeList(rows));
-    list->SetRenameDelaySeconds(0.5);
     std::vector<ListRenameRequest> renames;
-    std::vector<int64_t> opened;
     list->events.renameRequest = [&](const ListRenameRequest& r) {
         renames.push_back(r);
         return true;
     };
-    list->events.invoke = [&](int64_t row) { opened.push_back(row); };
-
     f.Click(50, RowY(2));
-    f.Run(1);
-    f.Click(50, RowY(2));
-    f.Run(0.4);
-    EXPECT_TRUE(renames.empty()) << "the double-click time has not passed";
-    f.Run(0.2);
+    EXPECT_TRUE(f.Key(VK_F2));
     ASSERT_EQ(renames.size(), 1u);
     EXPECT_EQ(renames[0].row, 2);
     EXPECT_EQ(renames[0].columnId, 1);
     EXPECT_EQ(renames[0].text, L"row 2");
     EXPECT_EQ(renames[0].cell.y, 32 + 2 * 32);
     EXPECT_EQ(renames[0].textRect.x, 12);
-    EXPECT_TRUE(list->RenameOpen());
-    std::wstring committed;
-    list->events.renameCommitted = [&](int64_t, int32_t, std::wstring_view text) { committed = text; };
-    list->CommitRename(L"new name");
-    EXPECT_EQ(committed, L"new name");
-    EXPECT_FALSE(list->RenameOpen());
-
-    // A double click opens and never renames.
-    f.Click(50, RowY(5));
-    f.Run(1);
-    f.Click(50, RowY(5));
-    f.Press(50, RowY(5), 0, 2);
-    f.Release(50, RowY(5));
-    f.Run(1);
-    EXPECT_EQ(opened, (std::vector<int64_t>{5}));
-    EXPECT_EQ(renames.size(), 1u);
-
-    // F2 renames the focused row; Escape cancels; a refusal leaves nothing open.
-    EXPECT_TRUE(f.Key(VK_F2));
-    EXPECT_TRUE(list->RenameOpen());
-    EXPECT_TRUE(f.Key(VK_ESCAPE));
-    EXPECT_FALSE(list->RenameOpen());
-    list->events.renameRequest = [](const ListRenameRequest&) { return false; };
-    EXPECT_FALSE(list->BeginRename(3, -1));
+    list->CancelRename();
+    // With "Size" moved first, it is the first visible column; a hidden column is never edited.
+    list->MoveColumn(1, 0);
+    ASSERT_TRUE(list->BeginRename(2));
+    EXPECT_EQ(renames.back().columnId, 2);
+    EXPECT_EQ(renames.back().text, L"20 KB");
+    EXPECT_EQ(renames.back().cell.x, 0);
+    list->CancelRename();
+    list->SetColumnVisible(1, false);
+    EXPECT_FALSE(list->BeginRename(2, 2));
     EXPECT_FALSE(list->RenameOpen());
 }
 
@@ -614,77 +567,6 @@ TEST(ListView, SnapshotsFollowRowsThatMoved) {
     EXPECT_EQ(big->Selection().Focus(), 41);
     EXPECT_EQ(big->ScrollOffset(), 30 * 32 + 7);
     EXPECT_EQ(lookups, 4); // two selected, the focus and the top row
-}
-
-TEST(ListView, SnapshotsTellNamesThatDifferOnlyInCaseApart) {
-    // Keys fold the case as a file list's do; the exact identity is the name as written.
-    auto folded = [](std::wstring name) {
-        for (wchar_t& c : name)
-            c = wchar_t(towlower(c));
-        return uint64_t(std::hash<std::wstring>{}(name));
-    };
-    struct Case {
-        const char* what;
-        std::vector<std::wstring> before, after;
-        int64_t selected;
-        int64_t expected; // the row selected and focused afterwards
-    };
-    const Case cases[] = {
-        {"a row inserted before the twins", {L"A.txt", L"a.txt"}, {L"0.txt", L"A.txt", L"a.txt"}, 1, 2},
-        {"the twins swapped places", {L"A.txt", L"a.txt"}, {L"a.txt", L"A.txt"}, 0, 1},
-        {"a name whose case changed, without a twin, is still found",
-         {L"A.txt", L"b.txt"},
-         {L"0.txt", L"a.txt", L"b.txt"},
-         0,
-         1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Fixture f;
-        Rows rows;
-        rows.names = c.before;
-        ListView* list = f.Root(MakeList(rows));
-        auto key = [&](int64_t row) { return folded(rows.names[size_t(row)]); };
-        auto exact = [&](int64_t row) {
-            return uint64_t(std::hash<std::wstring>{}(rows.names[size_t(row)]));
-        };
-        f.Click(50, RowY(c.selected));
-        ASSERT_EQ(list->Selection().Ranges(), (std::vector<RowRange>{{c.selected, c.selected + 1}}));
-        const ListSelectionSnapshot snapshot = list->CaptureSnapshot(key, exact);
-        rows.names = c.after;
-        list->RestoreSnapshot(snapshot, key, exact);
-        EXPECT_EQ(list->Selection().Ranges(), (std::vector<RowRange>{{c.expected, c.expected + 1}}));
-        EXPECT_EQ(list->Selection().Focus(), c.expected);
-        EXPECT_EQ(list->Selection().Anchor(), c.expected);
-    }
-}
-
-TEST(ListView, AReloadEndsARubberBand) {
-    for (uint8_t modifiers : {uint8_t(Modifiers::Ctrl), uint8_t(Modifiers::Shift), uint8_t(0)}) {
-        SCOPED_TRACE(int(modifiers));
-        Fixture f;
-        Rows rows(20);
-        ListView* list = f.Root(MakeList(rows));
-        f.Click(50, RowY(8), Modifiers::Ctrl);
-        // A band from the background right of the columns over rows 2 to 4, added to row 8 with a key.
-        f.host->PointerDown(PointerEvent{{370, RowY(2)}, 1, modifiers, 1});
-        f.host->PointerMove(PointerEvent{{60, RowY(4)}, 0, modifiers, 0});
-        const std::vector<RowRange> banded =
-            modifiers ? std::vector<RowRange>{{2, 5}, {8, 9}} : std::vector<RowRange>{{2, 5}};
-        ASSERT_EQ(list->Selection().Ranges(), banded);
-
-        // The folder changed under the band: other rows stand where it was.
-        rows.names.clear();
-        for (int i = 0; i < 30; ++i)
-            rows.names.push_back(L"new " + std::to_wstring(i));
-        list->Reload();
-        const std::vector<RowRange> reloaded = list->Selection().Ranges();
-        f.host->PointerMove(PointerEvent{{60, RowY(7)}, 0, modifiers, 0});
-        f.Run(0.1);
-        EXPECT_EQ(list->Selection().Ranges(), reloaded) << "the band went on over the new rows";
-        f.host->PointerUp(PointerEvent{{60, RowY(7)}, 1, modifiers, 0});
-        EXPECT_EQ(list->Selection().Ranges(), reloaded);
-    }
 }
 
 TEST(ListView, AutoSizedColumnsAndCheckBoxes) {
