@@ -625,55 +625,89 @@ void Window::EraseBackground(HDC dc) {
 }
 
 LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = hwnd_;
     // Input comes before painting in the message queue: a click right after a change must hit the
     // tree as it will be drawn, not as it was.
     if (((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_SETCURSOR) && LayoutDirty() &&
         !UpdateLayout())
         return 0;
+    // A handler may run hooks that destroy this window: after it answers, only the answer is used.
+    LRESULT result = 0;
+    if (OnLifetimeMessage(message, wParam, lParam, result) || OnThemeMessage(message, wParam, lParam, result) ||
+        OnKeyboardMessage(message, wParam, lParam, result) || OnPointerMessage(message, wParam, lParam, result))
+        return result;
+    if (message == WM_TIMER && wParam == WidgetTimerId) {
+        ::KillTimer(hwnd_, WidgetTimerId);
+        RunTimers();
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+bool Window::OnLifetimeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    HWND hwnd = hwnd_;
     switch (message) {
     case WM_CREATE: {
         UINT dpi = GetDpiForWindow(hwnd);
         if (dpi) SetDpi(float(dpi));
-        return 0;
+        result = 0;
+        return true;
     }
     case WM_DESTROY: {
         resources_.Release();
         // A presenter lives as long as the window it shows tips for.
         SetTooltipPresenter(nullptr);
         if (auto callback = destroyed_) callback();
-        return 0;
+        result = 0;
+        return true;
     }
     case WM_NCDESTROY:
         if (Link()) Link()->handle = nullptr;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        result = DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
     case WM_SIZE:
         OnSize(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
-        return 0;
+        result = 0;
+        return true;
     case WM_ACTIVATE:
         SetActive(LOWORD(wParam) != WA_INACTIVE);
         if (LOWORD(wParam) == WA_INACTIVE) CancelOwnedPopups(hwnd);
-        return 0;
+        result = 0;
+        return true;
     case WM_ACTIVATEAPP:
         // Another program's window comes to the front (Alt+Tab).
         if (!wParam) CancelOwnedPopups(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        result = DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         Paint();
         EndPaint(hwnd, &ps);
-        return 0;
+        result = 0;
+        return true;
     }
     case WM_CLOSE:
         OnClose();
         if (!closePredicate_ || closePredicate_()) DestroyWindow(hwnd);
-        return 0;
+        result = 0;
+        return true;
     case WM_ERASEBKGND:
         if (!resources_.BackdropActive() && framesPresented_ == 0) EraseBackground(HDC(wParam));
-        return 1;
+        result = 1;
+        return true;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Window::OnThemeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
     case WM_SETTINGCHANGE: {
         // The text may be missing: only a few settings come with one.
         auto text = reinterpret_cast<const wchar_t*>(lParam);
@@ -683,24 +717,26 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             BOOL cues = FALSE;
             if (SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0)) SetKeyboardCues(cues != FALSE);
         }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        result = DefWindowProcW(hwnd_, message, wParam, lParam);
+        return true;
     }
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
     case WM_DWMCOLORIZATIONCOLORCHANGED:
         RefreshTheme();
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            Widget* w = Captured() ? Captured() : Hovered();
-            CursorKind kind = w && w->IsEnabled() ? w->Cursor() : CursorKind::Arrow;
-            SetCursor(LoadCursorW(nullptr, CursorResource(kind)));
-            return TRUE;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_MOUSEACTIVATE:
-        if (IsPopup() || !options_.activatable) return MA_NOACTIVATE;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        result = DefWindowProcW(hwnd_, message, wParam, lParam);
+        return true;
+    default:
+        if (message != Kit::RefreshThemeMessage()) return false;
+        RefreshTheme();
+        result = 0;
+        return true;
+    }
+}
+
+bool Window::OnKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    HWND hwnd = hwnd_;
+    switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -713,37 +749,59 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         e.extended = (lParam & (1 << 24)) != 0;
         e.system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
         bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-        if (down ? KeyDown(e) : KeyUp(e)) return 0;
-        return IsWindow(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam) : 0;
+        if (down ? KeyDown(e) : KeyUp(e))
+            result = 0;
+        else
+            result = IsWindow(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam) : 0;
+        return true;
     }
     case WM_CHAR:
     case WM_SYSCHAR:
-        return OnChar(message, wParam, lParam);
+        result = OnChar(message, wParam, lParam);
+        return true;
     case WM_IME_SETCONTEXT:
-        return DefWindowProcW(hwnd, message, wParam, lParam & ~LPARAM(ISC_SHOWUICOMPOSITIONWINDOW));
+        result = DefWindowProcW(hwnd, message, wParam, lParam & ~LPARAM(ISC_SHOWUICOMPOSITIONWINDOW));
+        return true;
     case WM_IME_STARTCOMPOSITION:
     case WM_IME_ENDCOMPOSITION:
         if (Focused() && Focused()->AcceptsIme()) {
             ImeEvent e;
             e.kind = message == WM_IME_STARTCOMPOSITION ? ImeEvent::Start : ImeEvent::End;
             Ime(e);
-            return 0;
+            result = 0;
+        } else {
+            result = DefWindowProcW(hwnd, message, wParam, lParam);
         }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
     case WM_IME_COMPOSITION:
-        if (OnImeComposition(lParam)) return 0;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        result = OnImeComposition(lParam) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
     case WM_SYSCOMMAND:
         // A lone Alt would open the system menu and take the keyboard from the window.
-        if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_TIMER:
-        if (wParam == WidgetTimerId) {
-            ::KillTimer(hwnd, WidgetTimerId);
-            RunTimers();
-            return 0;
+        result = (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Window::OnPointerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    HWND hwnd = hwnd_;
+    result = 0;
+    switch (message) {
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            Widget* w = Captured() ? Captured() : Hovered();
+            CursorKind kind = w && w->IsEnabled() ? w->Cursor() : CursorKind::Arrow;
+            SetCursor(LoadCursorW(nullptr, CursorResource(kind)));
+            result = TRUE;
+            return true;
         }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        result = DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
+    case WM_MOUSEACTIVATE:
+        result = IsPopup() || !options_.activatable ? MA_NOACTIVATE : DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
     case WM_MOUSEMOVE: {
         if (!mouseTracking_) {
             TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd, 0};
@@ -754,7 +812,7 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         e.modifiers = CurrentModifiers();
         e.pointerType = PointerType();
         PointerMove(e);
-        return 0;
+        return true;
     }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -766,7 +824,7 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         OnPointer(message, wParam, lParam);
-        return 0;
+        return true;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
         POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -778,24 +836,17 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         e.precise = std::fabs(notches) < 1;
         e.modifiers = CurrentModifiers();
         PointerWheel(e);
-        return 0;
+        return true;
     }
     case WM_CAPTURECHANGED:
         if (HWND(lParam) != hwnd) CaptureLost();
-        return 0;
+        return true;
     case WM_MOUSELEAVE:
         mouseTracking_ = false;
         PointerLeave();
-        return 0;
-    case WM_DPICHANGED:
-        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
-        return 0;
+        return true;
     default:
-        if (message == Kit::RefreshThemeMessage()) {
-            RefreshTheme();
-            return 0;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return false;
     }
 }
 

@@ -91,6 +91,11 @@ private:
     // Light-dismiss pop-ups and menus belong to the moment their owner had the user's attention.
     static void CancelOwnedPopups(HWND owner);
     bool RegisterWindowClass(const std::wstring& name, UINT style);
+    // Dispatch's handlers, by the kind of message: each answers true (result set) for its own.
+    bool OnLifetimeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnThemeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool OnPointerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void ApplyDwmAttributes();
     void OnSize(UINT kind, uint32_t width, uint32_t height);
     void OnDpiChanged(UINT dpi, const RECT* suggested);
