@@ -76,7 +76,7 @@ bool Pump(const std::function<bool()>& done) {
 }
 
 bool Settled(PaneView& pane) {
-    return !pane.ActiveTab().loading && !pane.ActiveTab().searchRunning;
+    return !pane.ActiveTab().loading && !pane.ActiveTab().rows.SearchRunning();
 }
 
 } // namespace
@@ -177,10 +177,10 @@ int wmain(int argc, wchar_t** argv) {
         const auto& tab = pane->ActiveTab();
         std::vector<Zembra::Explorer::TreeIndex::TestItem> items;
         for (size_t i = 0; i < 100000; ++i) {
-            const Zembra::Explorer::FileEntry& e = tab.listing.entries[i % tab.listing.entries.size()];
+            const Zembra::Explorer::FileEntry& e = tab.rows.Listing().entries[i % tab.rows.Listing().entries.size()];
             items.push_back({e.name, 0, e.attributes, e.size, e.modified});
         }
-        auto index = Zembra::Explorer::TreeIndex::FromItemsForTesting(tab.listing.location, {{L"", false}},
+        auto index = Zembra::Explorer::TreeIndex::FromItemsForTesting(tab.rows.Listing().location, {{L"", false}},
                                                                       items, true);
         result = std::make_shared<Zembra::Explorer::TreeSearchResult>(
             Zembra::Explorer::SearchTree(*index, Zembra::Explorer::Filter{}, {}, true, 100000));

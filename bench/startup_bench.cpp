@@ -41,7 +41,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
             App::PaneGrid* grid = window->Grid();
             for (int i = 0; i < grid->VisibleCount(); ++i) {
                 const App::Tab& tab = window->PaneAt(i)->ActiveTab();
-                if (!tab.loadedOnce || tab.listing.entries.empty()) return false;
+                if (!tab.loadedOnce || tab.rows.Listing().entries.empty()) return false;
             }
             return true;
         };

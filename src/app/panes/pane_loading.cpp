@@ -40,12 +40,7 @@ std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, SortOrder s
         Zembra::ComScope com; // drive labels and type names ask the shell
         result->listing = Zembra::Explorer::ListLocation(location);
     }
-    result->sort = sort;
-    result->showHidden = showHidden;
-    result->filter = filter;
-    result->ordered = Zembra::Explorer::VisibleRows(result->listing.entries, sort, true, L"");
-    result->rows =
-        Zembra::Explorer::VisibleRowsOfOrdered(result->listing.entries, result->ordered, showHidden, filter);
+    TabRows::Prepare(*result, sort, showHidden, filter);
     if (location != ThisPcLocation && result->listing.error == 0) {
         ULARGE_INTEGER available{}, total{};
         if (GetDiskFreeSpaceExW(Zembra::Explorer::ExtendedPath(location).c_str(), &available, &total,
@@ -80,9 +75,10 @@ void PaneView::Load(Tab& tab, bool quiet) {
     const uint64_t tabId = tab.id;
     const uint64_t generation = tab.loadGeneration;
     std::wstring location = tab.location;
-    const SortOrder sort = tab.Sort();
-    const bool showHidden = host.ShowHiddenFiles();
-    std::wstring filter = tab.filter;
+    tab.rows.SetShowHidden(host.ShowHiddenFiles());
+    const SortOrder sort = tab.rows.Sort();
+    const bool showHidden = tab.rows.ShowHidden();
+    std::wstring filter = tab.rows.Filter();
     auto token = alive;
     RunOnPaneWorker([this, token, tabId, generation, quiet, location = std::move(location), sort, showHidden,
                      filter = std::move(filter)] {
@@ -103,10 +99,9 @@ void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
             if (!*token) return;
             Tab* tab = FindTab(tabId);
             if (!tab || !tab->loading || tab->loadGeneration != generation) return;
-            tab->listing = ListingState{};
-            tab->freeBytes = tab->totalBytes = 0;
+            tab->rows.Clear();
             if (IsActiveTab(*tab)) {
-                if (!tab->searchShown) source.SetState(&tab->listing);
+                if (!tab->rows.SearchShown()) source.SetState(&tab->rows.Listing());
                 ResetViews();
                 UpdateEmptyText();
                 UpdateStatus();
@@ -121,29 +116,17 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
     if (!found || found->loadGeneration != generation) return;
     Tab& tab = *found;
     tab.loading = false;
-    const bool sameFolder =
-        tab.loadedOnce && Zembra::Explorer::SameLocation(result->listing.location, tab.listing.location);
+    const bool sameFolder = tab.loadedOnce && Zembra::Explorer::SameLocation(result->listing.location,
+                                                                             tab.rows.Listing().location);
     const bool isActive = IsActiveTab(tab);
     const bool keep = quiet && sameFolder && isActive && tab.selectName.empty();
     ListSelectionSnapshot snapshot;
     if (keep) snapshot = CaptureList();
     if (!sameFolder) tab.savedSelectionValid = false;
 
+    tab.rows.SetShowHidden(host.ShowHiddenFiles());
     // The result is this callback's alone once it arrived: its rows and entries move, not copy.
-    tab.listing.location = result->listing.location;
-    tab.listing.entries = std::move(result->listing.entries);
-    tab.listing.error = result->listing.error;
-    tab.ordered = std::move(result->ordered);
-    tab.orderedSort = result->sort;
-    tab.orderedValid = true;
-    const bool sameRules = result->sort.key == tab.sortKey && result->sort.ascending == tab.ascending &&
-                           result->showHidden == host.ShowHiddenFiles() && result->filter == tab.filter;
-    if (sameRules)
-        tab.listing.rows = std::move(result->rows);
-    else
-        RecomputeRows(tab);
-    tab.freeBytes = result->freeBytes;
-    tab.totalBytes = result->totalBytes;
+    tab.rows.Adopt(std::move(*result));
     tab.loadedOnce = true;
     const bool rebuild = tab.explicitRefresh;
     tab.explicitRefresh = false;
@@ -151,17 +134,16 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
     if (!FilterQualifies(tab)) {
         StopSearch(tab);
     } else {
-        if (!tab.selectName.empty()) {
-            tab.searchSelectKey = Zembra::Explorer::NameKey(tab.selectName);
-            tab.searchSelectExact = Zembra::Explorer::ExactNameKey(tab.selectName);
-        }
+        if (!tab.selectName.empty())
+            tab.rows.SelectWhenFound(Zembra::Explorer::NameKey(tab.selectName),
+                                     Zembra::Explorer::ExactNameKey(tab.selectName));
         // Only the user's own refresh rebuilds the index: change notifications arrive while the
         // index is being built, and rebuilding for each would never let it finish.
         StartSearch(tab, rebuild ? Fresh::Now : Fresh::AsIs);
     }
 
-    if (isActive && !tab.searchShown) {
-        if (source.State() != &tab.listing || source.SearchResult()) source.SetState(&tab.listing);
+    if (isActive && !tab.rows.SearchShown()) {
+        if (source.State() != &tab.rows.Listing() || source.SearchResult()) source.SetState(&tab.rows.Listing());
         source.RowsChanged();
         if (keep) {
             ReloadList(snapshot);
@@ -194,29 +176,15 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
 }
 
 bool PaneView::FilterQualifies(const Tab& tab) const {
-    return tab.loadedOnce && tab.listing.error == 0 && tab.location != ThisPcLocation &&
-           FilterIsActive(tab.filter);
-}
-
-void PaneView::RecomputeRows(Tab& tab) {
-    const SortOrder sort = tab.Sort();
-    if (!tab.orderedValid || tab.orderedSort.key != sort.key || tab.orderedSort.ascending != sort.ascending ||
-        tab.ordered.size() != tab.listing.entries.size()) {
-        tab.ordered = Zembra::Explorer::VisibleRows(tab.listing.entries, sort, true, L"");
-        tab.orderedSort = sort;
-        tab.orderedValid = true;
-    }
-    tab.listing.rows = Zembra::Explorer::VisibleRowsOfOrdered(tab.listing.entries, tab.ordered,
-                                                              host.ShowHiddenFiles(), tab.filter);
-    if (IsActiveTab(tab)) source.RowsChanged();
+    return tab.loadedOnce && tab.rows.SearchWanted();
 }
 
 void PaneView::PointSourceAtActive() {
     Tab& tab = ActiveTab();
-    if (tab.searchShown && tab.search)
-        source.SetSearchResult(tab.search, tab.searchRoot);
+    if (tab.rows.SearchShown() && tab.rows.SearchResult())
+        source.SetSearchResult(tab.rows.SearchResult(), tab.rows.SearchRoot());
     else
-        source.SetState(&tab.listing);
+        source.SetState(&tab.rows.Listing());
 }
 
 // ---- Subfolder search ----
@@ -269,33 +237,27 @@ void RunSearch(const SearchJob& job) {
 void PaneView::StartSearch(Tab& tab, Fresh fresh) {
     tab.searchGeneration += 1;
     tab.cancelToken->store(tab.searchGeneration);
-    tab.searchRunning = true;
+    tab.rows.SearchStarted();
     SearchJob job{this,
                   alive,
                   tab.id,
                   tab.searchGeneration,
                   tab.cancelToken,
-                  tab.listing.location,
-                  tab.filter,
-                  tab.Sort(),
-                  host.ShowHiddenFiles(),
+                  tab.rows.Listing().location,
+                  tab.rows.Filter(),
+                  tab.rows.Sort(),
+                  tab.rows.ShowHidden(),
                   fresh,
                   indexCache};
     RunOnPaneWorker([job = std::move(job)] { RunSearch(job); });
 }
 
-void PaneView::StopSearch(Tab& tab) {
+void PaneView::StopSearch(Tab& tab, bool leaving) {
     tab.searchGeneration += 1;
     tab.cancelToken->store(tab.searchGeneration);
-    tab.searchRunning = false;
-    tab.searchSelectKey = 0;
-    if (!tab.searchShown) return;
-    tab.search.reset();
-    tab.searchRoot.clear();
-    tab.searchFound = tab.searchTotal = 0;
-    tab.searchShown = false;
+    if (!(leaving ? tab.rows.Leave() : tab.rows.StopSearch())) return;
     if (IsActiveTab(tab)) {
-        source.SetState(&tab.listing);
+        source.SetState(&tab.rows.Listing());
         ResetViews();
         LayoutColumns(listView->Bounds().width);
     }
@@ -306,33 +268,25 @@ void PaneView::ApplySearchResult(uint64_t tabId, int64_t generation,
     Tab* found = FindTab(tabId);
     if (!found || found->searchGeneration != generation || !FilterQualifies(*found)) return;
     Tab& tab = *found;
-    tab.searchRunning = !final;
-    if (result) {
-        const bool wasShown = tab.searchShown;
-        const bool isActive = IsActiveTab(tab);
-        ListSelectionSnapshot snapshot;
-        if (isActive) snapshot = CaptureList();
-        // The result is shared, never copied: a hundred thousand rows change hands in one pointer.
-        tab.search = result;
-        tab.searchRoot = tab.listing.location;
-        tab.searchFound = result->found;
-        tab.searchTotal = result->considered;
-        tab.searchShown = true;
-        if (isActive) {
-            source.SetSearchResult(tab.search, tab.searchRoot);
-            ReloadList(snapshot);
-            if (!wasShown) LayoutColumns(listView->Bounds().width);
-            if (tab.searchSelectKey != 0) {
-                const int64_t row = source.RowOfKey(tab.searchSelectKey, tab.searchSelectExact);
-                if (row >= 0) {
-                    SelectAndReveal(row, false);
-                    tab.searchSelectKey = 0;
-                }
+    const bool wasShown = tab.rows.SearchShown();
+    const bool isActive = IsActiveTab(tab);
+    ListSelectionSnapshot snapshot;
+    if (result && isActive) snapshot = CaptureList();
+    const uint64_t selectKey = tab.rows.SelectKey(), selectExact = tab.rows.SelectExact();
+    tab.rows.SearchAnswered(result, final);
+    if (result && isActive) {
+        source.SetSearchResult(tab.rows.SearchResult(), tab.rows.SearchRoot());
+        ReloadList(snapshot);
+        if (!wasShown) LayoutColumns(listView->Bounds().width);
+        if (selectKey != 0) {
+            const int64_t row = source.RowOfKey(selectKey, selectExact);
+            if (row >= 0) {
+                SelectAndReveal(row, false);
+                tab.rows.SelectedFound();
             }
         }
     }
-    if (final) tab.searchSelectKey = 0;
-    if (IsActiveTab(tab)) {
+    if (isActive) {
         UpdateEmptyText();
         UpdateStatus();
     }
@@ -343,30 +297,38 @@ void PaneView::ApplySearchResult(uint64_t tabId, int64_t generation,
 
 void PaneView::OnFilterChanged() {
     if (suppressFilterEvents) return;
+    ChangeFilter(filterBox->Text());
+}
+
+void PaneView::ChangeFilter(const std::wstring& text) {
     Tab& tab = ActiveTab();
-    const bool wasActive = FilterIsActive(tab.filter);
-    tab.filter = filterBox->Text();
-    ApplyFilter(tab, wasActive ? Fresh::AsIs : Fresh::IfStale);
+    const bool wasActive = tab.rows.FilterActive();
+    ChangeRows(tab, wasActive ? Fresh::AsIs : Fresh::IfStale, [&] { tab.rows.SetFilter(text); });
     UpdateEmptyText();
     UpdateStatus();
 }
 
-void PaneView::ApplyFilter(Tab& tab, Fresh fresh) {
-    bool startSearch = false;
-    if (FilterQualifies(tab)) {
-        if (tab.searchShown) {
-            StartSearch(tab, fresh);
-            return;
-        }
-        startSearch = true;
-    }
+void PaneView::ChangeRows(Tab& tab, Fresh fresh, const std::function<void()>& change) {
     const bool isActive = IsActiveTab(tab);
+    // The selection is kept by the rows' keys, read while the shown rows are still the old ones:
+    // the folder's change at once, a shown search's rows only once it goes.
+    const bool searchShown = tab.rows.SearchShown();
     ListSelectionSnapshot snapshot;
-    if (isActive) snapshot = CaptureList();
-    if (!startSearch) StopSearch(tab);
-    RecomputeRows(tab);
-    if (isActive && !tab.searchShown) ReloadList(snapshot);
-    if (startSearch) StartSearch(tab, fresh);
+    if (isActive && !searchShown) snapshot = CaptureList();
+    tab.rows.SetShowHidden(host.ShowHiddenFiles());
+    change();
+    const bool wanted = FilterQualifies(tab);
+    if (wanted && searchShown) {
+        StartSearch(tab, fresh);
+        return;
+    }
+    if (isActive && searchShown) snapshot = CaptureList();
+    if (!wanted) StopSearch(tab);
+    if (isActive && !tab.rows.SearchShown()) {
+        source.RowsChanged();
+        ReloadList(snapshot);
+    }
+    if (wanted) StartSearch(tab, fresh);
 }
 
 void PaneView::ShowFilter() {
@@ -379,14 +341,13 @@ void PaneView::ShowFilter() {
 
 bool PaneView::CloseFilter() {
     Tab& tab = ActiveTab();
-    if (tab.filter.empty() && filterBox->Text().empty() && !filterShown) return false;
+    if (tab.rows.Filter().empty() && filterBox->Text().empty() && !filterShown) return false;
     filterShown = false;
-    if (!tab.filter.empty() || !filterBox->Text().empty()) {
+    if (!tab.rows.Filter().empty() || !filterBox->Text().empty()) {
         suppressFilterEvents = true;
         filterBox->SetText(L"");
         suppressFilterEvents = false;
-        tab.filter.clear();
-        ApplyFilter(tab, Fresh::AsIs);
+        ChangeRows(tab, Fresh::AsIs, [&] { tab.rows.SetFilter(L""); });
         UpdateEmptyText();
         UpdateStatus();
     }
@@ -395,22 +356,20 @@ bool PaneView::CloseFilter() {
 }
 
 void PaneView::SetFilter(const std::wstring& text) {
-    Tab& tab = ActiveTab();
-    if (tab.filter == text) return;
+    if (ActiveTab().rows.Filter() == text) return;
     suppressFilterEvents = true;
     filterBox->SetText(text);
     suppressFilterEvents = false;
-    const bool wasActive = FilterIsActive(tab.filter);
-    tab.filter = text;
-    ApplyFilter(tab, wasActive ? Fresh::AsIs : Fresh::IfStale);
-    UpdateEmptyText();
-    UpdateStatus();
+    ChangeFilter(text);
     InvalidateLayout();
 }
 
 void PaneView::ReapplyFilters() {
     for (auto& tab : tabs)
-        if (tab->loadedOnce) ApplyFilter(*tab, Fresh::AsIs);
+        if (tab->loadedOnce)
+            ChangeRows(*tab, Fresh::AsIs, [] {});
+        else
+            tab->rows.SetShowHidden(host.ShowHiddenFiles());
     UpdateEmptyText();
     UpdateStatus();
 }

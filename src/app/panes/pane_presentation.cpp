@@ -67,8 +67,8 @@ std::wstring TrimNewName(std::wstring_view text) {
 void PaneView::LayoutColumns(float width) {
     if (width <= 0) return;
     const Tab& tab = ActiveTab();
-    const bool pc = tab.location == ThisPcLocation && !tab.searchShown;
-    const bool search = tab.searchShown;
+    const bool search = tab.rows.SearchShown();
+    const bool pc = tab.location == ThisPcLocation && !search;
     if (width == lastWidth && pc == lastWasPc && search == lastWasSearch && lastKind >= 0) return;
     lastWidth = width;
     lastWasPc = pc;
@@ -119,27 +119,8 @@ void PaneView::LayoutColumns(float width) {
 void PaneView::UpdateStatus() {
     const Tab& tab = ActiveTab();
     std::wstring left, right;
-    if (tab.loadedOnce && tab.listing.error == 0) {
-        const uint64_t shown = source.RowCount();
-        if (!FilterIsActive(tab.filter)) {
-            left = FormatText(Str::ItemCount, FormatCount(shown));
-        } else if (!tab.searchShown) {
-            const bool showHidden = host.ShowHiddenFiles();
-            uint64_t passing = 0;
-            for (const FileEntry& e : tab.listing.entries)
-                passing +=
-                    showHidden || e.kind == EntryKind::Drive || !(e.attributes & FILE_ATTRIBUTE_HIDDEN);
-            left = FormatText(Str::VisibleOfTotalItems, FormatCount(shown), FormatCount(passing));
-        } else if (tab.searchRunning) {
-            left = FormatText(Str::SearchingSubfolders, FormatCount(tab.searchFound),
-                              FormatCount(tab.searchTotal));
-        } else if (shown < tab.searchFound) {
-            left = FormatText(Str::FoundInSubfoldersFirstListed, FormatCount(tab.searchFound),
-                              FormatCount(tab.searchTotal), FormatCount(shown));
-        } else {
-            left = FormatText(Str::FoundInSubfolders, FormatCount(tab.searchFound),
-                              FormatCount(tab.searchTotal));
-        }
+    if (tab.loadedOnce && tab.rows.Listing().error == 0) {
+        left = tab.rows.CountText();
         const auto& selection = ShownSelection();
         if (selection.SelectedCount() > 0) {
             left += L"  \u00B7  ";
@@ -154,9 +135,9 @@ void PaneView::UpdateStatus() {
                     }
             if (anyFile) left += L" (" + FormatSize(bytes, Text(Str::BytesUnit)) + L")";
         }
-        if (tab.totalBytes != 0)
-            right = FormatText(Str::FreeOfTotal, FormatSize(tab.freeBytes, Text(Str::BytesUnit)),
-                               FormatSize(tab.totalBytes, Text(Str::BytesUnit)));
+        if (tab.rows.TotalBytes() != 0)
+            right = FormatText(Str::FreeOfTotal, FormatSize(tab.rows.FreeBytes(), Text(Str::BytesUnit)),
+                               FormatSize(tab.rows.TotalBytes(), Text(Str::BytesUnit)));
     }
     if (!notice.empty()) {
         left = notice;
@@ -175,11 +156,10 @@ void PaneView::UpdateEmptyText() {
     std::wstring text;
     if (!tab.loadedOnce)
         text = Text(Str::Loading);
-    else if (tab.listing.error != 0)
-        text =
-            std::wstring(Text(Str::CannotOpenFolder)) + L" " + Shell::ErrorText(uint32_t(tab.listing.error));
-    else if (FilterIsActive(tab.filter) && !tab.listing.entries.empty())
-        text = Text(tab.searchRunning ? Str::Searching : Str::NoFilterMatches);
+    else if (const int error = tab.rows.Listing().error; error != 0)
+        text = std::wstring(Text(Str::CannotOpenFolder)) + L" " + Shell::ErrorText(uint32_t(error));
+    else if (tab.rows.FilterActive() && !tab.rows.Listing().entries.empty())
+        text = Text(tab.rows.SearchRunning() ? Str::Searching : Str::NoFilterMatches);
     else
         text = Text(Str::FolderEmpty);
     if (text == emptyText) return;
@@ -367,8 +347,8 @@ void PaneView::OnDescendantFocused(Widget* w) {
     if (w == filterBox) {
         InvalidateLayout();
         const Tab& tab = ActiveTab();
-        if (tab.loadedOnce && tab.listing.error == 0 && tab.location != ThisPcLocation &&
-            !FilterIsActive(tab.filter))
+        if (tab.loadedOnce && tab.rows.Listing().error == 0 && tab.location != ThisPcLocation &&
+            !tab.rows.FilterActive())
             indexCache->Get(tab.location, Fresh::IfStale);
     }
 }
@@ -408,9 +388,10 @@ std::wstring PaneView::DropFolderAt(Point point, bool& otherFolder) {
     }
     ClearDropHighlight();
     const Tab& tab = ActiveTab();
-    if (tab.searchShown) return tab.searchRoot;
-    if (tab.listing.location == ThisPcLocation || tab.listing.error != 0) return {};
-    return tab.listing.location;
+    if (tab.rows.SearchShown()) return tab.rows.SearchRoot();
+    const ListingState& listing = tab.rows.Listing();
+    if (listing.location == ThisPcLocation || listing.error != 0) return {};
+    return listing.location;
 }
 
 void PaneView::DragAutoScroll(Point point, double elapsedMs) {
@@ -435,7 +416,7 @@ Zembra::Widget::Size PaneView::OnMeasure(Size available) {
 bool PaneView::FilterShownInRow(float width) const {
     Zembra::Widget::Host* h = GetHost();
     const bool boxFocused = h && h->Focused() && filterBox->Contains(h->Focused());
-    return width >= 460 || filterShown || !ActiveTab().filter.empty() || boxFocused;
+    return width >= 460 || filterShown || !ActiveTab().rows.Filter().empty() || boxFocused;
 }
 
 void PaneView::OnArrange(Size size) {

@@ -1,12 +1,9 @@
-// A pane's tabs: each one's place, history, order, view and what was loaded and found for it; the
-// stack of closed tabs; and the record a folder load hands back to the pane.
+// A pane's tabs: each one's place, history, view, its rows and the hand-offs of its loads and
+// searches; the stack of closed tabs; and what the window reads of a pane.
 #pragma once
 
-#include "app/views/listing_state.h"
-#include "explorer/listing.h"
-#include "explorer/name_order.h"
+#include "app/panes/tab_rows.h"
 #include "explorer/session_file.h"
-#include "explorer/tree_search.h"
 #include "widget/list/list_view.h"
 
 #include <atomic>
@@ -68,37 +65,16 @@ private:
     std::vector<ClosedTab> entries;
 };
 
-struct LoadResult {
-    Zembra::Explorer::Listing listing;
-    std::vector<uint32_t> rows; // computed on the worker with the values below
-    std::vector<uint32_t> ordered; // every entry in display order: later filters only pick from it
-    Zembra::Explorer::SortOrder sort;
-    bool showHidden = false;
-    std::wstring filter;
-    uint64_t freeBytes = 0;
-    uint64_t totalBytes = 0;
-};
-
 struct Tab {
     uint64_t id = 0;
     std::wstring location;
     TabHistory history;
-    SortKey sortKey = SortKey::Name;
-    bool ascending = true;
     ViewMode viewMode = ViewMode::Details;
-    std::wstring filter;
-    ListingState listing;
-    // The subfolder search's latest result, shared with the search thread that made it.
-    std::shared_ptr<const Zembra::Explorer::TreeSearchResult> search;
-    std::wstring searchRoot;
-    bool searchShown = false;
-    bool searchRunning = false;
+    TabRows rows;
+    // The search running for the tab: its answers count only while they carry the latest
+    // generation, and the token tells the thread when to stop.
     int64_t searchGeneration = 0;
     std::shared_ptr<std::atomic<int64_t>> cancelToken = std::make_shared<std::atomic<int64_t>>(0);
-    uint64_t searchFound = 0;
-    uint64_t searchTotal = 0;
-    uint64_t searchSelectKey = 0;   // the row key to select when a result lists it; 0 none
-    uint64_t searchSelectExact = 0; // and its exact identity: a case twin is not the row
     bool loadedOnce = false;
     bool loading = false;
     bool reloadPending = false;
@@ -109,15 +85,27 @@ struct Tab {
     bool renameAfterLoad = false;
     Zembra::Widget::List::ListSelectionSnapshot savedSelection;
     bool savedSelectionValid = false;
-    // Every entry of the listing in the display order of orderedSort, so that a new filter or a
-    // change of the hidden-files switch picks rows in one pass instead of sorting again.
-    std::vector<uint32_t> ordered;
-    Zembra::Explorer::SortOrder orderedSort;
-    bool orderedValid = false;
-    uint64_t freeBytes = 0;
-    uint64_t totalBytes = 0;
 
-    Zembra::Explorer::SortOrder Sort() const { return {sortKey, ascending}; }
+    Zembra::Explorer::SortOrder Sort() const { return rows.Sort(); }
+};
+
+// What the window reads of a pane's active tab, in one record.
+struct PaneState {
+    std::wstring location;      // where the tab is, or is going
+    std::wstring shownLocation; // the folder whose items are shown: the listing's, or the search root
+    bool loaded = false;        // the tab's place answered at least once
+    bool loading = false;
+    bool listingError = false; // the folder listed last could not be read
+    bool searchShown = false;
+    bool searchRunning = false;
+    SortKey sortKey = SortKey::Name;
+    bool ascending = true;
+    ViewMode viewMode = ViewMode::Details;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    int tabCount = 0;
+    int activeTab = 0;
+    int closedTabCount = 0;
 };
 
 } // namespace App

@@ -21,6 +21,7 @@ namespace App {
 
 using Zembra::Explorer::EntryKind;
 using Zembra::Explorer::FileEntry;
+using Zembra::Explorer::SortOrder;
 using Zembra::Explorer::ThisPcLocation;
 using Zembra::Widget::Button;
 using Zembra::Widget::FocusReason;
@@ -139,9 +140,7 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
 
     listView->onSortChanged = [this](const Zembra::Widget::Models::SortState& state) {
         Tab& tab = ActiveTab();
-        tab.sortKey = SortKeyOfColumn(state.columnId);
-        tab.ascending = !state.descending;
-        ApplyFilter(tab, Fresh::AsIs);
+        ChangeRows(tab, Fresh::AsIs, [&] { tab.rows.SetSort({SortKeyOfColumn(state.columnId), !state.descending}); });
         UpdateEmptyText();
         UpdateStatus();
         host.PaneChanged(*this);
@@ -239,8 +238,7 @@ std::unique_ptr<Tab> PaneView::MakeTab(const std::wstring& location) {
     tab->location = location.empty() ? std::wstring(ThisPcLocation) : location;
     if (!tabs.empty()) {
         const Tab& from = ActiveTab();
-        tab->sortKey = from.sortKey;
-        tab->ascending = from.ascending;
+        tab->rows.SetSort(from.rows.Sort());
         tab->viewMode = from.viewMode;
     }
     return tab;
@@ -279,8 +277,7 @@ void PaneView::RestoreTabs(const Zembra::Explorer::PaneRecord& record) {
         auto tab = std::make_unique<Tab>();
         tab->id = nextTabId++;
         tab->location = saved.location;
-        tab->sortKey = saved.sortKey;
-        tab->ascending = saved.ascending;
+        tab->rows.SetSort({saved.sortKey, saved.ascending});
         tab->viewMode = saved.viewMode;
         tab->history.Push(tab->location);
         restored.push_back(std::move(tab));
@@ -323,7 +320,7 @@ void PaneView::CloseTab(int index) {
     if (index < 0 || index >= int(tabs.size()) || tabs.size() == 1) return;
     if (index == activeIndex && renameEditor) CancelRename();
     Tab& closing = *tabs[size_t(index)];
-    closedTabs.Push({closing.location, closing.sortKey, closing.ascending, index, closing.viewMode});
+    closedTabs.Push({closing.location, closing.Sort().key, closing.Sort().ascending, index, closing.viewMode});
     StopSearch(closing);
     const bool wasActive = index == activeIndex;
     tabs.erase(tabs.begin() + index);
@@ -343,7 +340,7 @@ void PaneView::CloseOtherTabs(int keep) {
     for (int i = 0; i < int(tabs.size()); ++i) {
         if (i == keep) continue;
         Tab& t = *tabs[size_t(i)];
-        closedTabs.Push({t.location, t.sortKey, t.ascending, i, t.viewMode});
+        closedTabs.Push({t.location, t.Sort().key, t.Sort().ascending, i, t.viewMode});
         StopSearch(t);
     }
     const bool wasActive = keep == activeIndex;
@@ -357,6 +354,35 @@ void PaneView::CloseOtherTabs(int keep) {
         UpdateTabStrip();
     }
     host.PaneChanged(*this);
+}
+
+PaneState PaneView::State() const {
+    const Tab& tab = ActiveTab();
+    PaneState state;
+    state.location = tab.location;
+    state.searchShown = tab.rows.SearchShown();
+    state.shownLocation = state.searchShown ? tab.rows.SearchRoot() : tab.rows.Listing().location;
+    state.loaded = tab.loadedOnce;
+    state.loading = tab.loading;
+    state.listingError = tab.rows.Listing().error != 0;
+    state.searchRunning = tab.rows.SearchRunning();
+    state.sortKey = tab.Sort().key;
+    state.ascending = tab.Sort().ascending;
+    state.viewMode = tab.viewMode;
+    state.canGoBack = tab.history.CanGoBack();
+    state.canGoForward = tab.history.CanGoForward();
+    state.tabCount = TabCount();
+    state.activeTab = activeIndex;
+    state.closedTabCount = int(closedTabs.Entries().size());
+    return state;
+}
+
+Zembra::Explorer::PaneRecord PaneView::Record() const {
+    Zembra::Explorer::PaneRecord record;
+    for (const auto& tab : tabs)
+        record.tabs.push_back({tab->location, tab->Sort().key, tab->Sort().ascending, tab->viewMode});
+    record.activeTab = activeIndex;
+    return record;
 }
 
 void PaneView::ShowAndLoadActiveTab() {
@@ -387,24 +413,20 @@ void PaneView::CycleTab(int delta) {
 void PaneView::DuplicateTab(int index) {
     if (index < 0 || index >= int(tabs.size())) return;
     const Tab& from = *tabs[size_t(index)];
-    const SortKey key = from.sortKey;
-    const bool ascending = from.ascending;
+    const SortOrder sort = from.Sort();
     const ViewMode mode = from.viewMode;
     OpenTab(from.location, true, index + 1);
-    Tab& tab = ActiveTab();
-    tab.sortKey = key;
-    tab.ascending = ascending;
-    listView->SetSortState({ColumnOfSortKey(key), !ascending});
+    ActiveTab().rows.SetSort(sort);
+    listView->SetSortState({ColumnOfSortKey(sort.key), !sort.ascending});
     SetViewMode(mode);
 }
 
 void PaneView::SetSort(SortKey key, bool ascending) {
     Tab& tab = ActiveTab();
-    if (tab.sortKey == key && tab.ascending == ascending) return;
-    tab.sortKey = key;
-    tab.ascending = ascending;
+    const SortOrder now = tab.Sort();
+    if (now.key == key && now.ascending == ascending) return;
     listView->SetSortState({ColumnOfSortKey(key), !ascending});
-    ApplyFilter(tab, Fresh::AsIs);
+    ChangeRows(tab, Fresh::AsIs, [&] { tab.rows.SetSort({key, ascending}); });
     UpdateEmptyText();
     UpdateStatus();
     host.PaneChanged(*this);
@@ -433,9 +455,7 @@ void PaneView::ReopenClosedTab() {
     ClosedTab closed;
     if (!closedTabs.Pop(closed)) return;
     OpenTab(closed.location, true, std::min(int(tabs.size()), closed.index));
-    Tab& tab = ActiveTab();
-    tab.sortKey = closed.sortKey;
-    tab.ascending = closed.ascending;
+    ActiveTab().rows.SetSort({closed.sortKey, closed.ascending});
     listView->SetSortState({ColumnOfSortKey(closed.sortKey), !closed.ascending});
     SetViewMode(closed.viewMode);
 }
@@ -450,10 +470,10 @@ void PaneView::ShowActiveTab() {
     } else {
         ResetViews();
     }
-    listView->SetSortState({ColumnOfSortKey(tab.sortKey), !tab.ascending});
+    listView->SetSortState({ColumnOfSortKey(tab.Sort().key), !tab.Sort().ascending});
     addressBar->SetLocation(tab.location);
     suppressFilterEvents = true;
-    filterBox->SetText(tab.filter);
+    filterBox->SetText(tab.rows.Filter());
     suppressFilterEvents = false;
     lastWidth = -1;
     LayoutColumns(listView->Bounds().width);
@@ -487,7 +507,7 @@ void PaneView::UpdateNavButtons() {
 // ---- Navigation ----
 
 void PaneView::RememberFocusName(Tab& tab) {
-    if (!IsActiveTab(tab) || tab.searchShown) return;
+    if (!IsActiveTab(tab) || tab.rows.SearchShown()) return;
     const int64_t row = FocusedRow();
     const FileEntry* e = source.EntryAt(row);
     if (!e || e->kind == EntryKind::Drive) return;
@@ -521,8 +541,7 @@ void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring
     // it is not reloaded, so it keeps what it made to draw them. The icon grid starts afresh.
     ResetViews(gridShown);
     tab.location = path;
-    tab.filter.clear();
-    StopSearch(tab);
+    StopSearch(tab, true);
     tab.selectName = selectName;
     tab.renameAfterLoad = false;
     tab.savedSelectionValid = false;
@@ -580,7 +599,7 @@ void PaneView::Reload() {
 
 void PaneView::ReloadAndSelect(const std::wstring& name, bool rename) {
     Tab& tab = ActiveTab();
-    if (rename && Zembra::Explorer::FilterIsActive(tab.filter)) CloseFilter();
+    if (rename && tab.rows.FilterActive()) CloseFilter();
     tab.selectName = name;
     tab.renameAfterLoad = rename;
     Load(tab, tab.loadedOnce);
@@ -588,14 +607,13 @@ void PaneView::ReloadAndSelect(const std::wstring& name, bool rename) {
 
 void PaneView::SelectInSearch(const std::wstring& path) {
     Tab& tab = ActiveTab();
-    if (!tab.searchShown) return;
-    const std::wstring& root = tab.searchRoot;
+    if (!tab.rows.SearchShown()) return;
+    const std::wstring& root = tab.rows.SearchRoot();
     const std::wstring parent = Zembra::Explorer::ParentLocation(path);
     const std::wstring leaf = Zembra::Explorer::LeafName(path);
     if (parent.empty() || leaf.empty()) return;
     if (Zembra::Explorer::SameLocation(parent, root)) {
-        tab.searchSelectKey = Zembra::Explorer::NameKey(leaf);
-        tab.searchSelectExact = Zembra::Explorer::ExactNameKey(leaf);
+        tab.rows.SelectWhenFound(Zembra::Explorer::NameKey(leaf), Zembra::Explorer::ExactNameKey(leaf));
         return;
     }
     std::wstring prefix = root;
@@ -603,8 +621,8 @@ void PaneView::SelectInSearch(const std::wstring& path) {
     if (parent.size() <= prefix.size() ||
         !Zembra::Explorer::SameLocation(parent.substr(0, prefix.size() - 1), root))
         return;
-    tab.searchSelectKey = Zembra::Explorer::EntryKey(parent.substr(prefix.size()), leaf);
-    tab.searchSelectExact = Zembra::Explorer::ExactEntryKey(parent.substr(prefix.size()), leaf);
+    tab.rows.SelectWhenFound(Zembra::Explorer::EntryKey(parent.substr(prefix.size()), leaf),
+                             Zembra::Explorer::ExactEntryKey(parent.substr(prefix.size()), leaf));
 }
 
 // ---- Opening ----

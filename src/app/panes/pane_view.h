@@ -110,7 +110,8 @@ public:
     // Loading.
     void Load(Tab& tab, bool quiet);
     void StartSearch(Tab& tab, Fresh fresh);
-    void StopSearch(Tab& tab);
+    // leaving: the tab goes elsewhere, and its filter ends with the search.
+    void StopSearch(Tab& tab, bool leaving = false);
     void ScheduleRefresh();
     // Where the workers' answers arrive (on the UI thread); stale ones are dropped.
     void ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
@@ -156,7 +157,11 @@ public:
     const std::wstring& Location() const { return ActiveTab().location; }
     Zembra::Explorer::SortOrder CurrentSort() const { return ActiveTab().Sort(); }
     ViewMode CurrentViewMode() const { return ActiveTab().viewMode; }
-    bool SearchShown() const { return ActiveTab().searchShown; }
+    bool SearchShown() const { return ActiveTab().rows.SearchShown(); }
+    // What the window reads of the active tab.
+    PaneState State() const;
+    // Every tab as the session keeps it.
+    Zembra::Explorer::PaneRecord Record() const;
     bool IsActive() const { return active; }
     const ClosedTabs& Closed() const { return closedTabs; }
     const std::wstring& StatusLeft() const { return statusLeft; }
@@ -222,9 +227,11 @@ private:
     void ApplyTypedTarget(const ResolveTicket& ticket, const std::wstring& text, const std::wstring& target,
                           int kind);
     void OnFilterChanged();
-    void ApplyFilter(Tab& tab, Fresh fresh);
+    void ChangeFilter(const std::wstring& text);
+    // Applies change to the tab's rules, then brings the search and the views after it: the
+    // selection stays with its items, a search starts, restarts or ends.
+    void ChangeRows(Tab& tab, Fresh fresh, const std::function<void()>& change);
     bool FilterQualifies(const Tab& tab) const;
-    void RecomputeRows(Tab& tab);
     void PointSourceAtActive();
     // Nothing selected and the top shown; reload = the views read their rows again.
     void ResetViews(bool reload = true);

@@ -130,6 +130,12 @@ void TabRows::SearchAnswered(std::shared_ptr<const TreeSearchResult> result, boo
 }
 
 bool TabRows::StopSearch() {
+    const bool wasShown = StopSearchShowing();
+    if (wasShown && rowsStale_) PickRows();
+    return wasShown;
+}
+
+bool TabRows::StopSearchShowing() {
     searchRunning_ = false;
     selectKey_ = selectExact_ = 0;
     if (!searchShown_) return false;
@@ -137,11 +143,16 @@ bool TabRows::StopSearch() {
     searchRoot_.clear();
     counts_.found = counts_.considered = 0;
     searchShown_ = false;
-    if (rowsStale_)
-        PickRows();
-    else
-        counts_.shown = listing_.rows.size();
+    counts_.shown = listing_.rows.size();
     return true;
+}
+
+bool TabRows::Leave() {
+    filter_.clear();
+    filterActive_ = false;
+    // Nothing is picked for the old folder now: its rows stay on screen as they are.
+    rowsStale_ = true;
+    return StopSearchShowing();
 }
 
 void TabRows::SelectWhenFound(uint64_t key, uint64_t exact) {

@@ -66,6 +66,9 @@ public:
     void SearchAnswered(std::shared_ptr<const TreeSearchResult> result, bool final);
     // Stops showing and running the search; true when its results were shown until now.
     bool StopSearch();
+    // The tab goes to another place: the filter and the search end, and the rows on screen stay as
+    // they are until the new place's listing comes. True when a search's results were shown.
+    bool Leave();
     bool SearchShown() const { return searchShown_; }
     bool SearchRunning() const { return searchRunning_; }
     const std::shared_ptr<const TreeSearchResult>& SearchResult() const { return search_; }
@@ -90,6 +93,7 @@ public:
 
 private:
     void CountPassing();
+    bool StopSearchShowing();
     void MakeOrder();
     void PickRows();
 

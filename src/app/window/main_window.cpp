@@ -345,14 +345,7 @@ void MainWindow::SaveSession() {
     record.cols = paneGrid->ColumnWeights();
     record.rows = paneGrid->RowWeights();
     for (int i = 0; i < paneGrid->PaneCount(); ++i) {
-        const PaneView* pane = PaneAt(i);
-        Zembra::Explorer::PaneRecord p;
-        for (int t = 0; t < pane->TabCount(); ++t) {
-            const Tab& tab = pane->TabAt(t);
-            p.tabs.push_back({tab.location, tab.sortKey, tab.ascending, tab.viewMode});
-        }
-        p.activeTab = pane->ActiveIndex();
-        record.panes.push_back(std::move(p));
+        record.panes.push_back(PaneAt(i)->Record());
     }
     record.activePane = paneGrid->ActiveIndex();
     record.showHidden = showHidden;
@@ -373,8 +366,8 @@ void MainWindow::WatchPane(int index) {
         return;
     }
     const PaneView* pane = PaneAt(index);
-    const Tab& tab = pane->ActiveTab();
-    if (tab.location == ThisPcLocation || tab.listing.error != 0 || !tab.loadedOnce) {
+    const PaneState tab = pane->State();
+    if (tab.location == ThisPcLocation || tab.listingError || !tab.loaded) {
         watches->Unwatch(index);
         return;
     }
@@ -605,7 +598,7 @@ void MainWindow::PaneContextMenu(PaneView& pane, long long row, Point point) {
 void MainWindow::PaneTabMenu(PaneView& pane, int tab, Point point) {
     tabMenuPane = paneGrid ? paneGrid->IndexOf(&pane) : -1;
     tabMenuTab = tab;
-    tabMenu->items = TabMenuItems(tab >= 0, pane.TabCount(), int(pane.Closed().Entries().size()));
+    tabMenu->items = TabMenuItems(tab >= 0, pane.TabCount(), pane.State().closedTabCount);
     const Point host = pane.PointToHost(point);
     const Point screen = ClientToScreen(host);
     tabMenu->ShowAt(*this, screen.x, screen.y, false);
@@ -645,7 +638,7 @@ void MainWindow::PaneRename(PaneView& pane, const std::wstring& fullPath, const 
         RefreshVisiblePanes();
         PaneView* p = PaneAt(index);
         if (!ok || !p) return;
-        if (!p->SearchShown() && SameLocation(p->ActiveTab().listing.location, folder))
+        if (const PaneState s = p->State(); !s.searchShown && SameLocation(s.shownLocation, folder))
             p->ReloadAndSelect(newName, false);
         else
             p->SelectInSearch(target);

@@ -77,18 +77,18 @@ CommandState MainWindow::CurrentCommandState() {
         if (PaneView* next = NextVisiblePane(true)) s.nextPaneLocation = next->Location();
     }
     if (a) {
-        const Tab& t = a->ActiveTab();
-        s.tabCount = a->TabCount();
-        s.closedTabCount = int(a->Closed().Entries().size());
+        const PaneState t = a->State();
+        s.tabCount = t.tabCount;
+        s.closedTabCount = t.closedTabCount;
         s.location = t.location;
-        s.shownLocation = t.searchShown ? t.searchRoot : t.listing.location;
-        s.shownError = !t.searchShown && t.listing.error != 0;
+        s.shownLocation = t.shownLocation;
+        s.shownError = !t.searchShown && t.listingError;
         // Counted in the shown view's selection: making every selected path after each change of a
         // large selection would cost more than the change itself.
         s.selectedCount = int(a->ShownSelection().SelectedCount());
         s.searchResultsShown = t.searchShown;
-        s.canGoBack = t.history.CanGoBack();
-        s.canGoForward = t.history.CanGoForward();
+        s.canGoBack = t.canGoBack;
+        s.canGoForward = t.canGoForward;
         s.viewMode = int(t.viewMode);
         s.sortKey = int(t.sortKey);
         s.ascending = t.ascending;
@@ -266,7 +266,7 @@ void MainWindow::ExecuteCommand(int32_t command) {
         break;
     case Cmd::SortAscending:
     case Cmd::SortDescending:
-        SetSort(*a, int(a->ActiveTab().sortKey), command == Cmd::SortAscending);
+        SetSort(*a, int(a->State().sortKey), command == Cmd::SortAscending);
         break;
     case Cmd::FavoritesDropDown:
         if (favoritesMenu->IsOpen())
@@ -304,7 +304,7 @@ void MainWindow::ExecuteCommand(int32_t command) {
         } else if (int m = Cmd::IndexIn(command, Cmd::ViewModeBase, Cmd::ViewModeCount); m >= 0) {
             a->SetViewMode(ViewMode(m));
         } else if (int k = Cmd::IndexIn(command, Cmd::SortKeyBase, Cmd::SortKeyCount); k >= 0) {
-            SetSort(*a, k, a->ActiveTab().ascending);
+            SetSort(*a, k, a->State().ascending);
         } else if (int f = Cmd::IndexIn(command, Cmd::OpenFavoriteBase, int32_t(favoritesState.list.Count()));
                    f >= 0) {
             const std::wstring path = favoritesState.list.Entries()[size_t(f)];
@@ -467,7 +467,7 @@ void MainWindow::ShowPaneContextMenu(int paneIndex, long long row, Point point) 
     // The targets are taken now: loads and search results that arrive while the menu is open may
     // change the selection, and the chosen item must act on what the menu was opened for.
     const PaneMenuRequest request = CapturePaneMenu(paneIndex, row);
-    const bool listingError = pane->ActiveTab().listing.error != 0;
+    const bool listingError = pane->State().listingError;
     const std::vector<Input::MenuItem> items =
         PaneContextMenuItems(MenuCommandState(request), request.targets, listingError, favoritesState.list);
     const Point screen = ClientToScreen(pane->PointToHost(point));

@@ -313,7 +313,7 @@ void MainWindow::RunScriptCommand(const std::wstring& text) {
             r.layout = paneGrid->Layout().id;
         }
         if (a) {
-            const Tab& t = a->ActiveTab();
+            const PaneState t = a->State();
             r.location = t.location;
             r.tabs = a->TabCount();
             r.activeTab = a->ActiveIndex();

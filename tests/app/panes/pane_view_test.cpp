@@ -91,7 +91,7 @@ struct Pane {
     // Until the active tab's load and search are done (the limit only guards against a hang: a
     // full parallel run on a small machine can hold a worker up for seconds).
     bool Settle() {
-        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().searchRunning; }, 60);
+        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().rows.SearchRunning(); }, 60);
     }
     bool Go(const std::wstring& path, const std::wstring& select = L"") {
         pane->Navigate(path, select);
@@ -243,7 +243,7 @@ TEST(PaneView, OnlyTheNewestOfTwoQuickNavigationsIsApplied) {
     p.pane->Navigate(a, L"");
     p.pane->Navigate(b, L"");
     ASSERT_TRUE(p.Settle());
-    EXPECT_EQ(p.Active().listing.location, b);
+    EXPECT_EQ(p.Active().rows.Listing().location, b);
     EXPECT_EQ(p.pane->Source().RowCount(), 0u);
     EXPECT_EQ(p.fake.locationChanged - before, 1);
 }
@@ -317,29 +317,29 @@ TEST(PaneView, SubfolderSearchStreamsPartialResultsThenTheWholeSet) {
     p.pane->SetFilter(L"a");
     // The folder itself is filtered at once.
     EXPECT_EQ(p.pane->Source().RowCount(), 1u);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return p.Active().searchShown; }));
-    EXPECT_TRUE(p.Active().searchRunning);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return p.Active().rows.SearchShown(); }));
+    EXPECT_TRUE(p.Active().rows.SearchRunning());
     EXPECT_EQ(p.pane->Source().RowCount(), 2u); // apple, avocado
-    EXPECT_EQ(p.Active().searchFound, 2u);
+    EXPECT_EQ(p.Active().rows.Count().found, 2u);
     EXPECT_EQ(p.pane->StatusLeft(),
-              FormatText(Str::SearchingSubfolders, L"2", std::to_wstring(p.Active().searchTotal)));
+              FormatText(Str::SearchingSubfolders, L"2", std::to_wstring(p.Active().rows.Count().considered)));
     // The rows are the worker's result itself, not a copy of it.
     ASSERT_NE(p.pane->Source().SearchResult(), nullptr);
-    EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().search.get());
+    EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().rows.SearchResult().get());
     p.host->UpdateLayout();
     const int location = p.pane->List()->ColumnIndexOf(LocationColumn);
     EXPECT_TRUE(p.pane->List()->Columns()[size_t(location)].visible);
 
     indexes.first->Cancel(); // the cache starts the later, complete index in its place
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().searchRunning; }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().rows.SearchRunning(); }));
     EXPECT_EQ(p.pane->Source().RowCount(), 3u); // apple, avocado, banana
     EXPECT_EQ(p.pane->StatusLeft(),
-              FormatText(Str::FoundInSubfolders, std::to_wstring(p.Active().searchFound),
-                         std::to_wstring(p.Active().searchTotal)));
-    EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().search.get());
+              FormatText(Str::FoundInSubfolders, std::to_wstring(p.Active().rows.Count().found),
+                         std::to_wstring(p.Active().rows.Count().considered)));
+    EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().rows.SearchResult().get());
 
     p.pane->CloseFilter();
-    EXPECT_FALSE(p.Active().searchShown);
+    EXPECT_FALSE(p.Active().rows.SearchShown());
     EXPECT_EQ(p.pane->Source().RowCount(), 3u);
     EXPECT_FALSE(p.pane->List()->Columns()[size_t(location)].visible);
 }
@@ -355,7 +355,7 @@ TEST(PaneView, OnlyAnExplicitRefreshRebuildsTheSubfolderIndex) {
     ASSERT_TRUE(p.Go(dir.Path()));
     p.pane->SetFilter(L"apple");
     ASSERT_TRUE(p.Settle());
-    ASSERT_TRUE(p.Active().searchShown);
+    ASSERT_TRUE(p.Active().rows.SearchShown());
     EXPECT_EQ(indexes.starts.load(), 1);
 
     // A minute later the folder changes on disk twice: one quiet reload, and the search goes on
@@ -366,7 +366,7 @@ TEST(PaneView, OnlyAnExplicitRefreshRebuildsTheSubfolderIndex) {
     p.Advance(0.31);
     EXPECT_TRUE(p.Active().loading);
     ASSERT_TRUE(p.Settle());
-    EXPECT_TRUE(p.Active().searchShown);
+    EXPECT_TRUE(p.Active().rows.SearchShown());
     EXPECT_EQ(indexes.starts.load(), 1);
 
     p.pane->Reload(); // F5
@@ -501,7 +501,7 @@ TEST(PaneView, SwitchingToATabThatShowsSearchResultsReportsItsFolder) {
     ASSERT_TRUE(p.Go(searched));
     p.pane->SetFilter(L"apple");
     ASSERT_TRUE(p.Settle());
-    ASSERT_TRUE(p.Active().searchShown);
+    ASSERT_TRUE(p.Active().rows.SearchShown());
     p.pane->OpenTab(plain, true, -1);
     ASSERT_TRUE(p.Settle());
     EXPECT_EQ(p.fake.reportedLocation, plain);
@@ -511,7 +511,7 @@ TEST(PaneView, SwitchingToATabThatShowsSearchResultsReportsItsFolder) {
     // watch only for a folder that answered.
     p.pane->SelectTab(0);
     ASSERT_TRUE(p.Settle());
-    ASSERT_TRUE(p.Active().searchShown);
+    ASSERT_TRUE(p.Active().rows.SearchShown());
     EXPECT_EQ(p.fake.reportedLocation, searched);
     EXPECT_FALSE(p.fake.reportedWhileLoading);
 }
@@ -827,7 +827,7 @@ TEST(PaneView, TheDetailsViewHoldsEachColumnOnceAndFitsThePane) {
     fits("folder");
     p.pane->SetFilter(L"a");
     ASSERT_TRUE(p.Settle());
-    ASSERT_TRUE(p.Active().searchShown);
+    ASSERT_TRUE(p.Active().rows.SearchShown());
     fits("search");
 }
 
@@ -915,13 +915,13 @@ TEST(PaneView, NamesThatDifferOnlyInCaseStayTwoItems) {
     p.pane->SetViewMode(ViewMode::Details);
     p.pane->SetFilter(L"txt");
     ASSERT_TRUE(p.Settle());
-    ASSERT_TRUE(p.Active().searchShown);
+    ASSERT_TRUE(p.Active().rows.SearchShown());
     ASSERT_EQ(p.pane->Source().RowCount(), 2u);
     for (const std::wstring name : {L"A.txt", L"a.txt"}) {
         SCOPED_TRACE(testing::PrintToString(L"search " + name));
         p.pane->ReloadAndSelect(name, false);
         ASSERT_TRUE(p.Settle());
-        ASSERT_TRUE(p.Active().searchShown);
+        ASSERT_TRUE(p.Active().rows.SearchShown());
         EXPECT_EQ(selectedNames(), std::vector<std::wstring>{name});
     }
 }
@@ -942,10 +942,10 @@ TEST(PaneView, PaneKeysAndDropTargets) {
     EXPECT_TRUE(p.pane->List()->IsFocused());
     p.pane->ShowFilter();
     p.Type(L'l');
-    ASSERT_EQ(p.Active().filter, L"l");
+    ASSERT_EQ(p.Active().rows.Filter(), L"l");
     p.Key(VK_ESCAPE);
     EXPECT_TRUE(p.pane->List()->IsFocused());
-    EXPECT_TRUE(p.Active().filter.empty());
+    EXPECT_TRUE(p.Active().rows.Filter().empty());
     EXPECT_EQ(p.pane->Source().RowCount(), 2u);
 
     // Over a folder row: that folder, highlighted; over empty space: the pane's own folder.
