@@ -136,6 +136,9 @@ protected:
     bool OnUnhandledKeyDown(const Zembra::Widget::KeyEvent& e) override;
 
 private:
+    // The handlers of the commands, one small function each.
+    friend class WindowCommands;
+
     void BuildUi();
     void BuildMenus();
     void BuildToolbar();

@@ -14,6 +14,7 @@
 #include "app/shell/shell_services.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
+#include "app/window/window_commands.h"
 #include "explorer/paths.h"
 #include "startup/test_mode.h"
 #include "strings/app_strings.h"
@@ -124,200 +125,14 @@ void MainWindow::ExecuteCommand(int32_t command) {
     if (treeFocused && !CanExecute(command)) return;
     PaneView* a = ActivePane();
     if (!a) return;
-    std::weak_ptr<bool> weak = alive;
-    auto isAlive = [weak] {
-        auto a = weak.lock();
-        return a && *a;
-    };
-    switch (command) {
-    case Cmd::NewTab:
-        a->OpenTab(a->Location(), true, -1);
-        a->FocusView();
-        break;
-    case Cmd::CloseTab:
-        a->CloseTab(a->ActiveIndex());
-        break;
-    case Cmd::ReopenClosedTab:
-        a->ReopenClosedTab();
-        break;
-    case Cmd::DuplicateTab:
-        a->DuplicateTab(a->ActiveIndex());
-        break;
-    case Cmd::CloseOtherTabs:
-        a->CloseOtherTabs(a->ActiveIndex());
-        break;
-    case Cmd::NextTab:
-        a->CycleTab(1);
-        break;
-    case Cmd::PreviousTab:
-        a->CycleTab(-1);
-        break;
-    case Cmd::NewFolder:
-        NewFolder(*a);
-        break;
-    case Cmd::Open:
-        a->OpenSelection();
-        break;
-    case Cmd::OpenInNewTab:
-    case Cmd::OpenInNextPane:
-    case Cmd::Properties:
-    case Cmd::Cut:
-    case Cmd::Copy:
-    case Cmd::Delete:
-    case Cmd::DeletePermanently:
-    case Cmd::CopyPath:
-    case Cmd::CopyToNextPane:
-    case Cmd::MoveToNextPane:
-    case Cmd::OpenFileLocation:
-        // The same work as a menu's item for these rows: the selection as it is now.
-        RunOnTargets(*a, SelectionTargets(*a, -1), command);
-        break;
-    case Cmd::NewWindow:
-        if (!IsTestMode()) StartNewWindow();
-        break;
-    case Cmd::Exit:
+    if (command == Cmd::Exit) {
+        // The window may be gone: nothing else is done.
         Close();
         return;
-    case Cmd::Paste:
-        if (a->Location() != ThisPcLocation) PasteInto(a->Location());
-        break;
-    case Cmd::Rename:
-        a->RenameFocused();
-        break;
-    case Cmd::SelectAll:
-    case Cmd::InvertSelection:
-        if (treeFocused) a->FocusView();
-        if (command == Cmd::InvertSelection)
-            a->InvertSelection();
-        else
-            a->SelectAll();
-        break;
-    case Cmd::ShowHidden:
-        showHidden = !showHidden;
-        for (int i = 0; i < paneGrid->PaneCount(); ++i)
-            PaneAt(i)->ReapplyFilters();
-        if (treeShown) folderTree->Reveal(a->Location());
-        ScheduleSessionSave();
-        break;
-    case Cmd::Refresh:
-        a->Reload();
-        if (treeShown) folderTree->Reveal(a->Location());
-        break;
-    case Cmd::EqualizePanes:
-        paneGrid->Equalize();
-        break;
-    case Cmd::Back:
-        a->GoBack();
-        break;
-    case Cmd::Forward:
-        a->GoForward();
-        break;
-    case Cmd::Up:
-        a->GoUp();
-        break;
-    case Cmd::ThisPc:
-        a->Navigate(std::wstring(ThisPcLocation), L"");
-        break;
-    case Cmd::Desktop:
-    case Cmd::Documents:
-    case Cmd::Downloads:
-    case Cmd::HomeFolder: {
-        const KNOWNFOLDERID& id = command == Cmd::Desktop     ? FOLDERID_Desktop
-                                  : command == Cmd::Documents ? FOLDERID_Documents
-                                  : command == Cmd::Downloads ? FOLDERID_Downloads
-                                                              : FOLDERID_Profile;
-        const std::wstring path = Shell::KnownFolderPath(id);
-        if (!path.empty()) a->Navigate(path, L"");
-        break;
     }
-    case Cmd::NextPane:
-    case Cmd::PreviousPane:
-        PaneFocusNext(command == Cmd::NextPane);
-        break;
-    case Cmd::TypeAddress:
-        a->FocusAddressBar();
-        break;
-    case Cmd::Filter:
-        a->ShowFilter();
-        break;
-    case Cmd::KeyboardShortcuts:
-        ShowInfo(Handle(), Text(Str::KeyboardShortcutsTitle), Text(Str::KeyboardShortcutsText));
-        break;
-    case Cmd::About:
-        ShowInfo(Handle(), Text(Str::ProductName), FormatText(Str::AboutText, std::wstring(L"0.1.0")));
-        break;
-    case Cmd::ThemeSystem:
-    case Cmd::ThemeLight:
-    case Cmd::ThemeDark:
-        ApplyThemeChoice(command - Cmd::ThemeSystem);
-        break;
-    case Cmd::FolderTree:
-        ShowFolderTree(!treeShown);
-        break;
-    case Cmd::GoToFolderTree:
-        ShowFolderTree(true);
-        if (folderTree->IsTabStop()) folderTree->Focus(FocusReason::Keyboard);
-        break;
-    case Cmd::PickLayout:
-        if (picker->IsOpen())
-            picker->Close();
-        else
-            OpenLayoutPicker();
-        break;
-    case Cmd::SortAscending:
-    case Cmd::SortDescending:
-        SetSort(*a, int(a->State().sortKey), command == Cmd::SortAscending);
-        break;
-    case Cmd::FavoritesDropDown:
-        if (favoritesMenu->IsOpen())
-            favoritesMenu->Close();
-        else
-            OpenFavoritesMenu();
-        break;
-    case Cmd::AddFavorite: {
-        const std::wstring location = a->Location();
-        ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Add(location); });
-        break;
-    }
-    case Cmd::RemoveFavorite: {
-        const std::wstring location = a->Location();
-        ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Remove(location); });
-        break;
-    }
-    case Cmd::FavoritesBar:
-        favoritesBarShown = !favoritesBarShown;
-        favoritesBar->SetVisible(favoritesBarShown);
-        ScheduleSessionSave();
-        break;
-    default:
-        if (int i = Cmd::IndexIn(command, Cmd::LayoutBase, int32_t(AllLayouts().size())); i >= 0) {
-            paneGrid->SetLayout(AllLayouts()[size_t(i)], [this](int n) { return StartLocation(n); });
-            WatchPanes();
-            FocusActivePane();
-            if (treeShown)
-                if (PaneView* now = ActivePane()) folderTree->Reveal(now->Location());
-            UpdateTitle();
-            ScheduleSessionSave();
-        } else if (int p = Cmd::IndexIn(command, Cmd::ActivatePaneBase, Cmd::PaneCount); p >= 0) {
-            if (p < std::min(paneGrid->VisibleCount(), paneGrid->PaneCount()))
-                paneGrid->SetActivePane(p, true);
-        } else if (int m = Cmd::IndexIn(command, Cmd::ViewModeBase, Cmd::ViewModeCount); m >= 0) {
-            a->SetViewMode(ViewMode(m));
-        } else if (int k = Cmd::IndexIn(command, Cmd::SortKeyBase, Cmd::SortKeyCount); k >= 0) {
-            SetSort(*a, k, a->State().ascending);
-        } else if (int f = Cmd::IndexIn(command, Cmd::OpenFavoriteBase, int32_t(favoritesState.list.Count()));
-                   f >= 0) {
-            const std::wstring path = favoritesState.list.Entries()[size_t(f)];
-            if (!SameLocation(path, a->Location())) a->Navigate(path, L"");
-        } else if (int r =
-                       Cmd::IndexIn(command, Cmd::RemoveFavoriteBase, int32_t(favoritesState.list.Count()));
-                   r >= 0) {
-            const std::wstring path = favoritesState.list.Entries()[size_t(r)];
-            ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Remove(path); });
-        }
-        break;
-    }
-    if (isAlive()) UpdateCommandStates();
+    std::weak_ptr<bool> weak = alive;
+    WindowCommands::Run(*this, *a, command);
+    if (auto live = weak.lock(); live && *live) UpdateCommandStates();
 }
 
 void MainWindow::ShowFolderTree(bool show) {
