@@ -10,6 +10,7 @@
 #include "app/shell/change_watches.h"
 #include "app/shell/shell_context_menu.h"
 #include "app/shell/window_drop_target.h"
+#include "automation/script_runner.h"
 #include "explorer/favorites.h"
 #include "explorer/session_file.h"
 #include "startup/startup.h"
@@ -138,6 +139,8 @@ protected:
 private:
     // The handlers of the commands, one small function each.
     friend class WindowCommands;
+    // What a script reaches of the window.
+    friend class WindowScripting;
 
     void BuildUi();
     void BuildMenus();
@@ -183,10 +186,6 @@ private:
     PaneView* VisiblePaneAt(Zembra::Widget::Point client) const;
     int VisibleIndexOf(const PaneView* pane) const;
 
-    // Scripts.
-    void RunScriptStep();
-    void RunScriptCommand(const std::wstring& command);
-
     Zembra::Widget::Input::MenuBar* menuBar = nullptr; // children, owned by the tree
     Zembra::Widget::Input::Toolbar* toolbar = nullptr;
     FavoritesBarPlace* favoritesBar = nullptr;
@@ -220,7 +219,8 @@ private:
     bool sessionReadFailed = false;
     std::wstring sessionPath, favoritesPath;
     bool dataPathsGiven = false;
-    std::vector<std::wstring> scriptSteps;
+    std::unique_ptr<ScriptTarget> scripting;
+    std::unique_ptr<ScriptRunner> scriptRunner;
     std::function<int32_t()> closeQuestion;
     std::function<void(const std::wstring&)> showMessage;
 };
