@@ -5,6 +5,7 @@
 
 #include "app/panes/address_bar.h"
 #include "app/panes/pane_workers.h"
+#include "app/panes/tab_loads.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "explorer/filter.h"
@@ -16,57 +17,15 @@
 
 #include <windows.h>
 
-#include <chrono>
-#include <thread>
 
 namespace App {
 
 using Zembra::Explorer::FilterIsActive;
-using Zembra::Explorer::IndexRef;
 using Zembra::Explorer::SortOrder;
 using Zembra::Explorer::ThisPcLocation;
-using Zembra::Explorer::TreeIndex;
 using Zembra::Explorer::TreeIndexCache;
 using Zembra::Explorer::TreeSearchResult;
 using Zembra::Widget::Application;
-
-namespace {
-
-// Runs on a load thread: everything the pane shows of a folder, sorted and filtered.
-std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, SortOrder sort, bool showHidden,
-                                       const std::wstring& filter) {
-    auto result = std::make_shared<LoadResult>();
-    {
-        Zembra::ComScope com; // drive labels and type names ask the shell
-        result->listing = Zembra::Explorer::ListLocation(location);
-    }
-    TabRows::Prepare(*result, sort, showHidden, filter);
-    if (location != ThisPcLocation && result->listing.error == 0) {
-        ULARGE_INTEGER available{}, total{};
-        if (GetDiskFreeSpaceExW(Zembra::Explorer::ExtendedPath(location).c_str(), &available, &total,
-                                nullptr)) {
-            result->freeBytes = available.QuadPart;
-            result->totalBytes = total.QuadPart;
-        }
-    }
-    return result;
-}
-
-struct SearchJob {
-    PaneView* pane;
-    std::shared_ptr<bool> alive;
-    uint64_t tabId;
-    int64_t generation;
-    std::shared_ptr<std::atomic<int64_t>> token;
-    std::wstring root;
-    std::wstring filter;
-    SortOrder sort;
-    bool showHidden;
-    TreeIndexCache::Fresh fresh;
-    TreeIndexCache* cache;
-};
-
-} // namespace
 
 void PaneView::Load(Tab& tab, bool quiet) {
     tab.loading = true;
@@ -155,7 +114,7 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
                 if (tab.renameAfterLoad) RenameFocused();
             }
         }
-        lastWidth = -1;
+        columns.Forget();
         LayoutColumns(listView->Bounds().width);
         UpdateEmptyText();
         UpdateStatus();
@@ -189,66 +148,21 @@ void PaneView::PointSourceAtActive() {
 
 // ---- Subfolder search ----
 
-namespace {
-
-void RunSearch(const SearchJob& job) {
-    const Zembra::Explorer::Filter filter = Zembra::Explorer::CompileFilter(job.filter);
-    auto current = [&] { return job.token->load() == job.generation; };
-    auto post = [&](std::shared_ptr<const TreeSearchResult> result, bool final) {
-        PaneView* pane = job.pane;
-        auto alive = job.alive;
-        const uint64_t tabId = job.tabId;
-        const int64_t generation = job.generation;
-        Application::Post([pane, alive, tabId, generation, result = std::move(result), final] {
-            if (*alive) pane->ApplySearchResult(tabId, generation, result, final);
-        });
-    };
-    std::shared_ptr<TreeIndex> last;
-    bool lastComplete = true;
-    uint64_t lastIndexed = 0;
-    bool first = true;
-    while (current()) {
-        IndexRef ref = job.cache->Get(job.root, first ? job.fresh : TreeIndexCache::Fresh::AsIs);
-        first = false;
-        if (!ref.index) return;
-        if (ref.index != last || !lastComplete) {
-            auto result = std::make_shared<TreeSearchResult>(
-                Zembra::Explorer::SearchTree(*ref.index, filter, job.sort, job.showHidden,
-                                             PaneView::SearchRowLimit, [&] { return !current(); }));
-            if (!current()) return;
-            last = ref.index;
-            lastComplete = result->complete;
-            lastIndexed = result->indexed;
-            const bool final = result->complete && ref.settled;
-            post(std::move(result), final);
-            if (final) return;
-        } else if (ref.settled) {
-            post(nullptr, true);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        if (!current()) return;
-        if (!lastComplete && last) last->WaitForMore(lastIndexed, 1000);
-    }
-}
-
-} // namespace
-
 void PaneView::StartSearch(Tab& tab, Fresh fresh) {
     tab.searchGeneration += 1;
     tab.cancelToken->store(tab.searchGeneration);
     tab.rows.SearchStarted();
-    SearchJob job{this,
-                  alive,
-                  tab.id,
-                  tab.searchGeneration,
-                  tab.cancelToken,
-                  tab.rows.Listing().location,
-                  tab.rows.Filter(),
-                  tab.rows.Sort(),
-                  tab.rows.ShowHidden(),
-                  fresh,
-                  indexCache};
+    SearchJob job{tab.searchGeneration,  tab.cancelToken,   tab.rows.Listing().location,
+                  tab.rows.Filter(),     tab.rows.Sort(),   tab.rows.ShowHidden(),
+                  fresh,                 indexCache,        SearchRowLimit,
+                  {}};
+    // The application's queue outlives every pane; the token tells whether this one still exists.
+    job.post = [this, token = alive, tabId = tab.id, generation = tab.searchGeneration](
+                   std::shared_ptr<const TreeSearchResult> result, bool final) {
+        Application::Post([this, token, tabId, generation, result = std::move(result), final] {
+            if (*token) ApplySearchResult(tabId, generation, result, final);
+        });
+    };
     RunOnPaneWorker([job = std::move(job)] { RunSearch(job); });
 }
 

@@ -32,11 +32,8 @@ using Zembra::Explorer::FormatSize;
 using Zembra::Explorer::ThisPcLocation;
 using Zembra::Widget::Canvas;
 using Zembra::Widget::FocusReason;
-using Zembra::Widget::FontSpec;
 using Zembra::Widget::KeyEvent;
 namespace Modifiers = Zembra::Widget::Modifiers;
-using Zembra::Widget::TextLayout;
-using Zembra::Widget::TextOptions;
 using Zembra::Widget::Widget;
 using Zembra::Widget::Input::TextBox;
 using Zembra::Widget::List::ItemsView;
@@ -65,53 +62,9 @@ std::wstring TrimNewName(std::wstring_view text) {
 // ---- Columns ----
 
 void PaneView::LayoutColumns(float width) {
-    if (width <= 0) return;
     const Tab& tab = ActiveTab();
     const bool search = tab.rows.SearchShown();
-    const bool pc = tab.location == ThisPcLocation && !search;
-    if (width == lastWidth && pc == lastWasPc && search == lastWasSearch && lastKind >= 0) return;
-    lastWidth = width;
-    lastWasPc = pc;
-    lastWasSearch = search;
-    const int name = listView->ColumnIndexOf(NameColumn);
-    const int location = listView->ColumnIndexOf(LocationColumn);
-    const int date = listView->ColumnIndexOf(DateColumn);
-    const int type = listView->ColumnIndexOf(TypeColumn);
-    const int size = listView->ColumnIndexOf(SizeColumn);
-    if (lastKind != int(pc)) {
-        lastKind = int(pc);
-        listView->SetColumnWidth(size, pc ? 210.0f : 96.0f);
-    }
-    const float w = width;
-    bool showLocation = false, showDate, showType, showSize;
-    if (search) {
-        showLocation = w >= 340;
-        showDate = w >= 640;
-        showType = w >= 780;
-        showSize = w >= 460;
-    } else if (pc) {
-        showDate = false;
-        showType = w >= 480;
-        showSize = w >= 330;
-    } else {
-        showDate = w >= 430;
-        showType = w >= 580;
-        showSize = w >= 300;
-    }
-    listView->SetColumnVisible(location, showLocation);
-    listView->SetColumnVisible(date, showDate);
-    listView->SetColumnVisible(type, showType);
-    listView->SetColumnVisible(size, showSize);
-    const auto& columns = listView->Columns();
-    float rest = w - 14;
-    for (int index : {date, type, size})
-        if (columns[size_t(index)].visible) rest -= columns[size_t(index)].width;
-    if (showLocation) {
-        const float locationWidth = std::clamp(rest * 0.4f, 120.0f, 520.0f);
-        listView->SetColumnWidth(location, locationWidth);
-        rest -= locationWidth;
-    }
-    listView->SetColumnWidth(name, std::max(rest, 120.0f));
+    columns.Fit(*listView, width, tab.location == ThisPcLocation && !search, search);
 }
 
 // ---- Status line and empty text ----
@@ -143,12 +96,7 @@ void PaneView::UpdateStatus() {
         left = notice;
         right.clear();
     }
-    if (left == statusLeft && right == statusRight) return;
-    statusLeft = std::move(left);
-    statusRight = std::move(right);
-    statusLeftLayout = {};
-    statusRightLayout = {};
-    Invalidate();
+    if (status.Set(std::move(left), std::move(right))) Invalidate();
 }
 
 void PaneView::UpdateEmptyText() {
@@ -354,8 +302,7 @@ void PaneView::OnDescendantFocused(Widget* w) {
 }
 
 void PaneView::OnThemeChanged() {
-    statusLeftLayout = {};
-    statusRightLayout = {};
+    status.ThemeChanged();
 }
 
 // ---- Drop support ----
@@ -473,25 +420,7 @@ void PaneView::OnPaint(Canvas& canvas) {
     canvas.FillRect({0, 72 - hairline, bounds.width, hairline}, theme.dividerStroke);
     if (statusRect.height <= 0) return;
     canvas.FillRect({0, statusRect.y, bounds.width, hairline}, theme.dividerStroke);
-    FontSpec font;
-    font.size = theme.captionTextSize;
-    font.weight = 400;
-    TextOptions options;
-    options.verticalAlignment = 1;
-    if (!statusLeftLayout && !statusLeft.empty())
-        statusLeftLayout = TextLayout::Create(statusLeft, font, {100000, statusRect.height}, options);
-    if (!statusRightLayout && !statusRight.empty())
-        statusRightLayout = TextLayout::Create(statusRight, font, {100000, statusRect.height}, options);
-    const float leftWidth = statusLeftLayout ? statusLeftLayout.Size().width : 0;
-    if (statusLeftLayout)
-        canvas.DrawTextLayout(statusLeftLayout, {10, statusRect.y},
-                              notice.empty() ? theme.textSecondary : theme.textPrimary);
-    if (statusRightLayout) {
-        const float rightWidth = statusRightLayout.Size().width;
-        if (10 + leftWidth + 40 + rightWidth + 10 <= bounds.width)
-            canvas.DrawTextLayout(statusRightLayout, {bounds.width - 10 - rightWidth, statusRect.y},
-                                  theme.textSecondary);
-    }
+    status.Paint(canvas, theme, {0, statusRect.y, bounds.width, statusRect.height}, !notice.empty());
 }
 
 void PaneView::OnPaintOver(Canvas& canvas) {

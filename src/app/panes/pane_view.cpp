@@ -475,7 +475,7 @@ void PaneView::ShowActiveTab() {
     suppressFilterEvents = true;
     filterBox->SetText(tab.rows.Filter());
     suppressFilterEvents = false;
-    lastWidth = -1;
+    columns.Forget();
     LayoutColumns(listView->Bounds().width);
     UpdateTabStrip();
     UpdateNavButtons();

@@ -4,8 +4,10 @@
 // request overtook are dropped.
 #pragma once
 
+#include "app/panes/pane_columns.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_host.h"
+#include "app/panes/pane_status.h"
 #include "app/panes/pane_tab.h"
 #include "app/views/file_list_source.h"
 #include "explorer/tree_index_cache.h"
@@ -164,8 +166,8 @@ public:
     Zembra::Explorer::PaneRecord Record() const;
     bool IsActive() const { return active; }
     const ClosedTabs& Closed() const { return closedTabs; }
-    const std::wstring& StatusLeft() const { return statusLeft; }
-    const std::wstring& StatusRight() const { return statusRight; }
+    const std::wstring& StatusLeft() const { return status.Left(); }
+    const std::wstring& StatusRight() const { return status.Right(); }
     const std::wstring& EmptyText() const { return emptyText; }
     const std::wstring& Notice() const { return notice; }
     Rect StatusRect() const { return statusRect; }
@@ -289,17 +291,11 @@ private:
     bool reloadingViews = false;
     bool filterShown = false;
     uint64_t refreshTimer = 0;
-    float lastWidth = -1;
-    bool lastWasPc = false;
-    bool lastWasSearch = false;
-    int lastKind = -1; // 1 This PC, 0 elsewhere, -1 not laid out yet
+    PaneColumns columns;
     std::wstring notice;
     uint64_t noticeTimer = 0;
-    std::wstring statusLeft;
-    std::wstring statusRight;
+    PaneStatusLine status;
     std::wstring emptyText;
-    Zembra::Widget::TextLayout statusLeftLayout;
-    Zembra::Widget::TextLayout statusRightLayout;
     Rect statusRect;
 };
 

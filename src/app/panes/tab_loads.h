@@ -1,0 +1,41 @@
+// The work a tab sends to worker threads: reading a folder, and searching below it. Both run off
+// the UI thread and touch no widget; a search hands each answer to the job's own callback.
+#pragma once
+
+#include "app/panes/tab_rows.h"
+#include "explorer/tree_index_cache.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace App {
+
+// Everything the pane shows of a folder, sorted and filtered by the rules given, with its drive's
+// free and total space.
+std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, Zembra::Explorer::SortOrder sort,
+                                       bool showHidden, const std::wstring& filter);
+
+struct SearchJob {
+    int64_t generation = 0;
+    // The search goes on while the token holds its generation.
+    std::shared_ptr<std::atomic<int64_t>> token;
+    std::wstring root;
+    std::wstring filter;
+    Zembra::Explorer::SortOrder sort;
+    bool showHidden = false;
+    Zembra::Explorer::TreeIndexCache::Fresh fresh = Zembra::Explorer::TreeIndexCache::Fresh::AsIs;
+    Zembra::Explorer::TreeIndexCache* cache = nullptr;
+    size_t rowLimit = 0;
+    // Called on the search's thread with each new result (null when only the end is told) and
+    // whether it is the last.
+    std::function<void(std::shared_ptr<const Zembra::Explorer::TreeSearchResult>, bool final)> post;
+};
+
+// Searches the root's index as long as the job is current, again whenever the index grew, until
+// the index is complete and settled.
+void RunSearch(const SearchJob& job);
+
+} // namespace App
