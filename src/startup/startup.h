@@ -1,6 +1,7 @@
 // The program's start-up and shutdown order.
 #pragma once
 
+#include "app/window/explorer_window.h"
 #include "widget/core/kit.h"
 
 #include <windows.h>
@@ -11,14 +12,6 @@
 #include <string>
 
 namespace App {
-
-// What start-up needs of the main window.
-class ExplorerWindow {
-public:
-    virtual ~ExplorerWindow() = default;
-    virtual bool Open(int nCmdShow, const std::wstring& path, bool newWindow) = 0;
-    virtual void RunScript(const std::wstring& script) = 0;
-};
 
 // The steps of start-up and shutdown that reach outside this folder. Program() gives the real ones;
 // a test replaces some to drive the failure paths.

@@ -1,6 +1,6 @@
 #include "startup/startup.h"
 
-#include "startup/settings_key.h"
+#include "settings/settings_key.h"
 
 #include <gtest/gtest.h>
 

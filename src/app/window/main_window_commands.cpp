@@ -16,7 +16,7 @@
 #include "app/views/file_list_view.h"
 #include "app/window/window_commands.h"
 #include "explorer/paths.h"
-#include "startup/test_mode.h"
+#include "settings/test_mode.h"
 #include "strings/app_strings.h"
 #include "widget/core/application.h"
 #include "widget/core/kit.h"

@@ -8,7 +8,7 @@
 #include "app/shell/shell_services.h"
 #include "app/window/main_window.h"
 #include "explorer/paths.h"
-#include "startup/test_mode.h"
+#include "settings/test_mode.h"
 #include "strings/app_strings.h"
 #include "widget/input/context_menu.h"
 #include "widget/input/dialog.h"

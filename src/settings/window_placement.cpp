@@ -1,4 +1,4 @@
-#include "startup/window_placement.h"
+#include "settings/window_placement.h"
 
 namespace App {
 

@@ -1,6 +1,6 @@
-#include "startup/settings_key.h"
-#include "startup/test_mode.h"
-#include "startup/theme_choice.h"
+#include "settings/settings_key.h"
+#include "settings/test_mode.h"
+#include "settings/theme_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "startup/theme_choice.h"
+#include "settings/theme_choice.h"
 
 namespace App {
 

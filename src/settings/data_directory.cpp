@@ -1,7 +1,7 @@
-#include "startup/data_directory.h"
+#include "settings/data_directory.h"
 
 #include "platform/shell_items.h"
-#include "startup/test_mode.h"
+#include "settings/test_mode.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>

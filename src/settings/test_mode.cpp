@@ -1,4 +1,4 @@
-#include "startup/test_mode.h"
+#include "settings/test_mode.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "startup/data_directory.h"
+#include "settings/data_directory.h"
 
 #include "platform/shell_items.h"
-#include "startup/settings_key.h"
-#include "startup/theme_choice.h"
-#include "startup/window_placement.h"
+#include "settings/settings_key.h"
+#include "settings/theme_choice.h"
+#include "settings/window_placement.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "startup/settings_key.h"
+#include "settings/settings_key.h"
 
-#include "startup/test_mode.h"
+#include "settings/test_mode.h"
 
 namespace App {
 
