@@ -18,6 +18,7 @@
 using namespace App;
 using namespace TestWidgets;
 using Zembra::Explorer::FileEntry;
+using Zembra::Widget::List::ListContextRequest;
 using Zembra::Widget::List::ListDragRequest;
 using Zembra::Widget::List::ListRenameRequest;
 using Zembra::Widget::List::ListSelectionSnapshot;
@@ -338,4 +339,62 @@ TYPED_TEST(ItemViews, TheHoverFollowsMovingItemsOnlyWhileThePointerIsOverTheView
         EXPECT_EQ(view->HoverItem(), view->ItemAt(p));
         EXPECT_GE(view->HoverItem(), 0);
     }
+}
+
+TYPED_TEST(ItemViews, KeysAndTheRightButtonAskForWhatTheUserChose) {
+    this->Build(10);
+    TypeParam* view = this->view;
+    auto& selection = view->Selection();
+    std::vector<int64_t> opened;
+    std::vector<ListContextRequest> menus;
+    view->events.invoke = [&](int64_t item) { opened.push_back(item); };
+    view->events.contextRequest = [&](const ListContextRequest& r) { menus.push_back(r); };
+    this->Click(this->At(2));
+    EXPECT_TRUE(this->Key(VK_RETURN));
+    EXPECT_EQ(opened, (std::vector<int64_t>{2}));
+
+    // The menu key and Shift+F10 ask for the focused item, just below it; other F10s are not theirs.
+    EXPECT_TRUE(this->Key(VK_APPS));
+    EXPECT_TRUE(this->Key(VK_F10, Modifiers::Shift));
+    EXPECT_FALSE(this->Key(VK_F10));
+    EXPECT_FALSE(this->Key(VK_F10, Modifiers::Ctrl | Modifiers::Shift));
+    ASSERT_EQ(menus.size(), 2u);
+    const Rect box = view->ItemRect(2);
+    for (const ListContextRequest& menu : menus) {
+        EXPECT_EQ(menu.row, 2);
+        EXPECT_TRUE(menu.fromKeyboard);
+        EXPECT_EQ(menu.point.x, box.x + 24);
+        EXPECT_EQ(menu.point.y, box.y + box.height);
+    }
+
+    // Ctrl+Page Up and Down are the window's (it switches tabs), not a page.
+    EXPECT_FALSE(this->Key(VK_NEXT, Modifiers::Ctrl));
+    EXPECT_FALSE(this->Key(VK_PRIOR, Modifiers::Ctrl));
+    EXPECT_EQ(selection.Focus(), 2);
+    // Space toggles with Ctrl and selects alone without; Ctrl+A selects everything.
+    EXPECT_TRUE(this->Key(VK_SPACE, Modifiers::Ctrl));
+    EXPECT_EQ(selection.SelectedCount(), 0);
+    EXPECT_TRUE(this->Key(VK_SPACE));
+    EXPECT_EQ(selection.Ranges(), (std::vector<RowRange>{{2, 3}}));
+    EXPECT_TRUE(this->Key('A', Modifiers::Ctrl));
+    EXPECT_EQ(selection.SelectedCount(), 10);
+
+    // A right press on a selected item keeps the selection and asks at the release, for the item
+    // under the pointer; on the background it asks for the folder.
+    this->Press(this->At(5), 0, 2);
+    EXPECT_EQ(menus.size(), 2u) << "nothing before the release";
+    this->Release(this->At(5), 0, 2);
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_EQ(menus[2].row, 5);
+    EXPECT_FALSE(menus[2].fromKeyboard);
+    EXPECT_EQ(selection.SelectedCount(), 10);
+    this->Click(this->Background, 0, 2);
+    ASSERT_EQ(menus.size(), 4u);
+    EXPECT_EQ(menus[3].row, -1);
+    EXPECT_EQ(selection.SelectedCount(), 10);
+    // On an unselected item it selects that item alone.
+    selection.SelectOnly(0);
+    this->Click(this->At(7), 0, 2);
+    EXPECT_EQ(selection.Ranges(), (std::vector<RowRange>{{7, 8}}));
+    EXPECT_EQ(menus.back().row, 7);
 }
