@@ -9,6 +9,7 @@
 #include "settings/settings_key.h"
 #include "settings/test_mode.h"
 #include "settings/theme_choice.h"
+#include "usage/usage_stats.h"
 #include "widget/core/application.h"
 #include "widget/core/kit.h"
 
@@ -21,6 +22,11 @@ namespace App {
 namespace {
 
 constexpr wchar_t ProductName[] = L"ZuviroVodazezu";
+constexpr wchar_t ProductVersion[] = L"0.1.0";
+
+// Where usage reports are filed when the settings name a collector but no id or secret of their own.
+constexpr wchar_t DefaultMeasurementId[] = L"G-K7M2PQ4XRT";
+constexpr wchar_t DefaultApiSecret[] = L"Hq3sLm9TzpXc2Rb8wNvK_e";
 
 constexpr DWORD ScriptBufferChars = 32768;
 
@@ -77,7 +83,8 @@ StartupSteps StartupSteps::Program() {
         Zembra::Widget::Kit::Configure(ApplicationDefaults(testMode));
     };
     s.startUsageStatistics = [] {
-        // No usage client yet: nothing is collected or sent.
+        Zembra::Usage::Start({ProductName, ProductVersion, HKEY_CURRENT_USER, SettingsKey(), DefaultMeasurementId,
+                              DefaultApiSecret});
     };
     s.applyThemeChoice = [](DWORD theme) { Zembra::Widget::Kit::SetThemeChoice(int32_t(theme)); };
     s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return std::make_unique<MainWindow>(); };
@@ -93,7 +100,7 @@ StartupSteps StartupSteps::Program() {
     s.flushClipboard = [] { Shell::FlushClipboard(); };
     s.runningOperations = [] { return Shell::RunningOperations(); };
     s.sleep = [](DWORD ms) { Sleep(ms); };
-    s.flushUsageStatistics = [](DWORD) {};
+    s.flushUsageStatistics = [](DWORD milliseconds) { Zembra::Usage::Flush(int(milliseconds)); };
     return s;
 }
 
