@@ -45,9 +45,9 @@ uint64_t Animator::Animate(float from, float to, double duration, Easing easing,
                            std::function<void(float)> onUpdate, std::function<void()> onComplete,
                            bool repeat) {
     if (!(duration > 0) && !repeat) {
-        std::weak_ptr<bool> life = alive_;
+        const AliveGuard life = alive_.Guard();
         if (onUpdate) onUpdate(to);
-        if (!life.expired() && onComplete) onComplete();
+        if (life.Alive() && onComplete) onComplete();
         return 0;
     }
     // "Empty" is judged by what runs: ended entries wait in the list only until the outermost step
@@ -82,13 +82,13 @@ void Animator::Cancel(uint64_t id) {
     if (!stepping_) entries_.erase(it);
 }
 
-bool Animator::Finish(Entry& e, const std::weak_ptr<bool>& life) {
+bool Animator::Finish(Entry& e, const AliveGuard& life) {
     e.done = true;
     if (e.onUpdate) e.onUpdate(e.to);
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     // The final update may have cancelled its own animation: then it does not complete.
     if (!e.cancelled && e.onComplete) e.onComplete();
-    return !life.expired();
+    return life.Alive();
 }
 
 void Animator::EndStep(bool outer) {
@@ -98,7 +98,7 @@ void Animator::EndStep(bool outer) {
 }
 
 bool Animator::Step(double now) {
-    std::weak_ptr<bool> life = alive_;
+    const AliveGuard life = alive_.Guard();
     const bool outer = !stepping_;
     stepping_ = true;
     // Callbacks may add or cancel animations; the copy keeps every entry (and its callbacks) alive
@@ -116,7 +116,7 @@ bool Animator::Step(double now) {
             continue;
         }
         if (e.onUpdate) e.onUpdate(static_cast<float>(e.from + (e.to - e.from) * Ease(e.easing, t)));
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
     }
     EndStep(outer);
     return !entries_.empty();
@@ -127,7 +127,7 @@ bool Animator::Step() {
 }
 
 void Animator::FinishAll() {
-    std::weak_ptr<bool> life = alive_;
+    const AliveGuard life = alive_.Guard();
     const bool outer = !stepping_;
     stepping_ = true;
     const std::vector<std::shared_ptr<Entry>> copy = entries_;

@@ -2,6 +2,8 @@
 // timer per animation: while anything runs the host keeps asking for frames.
 #pragma once
 
+#include "platform/liveness.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,7 +71,7 @@ public:
 
 private:
     // Ends one entry with its final update and completion; false when a callback destroyed this.
-    bool Finish(Entry& e, const std::weak_ptr<bool>& life);
+    bool Finish(Entry& e, const AliveGuard& life);
     void EndStep(bool outer);
 
     std::vector<std::shared_ptr<Entry>> entries_; // in creation order
@@ -77,7 +79,7 @@ private:
     uint64_t nextId_ = 1;
     std::function<void()> wake_;
     bool stepping_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
 };
 
 } // namespace Zembra::Widget

@@ -12,14 +12,6 @@ namespace Zembra::Widget {
 
 namespace {
 
-constexpr uint32_t VkTab = 0x09;
-constexpr uint32_t VkAlt = 0x12;
-constexpr uint32_t VkEscape = 0x1B;
-constexpr uint32_t VkLeft = 0x25;
-constexpr uint32_t VkUp = 0x26;
-constexpr uint32_t VkRight = 0x27;
-constexpr uint32_t VkDown = 0x28;
-
 // Pre-order, skipping every subtree whose root is hidden or disabled by its own flag.
 void CollectLive(Widget& w, const std::function<bool(Widget&)>& wanted, std::vector<Widget*>& out) {
     if (!w.VisibleFlag() || !w.EnabledFlag()) return;
@@ -74,7 +66,7 @@ Widget* DeepestVisibleAt(Widget* w, Point local) {
 
 Host::Host()
     : timers([this](double seconds) { ScheduleTimerWakeup(seconds); }),
-      link(std::make_shared<Detail::HostLink>()), alive(std::make_shared<bool>(true)) {
+      link(std::make_shared<Detail::HostLink>()) {
     link->host = this;
     // The first frame of a new animation must not be missed.
     animator.SetWake([this] { Invalidate(); });
@@ -90,7 +82,7 @@ Host::~Host() {
     link->host = nullptr;
     link->window = nullptr;
     root.reset();
-    alive.reset();
+    alive.End();
 }
 
 // ---- Tree, theme, size ----
@@ -140,18 +132,18 @@ void Host::SetActive(bool a) {
         accessKeysShown = false;
         // As when the capture is lost: input after this must not bubble from a widget that still
         // believes it holds the pointer, nor find one pressed. The hooks may destroy anything.
-        std::weak_ptr<bool> life = alive;
+        const AliveGuard life = alive.Guard();
         std::shared_ptr<Detail::WidgetLink> holder = captured ? captured->Link() : nullptr;
         if (holder) {
             captured = nullptr;
             SetPointerCapture(false);
         }
         SetPressed(nullptr);
-        if (life.expired()) return;
+        if (!life.Alive()) return;
         if (holder && holder->widget && holder->widget->host == this) holder->widget->OnCaptureLost();
-        if (life.expired()) return;
+        if (!life.Alive()) return;
         HideTooltip();
-        if (life.expired()) return;
+        if (!life.Alive()) return;
     }
     Invalidate();
 }
@@ -178,9 +170,9 @@ void Host::RequestLayout() {
 bool Host::UpdateLayout() {
     // Animation callbacks run first, so what they change is laid out in this same pass. One of
     // them may close the window and destroy this host.
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     animator.Step();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     layoutDirty = false;
     if (root) {
         root->Measure(size);
@@ -310,7 +302,7 @@ void Host::SetPressed(Widget* w) {
 // ---- Bubbling ----
 
 Widget* Host::Bubble(Widget* first, const std::function<bool(Widget&)>& handler) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     if (dispatchDepth++ == 0) removedDuringDispatch.clear();
     Widget* result = nullptr;
     for (Widget* current = first; current;) {
@@ -319,7 +311,7 @@ Widget* Host::Bubble(Widget* first, const std::function<bool(Widget&)>& handler)
             continue;
         }
         bool handled = handler(*current);
-        if (life.expired()) return nullptr;
+        if (!life.Alive()) return nullptr;
         // A handler that removed its own widget (even one that reports success) ends the walk:
         // neither the widget nor its former parent may be touched.
         if (RemovedDuringDispatch(current)) break;
@@ -382,16 +374,16 @@ Widget* Host::BubbleIme(Widget* first, const ImeEvent& e) {
 // ---- Pointer input ----
 
 bool Host::SetHoverFlag(Detail::WidgetLink& link, bool on) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     Widget* w = link.widget;
     w->hovered = on;
     if (on)
         w->OnPointerEnter();
     else
         w->OnPointerLeave();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (link.widget) w->OnVisualStateChanged();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (link.widget) w->Invalidate();
     return true;
 }
@@ -418,21 +410,21 @@ void Host::FocusForPointerPress(Widget* w) {
 }
 
 bool Host::PointerDown(const PointerEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     lastPointer = e.position;
     HideTooltip();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (accessKeysShown) {
         accessKeysShown = false;
         Invalidate();
     }
     UpdateHover(e.position);
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     FocusForPointerPress(hovered);
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     const uint32_t releasesBefore = pointerReleases;
     Widget* handler = BubblePointerDown(captured ? captured : hovered, e);
-    if (life.expired() || !handler) return false;
+    if (!life.Alive() || !handler) return false;
     // A handler that ran a nested message loop (a message box after a double click) may have seen
     // the press end, here or in another window: nothing is captured or pressed after that.
     if (pointerReleases != releasesBefore || !ButtonStillDown(e.button)) return true;
@@ -445,50 +437,50 @@ bool Host::PointerDown(const PointerEvent& e) {
 }
 
 bool Host::PointerMove(const PointerEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     lastPointer = e.position;
     Widget* before = hovered;
     UpdateHover(e.position);
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     // Every move restarts the wait, so a tip shows only once the pointer rests; a tip on display
     // stays while the pointer moves within its widget.
     if (hovered != before || !tooltipShown) {
         HideTooltip();
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
         ArmTooltip();
     }
     return BubblePointerMove(captured ? captured : hovered, e) != nullptr;
 }
 
 bool Host::PointerUp(const PointerEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     ++pointerReleases;
     lastPointer = e.position;
     Widget* target = HitTest(e.position);
     Widget* wasPressed = pressed;
     pressed = nullptr;
     Widget* handler = BubblePointerUp(captured ? captured : target, e);
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (wasPressed && !RemovedDuringDispatch(wasPressed) && wasPressed->pressed) {
         wasPressed->pressed = 0;
         wasPressed->OnVisualStateChanged();
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
         Invalidate();
     }
     if (Widget* holder = captured) {
         captured = nullptr;
         SetPointerCapture(false);
         holder->OnCaptureLost();
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
     }
     UpdateHover(e.position);
     return handler != nullptr;
 }
 
 bool Host::PointerWheel(const WheelEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     HideTooltip();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     Widget* target = captured ? captured : HitTest(e.position);
     if (!target && root) {
         Rect b = root->Bounds();
@@ -499,77 +491,77 @@ bool Host::PointerWheel(const WheelEvent& e) {
 
 void Host::PointerLeave() {
     if (captured) return;
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     auto chain = ChainOf(hovered);
     hovered = nullptr;
     for (auto& l : chain)
         if (l->widget && l->widget->hovered && !SetHoverFlag(*l, false)) return;
-    if (!life.expired()) HideTooltip();
+    if (life.Alive()) HideTooltip();
 }
 
 void Host::CaptureLost() {
     Widget* holder = captured;
     if (!holder) return;
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     captured = nullptr;
     SetPressed(nullptr);
-    if (life.expired() || holder->host != this) return;
+    if (!life.Alive() || holder->host != this) return;
     holder->OnCaptureLost();
 }
 
 // ---- Keys ----
 
 bool Host::KeyDown(const KeyEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     if (keyDownPreview && keyDownPreview(e)) return true;
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     HideTooltip();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     // AltGr arrives as Ctrl+Alt and types a character: it shows no access keys.
-    if (e.key == VkAlt && !(e.modifiers & Modifiers::Ctrl) && !(focused && focused->WantsAltKeys())) {
+    if (e.key == VK_MENU && !(e.modifiers & Modifiers::Ctrl) && !(focused && focused->WantsAltKeys())) {
         if (!accessKeysShown) {
             accessKeysShown = true;
             Invalidate();
         }
         return false;
     }
-    if (e.key == VkEscape && accessKeysShown) {
+    if (e.key == VK_ESCAPE && accessKeysShown) {
         accessKeysShown = false;
         Invalidate();
     }
     if (BubbleKeyDown(focused ? focused : root.get(), e)) return true;
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (!(e.modifiers & (Modifiers::Ctrl | Modifiers::Alt))) {
-        if (e.key == VkTab) {
+        if (e.key == VK_TAB) {
             MoveFocus(!(e.modifiers & Modifiers::Shift));
             return true;
         }
-        bool arrow = e.key == VkLeft || e.key == VkUp || e.key == VkRight || e.key == VkDown;
+        bool arrow = e.key == VK_LEFT || e.key == VK_UP || e.key == VK_RIGHT || e.key == VK_DOWN;
         if (arrow && !(e.modifiers & Modifiers::Shift) && MoveFocusInGroup(e.key)) return true;
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
     }
     return OnUnhandledKeyDown(e);
 }
 
 bool Host::KeyUp(const KeyEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     if (keyUpPreview && keyUpPreview(e)) return true;
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     return BubbleKeyUp(focused ? focused : root.get(), e) != nullptr;
 }
 
 bool Host::Char(const CharEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     if (charPreview && charPreview(e)) return true;
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (e.system) return HandleAccessKey(e.codePoint);
     return BubbleChar(focused ? focused : root.get(), e) != nullptr;
 }
 
 bool Host::Ime(const ImeEvent& e) {
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     if (imePreview && imePreview(e)) return true;
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     return BubbleIme(focused ? focused : root.get(), e) != nullptr;
 }
 
@@ -592,7 +584,7 @@ bool Host::SetFocus(Widget* w, FocusReason reason) {
         }
         return true;
     }
-    std::weak_ptr<bool> life = alive;
+    const AliveGuard life = alive.Guard();
     std::shared_ptr<Detail::WidgetLink> target = w ? w->Link() : nullptr;
 
     // Every hook below may move focus itself; the host's pointer is re-checked after each, so that
@@ -602,9 +594,9 @@ bool Host::SetFocus(Widget* w, FocusReason reason) {
         focused = nullptr;
         old->focused = 0;
         old->OnFocusChanged(false);
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
         if (oldLink->widget) old->OnVisualStateChanged();
-        if (life.expired()) return false;
+        if (!life.Alive()) return false;
         if (oldLink->widget) old->Invalidate();
         if (focused) return focused == w;
         if (w && (!target->widget || !CanTakeFocus(w))) {
@@ -619,17 +611,17 @@ bool Host::SetFocus(Widget* w, FocusReason reason) {
     if (w) {
         w->focused = 1;
         w->OnFocusChanged(true);
-        if (life.expired() || focused != w) return false;
+        if (!life.Alive() || focused != w) return false;
         w->OnVisualStateChanged();
-        if (life.expired() || focused != w) return false;
+        if (!life.Alive() || focused != w) return false;
         w->Invalidate();
         for (Widget* a = w->parent; a; a = a->parent) {
             a->OnDescendantFocused(w);
-            if (life.expired() || focused != w) return false;
+            if (!life.Alive() || focused != w) return false;
         }
     }
     OnFocusChanged();
-    if (life.expired()) return false;
+    if (!life.Alive()) return false;
     if (w && focused == w)
         RaiseAccessibilityEvent(w, static_cast<int32_t>(AccessibilityEvent::FocusChanged), nullptr);
     return true;
@@ -663,7 +655,7 @@ bool Host::MoveFocusInGroup(uint32_t key) {
     ptrdiff_t count = static_cast<ptrdiff_t>(candidates.size());
     ptrdiff_t at = IndexOf(candidates, focused);
     if (count < 2 || at < 0) return false;
-    bool next = key == VkRight || key == VkDown;
+    bool next = key == VK_RIGHT || key == VK_DOWN;
     ptrdiff_t index = next ? (at + 1) % count : (at - 1 + count) % count;
     return SetFocus(candidates[index], FocusReason::Keyboard);
 }

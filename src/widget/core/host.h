@@ -9,6 +9,7 @@
 #include "widget/core/theme.h"
 #include "widget/core/timer_table.h"
 #include "widget/core/widget_info.h"
+#include "platform/liveness.h"
 #include "widget/core/widget_link.h"
 
 #include <cstdint>
@@ -195,7 +196,7 @@ private:
     std::vector<const Widget*> removedDuringDispatch; // compared, never dereferenced
     bool destroying = false;
     std::shared_ptr<Detail::HostLink> link;
-    std::shared_ptr<bool> alive;
+    Liveness alive;
     std::unique_ptr<Widget> root;
 };
 

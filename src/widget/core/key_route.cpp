@@ -25,7 +25,7 @@ public:
     // destroy the host (the dispatch then ends). The weak pointers come by value: the host's hook
     // that holds them is destroyed with the host, in the middle of the dispatch.
     template <class Event>
-    static bool Dispatch(std::weak_ptr<KeyRouter> weakRouter, std::weak_ptr<bool> hostAlive,
+    static bool Dispatch(std::weak_ptr<KeyRouter> weakRouter, AliveGuard hostAlive,
                          std::function<bool(const Event&)> RouteHandlers::*member, const Event& e) {
         std::shared_ptr<KeyRouter> router = weakRouter.lock();
         if (!router) return false;
@@ -34,7 +34,7 @@ public:
             const auto& handler = it->handlers.*member;
             if (!handler || !router->Has(it->id)) continue;
             if (handler(e)) return true;
-            if (hostAlive.expired()) return false;
+            if (!hostAlive.Alive()) return false;
         }
         return false;
     }
@@ -60,7 +60,7 @@ KeyRoute::KeyRoute(Host& host, RouteHandlers handlers) {
         router_ = std::make_shared<Detail::KeyRouter>();
         host.keyRouter = router_;
         std::weak_ptr<Detail::KeyRouter> router = router_;
-        std::weak_ptr<bool> alive = host.alive;
+        const AliveGuard alive = host.alive.Guard();
         using Router = Detail::KeyRouter;
         host.keyDownPreview = [router, alive](const KeyEvent& e) {
             return Router::Dispatch(router, alive, &RouteHandlers::keyDown, e);

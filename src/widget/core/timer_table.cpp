@@ -49,7 +49,7 @@ void TimerTable::ScheduleFromNow(double now) {
 }
 
 void TimerTable::RunTimers() {
-    std::weak_ptr<bool> alive = alive_;
+    const AliveGuard alive = alive_.Guard();
     const double now = clock_();
     std::vector<uint64_t> dueIds;
     for (const Entry& e : timers_)
@@ -74,7 +74,7 @@ void TimerTable::RunTimers() {
         ScheduleFromNow(clock_());
         callback();
         // The callback may have destroyed the host, and this table with it.
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         it = find(id);
         if (it != timers_.end()) it->running = false;
     }

@@ -2,6 +2,8 @@
 // which the host re-arms to the earliest due time after every change.
 #pragma once
 
+#include "platform/liveness.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,7 +54,7 @@ private:
     uint64_t nextTimerId_ = 1;
     std::function<void(double)> scheduleWakeup_;
     std::function<double()> clock_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
 };
 
 } // namespace Zembra::Widget

@@ -4,6 +4,8 @@
 #include "widget/graphics/access_key_text.h"
 #include "widget/graphics/canvas.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,8 +13,6 @@ namespace Zembra::Widget {
 
 namespace {
 
-constexpr uint32_t VkReturn = 0x0D;
-constexpr uint32_t VkSpace = 0x20;
 constexpr float MinButtonWidth = 32;
 constexpr float IconTextGap = 8;
 constexpr float ArrowWidth = 18;
@@ -158,11 +158,11 @@ std::wstring Button::AccessibleName() const {
 
 bool Button::OnKeyDown(const KeyEvent& e) {
     if (CtrlOrAlt(e)) return false;
-    if (e.key == VkSpace) {
+    if (e.key == VK_SPACE) {
         keyboardPressed_ = true;
         return true;
     }
-    if (e.key == VkReturn) {
+    if (e.key == VK_RETURN) {
         if (ActivatesOnEnter() && !e.repeat) Click();
         return true;
     }
@@ -170,7 +170,7 @@ bool Button::OnKeyDown(const KeyEvent& e) {
 }
 
 bool Button::OnKeyUp(const KeyEvent& e) {
-    if (CtrlOrAlt(e) || e.key != VkSpace || !keyboardPressed_) return false;
+    if (CtrlOrAlt(e) || e.key != VK_SPACE || !keyboardPressed_) return false;
     keyboardPressed_ = false;
     Click();
     return true;

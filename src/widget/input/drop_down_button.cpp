@@ -5,6 +5,8 @@
 #include "widget/core/window.h"
 #include "widget/graphics/canvas.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,6 @@ namespace Zembra::Widget {
 
 namespace {
 constexpr uint32_t ChevronDown = 0xE70D;
-constexpr uint32_t VkDown = 0x28;
 } // namespace
 
 Window* Detail::WindowOf(const Widget& w) {
@@ -23,7 +24,7 @@ Window* Detail::WindowOf(const Widget& w) {
 }
 
 bool Detail::OpensMenu(const KeyEvent& e) {
-    return e.key == VkDown && (e.modifiers & ~Modifiers::Alt) == 0;
+    return e.key == VK_DOWN && (e.modifiers & ~Modifiers::Alt) == 0;
 }
 
 // ---- DropDownButton ----
