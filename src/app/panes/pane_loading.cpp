@@ -306,7 +306,7 @@ void PaneView::ScheduleRefresh() {
         if (!*token) return;
         refreshTimer = 0;
         // A reload now would end the rename the user is typing: wait for it to finish.
-        if (renameEditor) {
+        if (rename->IsOpen()) {
             ScheduleRefresh();
             return;
         }

@@ -38,27 +38,6 @@ using Zembra::Widget::Widget;
 using Zembra::Widget::Input::TextBox;
 using Zembra::Widget::List::ItemsView;
 
-namespace {
-
-constexpr wchar_t InvalidNameCharacters[] = L"\\/:*?\"<>|";
-
-bool IsInvalidNameCharacter(wchar_t c) {
-    return std::wstring_view(InvalidNameCharacters).find(c) != std::wstring_view::npos;
-}
-
-// Trailing spaces and dots and leading spaces go: the system would drop them anyway.
-std::wstring TrimNewName(std::wstring_view text) {
-    size_t end = text.size();
-    while (end > 0 && (text[end - 1] == L' ' || text[end - 1] == L'.'))
-        --end;
-    size_t begin = 0;
-    while (begin < end && text[begin] == L' ')
-        ++begin;
-    return std::wstring(text.substr(begin, end - begin));
-}
-
-} // namespace
-
 // ---- Columns ----
 
 void PaneView::LayoutColumns(float width) {
@@ -136,102 +115,15 @@ void PaneView::ShowNotice(const std::wstring& text) {
 
 // ---- Rename ----
 
-TextBox* PaneView::MakeRenameEditor(const std::wstring& name, bool isFile) {
-    auto box = std::make_unique<TextBox>(name);
-    box->SetAccessibleName(Text(Str::Rename));
-    auto token = alive;
-    box->charFilter = [this, token](wchar_t c) {
-        if (!IsInvalidNameCharacter(c)) return true;
-        if (*token) ShowNotice(Text(Str::InvalidNameCharacters));
-        return false;
-    };
-    box->onSubmit = [this] { CommitFromEditor(); };
-    box->onFocusLost = [this] { CommitFromEditor(); };
-    size_t end = name.size();
-    if (isFile) {
-        const size_t dot = name.rfind(L'.');
-        if (dot != std::wstring::npos && dot > 0) end = dot;
-    }
-    box->Model().MoveCaret(0, false);
-    box->Model().MoveCaret(end, true);
-    return box.release();
-}
-
-Zembra::Widget::Rect PaneView::RenameEditorRect(const ListRenameRequest& request, bool fromGrid) {
-    // An icon tile's text has a rectangle of its own, sized for editing: covering the whole tile
-    // would hide its icon and reach over the tiles around it.
-    if (fromGrid) return request.textRect;
-    const Rect cell = request.cell;
-    return {cell.x - 3, cell.y - 1, cell.width + 8, cell.height + 2};
-}
-
 bool PaneView::BeginRenameEditor(const ListRenameRequest& request, bool fromGrid) {
-    if (renameEditor || request.row < 0 || request.row >= int64_t(source.RowCount())) return false;
+    if (rename->IsOpen() || request.row < 0 || request.row >= int64_t(source.RowCount())) return false;
     const FileEntry* e = source.EntryAt(request.row);
     if (!e || e->kind == EntryKind::Drive) return false;
-    // The path is taken now: rows may move before the commit (a search streams results, a
-    // refresh reorders them), and the commit must rename the item the user picked.
-    renamePath = source.FullPath(request.row);
-    renameOldName = e->name;
-    const bool isFile = e->kind == EntryKind::File;
-    std::unique_ptr<TextBox> box(MakeRenameEditor(renameOldName, isFile));
-    renameCommitted = false;
-    renameEditor = overlay->AddChild(std::move(box), RenameEditorRect(request, fromGrid));
-    renameEditor->Focus(FocusReason::Programmatic);
-    return true;
-}
-
-void PaneView::CommitFromEditor() {
-    if (!renameEditor || renameCommitted) return;
-    renameCommitted = true;
-    const std::wstring text = renameEditor->Text();
-    for (ItemsView* view : Views())
-        if (view->RenameOpen()) {
-            view->CommitRename(text);
-            return;
-        }
-    FinishRename(text);
-}
-
-void PaneView::OnRenameCommittedByView(int64_t, std::wstring_view text) {
-    FinishRename(std::wstring(text));
-}
-
-void PaneView::FinishRename(const std::wstring& text) {
-    const std::wstring path = renamePath;
-    const std::wstring oldName = renameOldName;
-    auto token = alive;
-    EndRenameEditor();
-    if (!*token) return;
-    const std::wstring name = TrimNewName(text);
-    if (name.empty() || name == oldName || path.empty()) return;
-    if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) {
-        host.PaneMessage(*this, Text(Str::InvalidNameCharacters));
-        return;
-    }
-    host.PaneRename(*this, path, name);
+    return rename->Begin(request, fromGrid, source.FullPath(request.row), e->name, e->kind == EntryKind::File);
 }
 
 void PaneView::CancelRename() {
-    if (!renameEditor) return;
-    // Marked before anything removes the editor: losing focus would otherwise commit it.
-    renameCommitted = true;
-    for (ItemsView* view : Views())
-        view->CancelRename();
-    EndRenameEditor();
-}
-
-void PaneView::EndRenameEditor() {
-    if (!renameEditor) return;
-    renameCommitted = true;
-    TextBox* editor = renameEditor;
-    const bool hadFocus = editor->IsFocused();
-    renameEditor = nullptr;
-    if (hadFocus) FocusList();
-    overlay->ClearPlacement(editor);
-    std::shared_ptr<Widget> removed(overlay->RemoveChild(editor).release());
-    // Its own handler may still be running: it goes on a later turn of the loop.
-    Zembra::Widget::Application::Post([removed] {});
+    rename->Cancel();
 }
 
 void PaneView::RenameFocused() {
@@ -254,7 +146,7 @@ bool PaneView::OnKeyDown(const KeyEvent& e) {
     if (e.modifiers & (Modifiers::Ctrl | Modifiers::Alt)) return false;
     Zembra::Widget::Host* h = GetHost();
     Widget* focused = h ? h->Focused() : nullptr;
-    if (e.key == VK_ESCAPE && renameEditor) {
+    if (e.key == VK_ESCAPE && rename->IsOpen()) {
         CancelRename();
         return true;
     }

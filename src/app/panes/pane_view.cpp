@@ -100,6 +100,14 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
         view->SetAccessibleName(Text(Str::FilesName));
         ConnectView(view, view == gridView);
     }
+    PaneRename::Hooks renameHooks;
+    renameHooks.notice = [this](const std::wstring& text) { ShowNotice(text); };
+    renameHooks.refuse = [this](const std::wstring& text) { host.PaneMessage(*this, text); };
+    renameHooks.rename = [this](const std::wstring& path, const std::wstring& name) {
+        host.PaneRename(*this, path, name);
+    };
+    renameHooks.focusList = [this] { FocusList(); };
+    rename = std::make_unique<PaneRename>(*overlay, Views(), alive, std::move(renameHooks));
 
     tabStrip->onSelect = [this](int index) { SelectTab(index); };
     tabStrip->onClose = [this](int index) { CloseTab(index); };
@@ -185,13 +193,9 @@ void PaneView::ConnectView(ItemsView* view, bool fromGrid) {
     events.renameRequest = [this, fromGrid](const ListRenameRequest& r) {
         return BeginRenameEditor(r, fromGrid);
     };
-    events.renameCommitted = [this](int64_t row, int, std::wstring_view text) {
-        OnRenameCommittedByView(row, text);
-    };
+    events.renameCommitted = [this](int64_t, int, std::wstring_view text) { rename->CommittedByView(text); };
     events.renameCancelled = [this] {
-        if (!renameEditor || reloadingViews) return;
-        renameCommitted = true;
-        EndRenameEditor();
+        if (!reloadingViews) rename->CancelledByView();
     };
     events.middleClick = [this](int64_t row) {
         const FileEntry* e = source.EntryAt(row);
@@ -262,7 +266,7 @@ void PaneView::ShownAgain() {
 }
 
 void PaneView::RestoreTabs(const Zembra::Explorer::PaneRecord& record) {
-    if (renameEditor) CancelRename();
+    if (rename->IsOpen()) CancelRename();
     for (auto& tab : tabs)
         StopSearch(*tab);
     std::vector<std::unique_ptr<Tab>> restored;
@@ -302,7 +306,7 @@ void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt
     const int count = int(tabs.size());
     const int at = insertAt < 0 ? activeIndex + 1 : std::clamp(insertAt, 0, count);
     if (activate) {
-        if (renameEditor) CancelRename();
+        if (rename->IsOpen()) CancelRename();
         ActiveTab().savedSelection = CaptureList();
         ActiveTab().savedSelectionValid = true;
         tabs.insert(tabs.begin() + at, std::move(tab));
@@ -318,7 +322,7 @@ void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt
 
 void PaneView::CloseTab(int index) {
     if (index < 0 || index >= int(tabs.size()) || tabs.size() == 1) return;
-    if (index == activeIndex && renameEditor) CancelRename();
+    if (index == activeIndex && rename->IsOpen()) CancelRename();
     Tab& closing = *tabs[size_t(index)];
     closedTabs.Push({closing.location, closing.Sort().key, closing.Sort().ascending, index, closing.viewMode});
     StopSearch(closing);
@@ -336,7 +340,7 @@ void PaneView::CloseTab(int index) {
 
 void PaneView::CloseOtherTabs(int keep) {
     if (keep < 0 || keep >= int(tabs.size()) || tabs.size() == 1) return;
-    if (renameEditor) CancelRename();
+    if (rename->IsOpen()) CancelRename();
     for (int i = 0; i < int(tabs.size()); ++i) {
         if (i == keep) continue;
         Tab& t = *tabs[size_t(i)];
@@ -396,7 +400,7 @@ void PaneView::ShowAndLoadActiveTab() {
 
 void PaneView::SelectTab(int index) {
     if (index < 0 || index >= int(tabs.size()) || index == activeIndex) return;
-    if (renameEditor) CancelRename();
+    if (rename->IsOpen()) CancelRename();
     ActiveTab().savedSelection = CaptureList();
     ActiveTab().savedSelectionValid = true;
     activeIndex = index;
@@ -536,7 +540,7 @@ void PaneView::Navigate(const std::wstring& path, const std::wstring& selectName
 
 void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName) {
     ++resolveGeneration;
-    if (renameEditor) CancelRename();
+    if (rename->IsOpen()) CancelRename();
     // The old folder's rows stay on the list until the new ones arrive or the loading delay ends:
     // it is not reloaded, so it keeps what it made to draw them. The icon grid starts afresh.
     ResetViews(gridShown);
@@ -720,7 +724,7 @@ void PaneView::ApplyViewMode() {
 void PaneView::SetViewMode(ViewMode mode) {
     Tab& tab = ActiveTab();
     if (tab.viewMode == mode) return;
-    if (renameEditor) CancelRename();
+    if (rename->IsOpen()) CancelRename();
     const bool wasGrid = gridShown;
     const bool toGrid = mode != ViewMode::Details;
     ListSelectionSnapshot snapshot;

@@ -7,6 +7,7 @@
 #include "app/panes/pane_columns.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_host.h"
+#include "app/panes/pane_rename.h"
 #include "app/panes/pane_status.h"
 #include "app/panes/pane_tab.h"
 #include "app/views/file_list_source.h"
@@ -143,7 +144,6 @@ public:
     void ShowNotice(const std::wstring& text);
     // The editor goes over the name cell of a details row, or over the text rectangle of a tile.
     bool BeginRenameEditor(const ListRenameRequest& request, bool fromGrid);
-    void EndRenameEditor();
 
     // Drop support; points in the pane's coordinates.
     std::wstring DropFolderAt(Point point, bool& otherFolder);
@@ -179,7 +179,7 @@ public:
     FileListView* List() const { return listView; }
     FileGridView* Grid() const { return gridView; }
     Zembra::Widget::OverlayLayer* Overlay() const { return overlay; }
-    Zembra::Widget::Input::TextBox* RenameEditor() const { return renameEditor; }
+    Zembra::Widget::Input::TextBox* RenameEditor() const { return rename->Editor(); }
     Zembra::Widget::Button* BackButton() const { return backButton; }
     Zembra::Widget::Button* ForwardButton() const { return forwardButton; }
     Zembra::Widget::Button* UpButton() const { return upButton; }
@@ -238,12 +238,9 @@ private:
     // Nothing selected and the top shown; reload = the views read their rows again.
     void ResetViews(bool reload = true);
     void SelectAndReveal(int64_t row, bool nearest);
-    static Rect RenameEditorRect(const ListRenameRequest& request, bool fromGrid);
     void ApplyViewMode();
     void CommitFromEditor();
-    void FinishRename(const std::wstring& text);
     void CancelRename();
-    void OnRenameCommittedByView(int64_t row, std::wstring_view text);
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
     void ConnectView(Zembra::Widget::List::ItemsView* view, bool fromGrid);
     bool OnViewKey(const Zembra::Widget::KeyEvent& e);
@@ -251,7 +248,6 @@ private:
     Zembra::Widget::List::ItemsView* ShownView() const { return shownView; }
     // The details view and the icon view, which the pane keeps alike where both need it.
     std::array<Zembra::Widget::List::ItemsView*, 2> Views() const;
-    Zembra::Widget::Input::TextBox* MakeRenameEditor(const std::wstring& name, bool isFile);
     bool FilterShownInRow(float width) const;
 
     PaneHost& host;
@@ -282,10 +278,7 @@ private:
     Zembra::Widget::OverlayLayer* overlay = nullptr;
 
     bool gridShown = false;
-    Zembra::Widget::Input::TextBox* renameEditor = nullptr; // a child of the overlay while it exists
-    bool renameCommitted = false;
-    std::wstring renamePath; // the renamed item, taken when the editor opened
-    std::wstring renameOldName;
+    std::unique_ptr<PaneRename> rename;
     bool suppressFilterEvents = false;
     // The pane is reloading its views: their rename ends with it, but the editor stays open.
     bool reloadingViews = false;
