@@ -14,6 +14,7 @@
 #include "app/shell/start_drag.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
+#include "app/window/item_actions.h"
 #include "explorer/paths.h"
 #include "explorer/text_file.h"
 #include "settings/data_directory.h"
@@ -591,7 +592,7 @@ void MainWindow::PaneContextMenu(PaneView& pane, long long row, Point point) {
     std::weak_ptr<bool> weak = alive;
     Application::Post([this, weak, index, row, point] {
         if (auto a = weak.lock(); !a || !*a) return;
-        ShowPaneContextMenu(index, row, point);
+        ItemActions::ShowPaneContextMenu(*this, index, row, point);
     });
 }
 

@@ -141,6 +141,8 @@ private:
     friend class WindowCommands;
     // What a script reaches of the window.
     friend class WindowScripting;
+    // What is done to the items a user chose.
+    friend class ItemActions;
 
     void BuildUi();
     void BuildMenus();
@@ -163,23 +165,10 @@ private:
     void SetSort(PaneView& pane, int key, bool ascending);
     void ShowFolderTree(bool show);
     void NewFolder(PaneView& pane);
-    // The selected rows of a pane's shown view with their kinds; with nothing selected, the row given
-    // (the one a menu was opened on), if any.
-    std::vector<MenuTarget> SelectionTargets(PaneView& pane, long long row);
-    // The state a menu's items were offered in: its pane's, with the targets as the selection.
-    CommandState MenuCommandState(const PaneMenuRequest& request);
-    // Runs a command that acts on items on exactly those items; false for any other command.
-    bool RunOnTargets(PaneView& pane, const std::vector<MenuTarget>& targets, int32_t command);
-    void ApplyPaneMenuVerb(PaneView& pane, const PaneMenuRequest& request, const std::wstring& verb);
-    void OpenFileLocation(PaneView& pane, const std::wstring& path);
-    void SendToNextPane(PaneView& pane, std::vector<std::wstring> paths, bool move);
-    void DeleteSelection(PaneView& pane, const std::vector<std::wstring>& paths, bool permanently);
-    void PasteInto(const std::wstring& folder);
     void RefreshVisiblePanes();
     void OpenLayoutPicker();
     void OpenFavoritesMenu();
     void StartNewWindow();
-    void ShowPaneContextMenu(int paneIndex, long long row, Zembra::Widget::Point point);
     void RunTabCommand(int32_t command);
     void FocusActivePane();
     PaneView* NextVisiblePane(bool forward) const;

@@ -6,6 +6,7 @@
 #include "app/panes/pane_layouts.h"
 #include "app/panes/pane_view.h"
 #include "app/shell/shell_services.h"
+#include "app/window/item_actions.h"
 #include "app/window/main_window.h"
 #include "explorer/paths.h"
 #include "settings/test_mode.h"
@@ -124,10 +125,10 @@ void WindowCommands::AddItemCommands(Table& t) {
            Cmd::DeletePermanently, Cmd::CopyPath, Cmd::CopyToNextPane, Cmd::MoveToNextPane,
            Cmd::OpenFileLocation},
           [](MainWindow& w, PaneView& a, int32_t command) {
-              w.RunOnTargets(a, w.SelectionTargets(a, -1), command);
+              ItemActions::RunOnTargets(w, a, ItemActions::SelectionTargets(a, -1), command);
           });
     t.Add({Cmd::Paste}, [](MainWindow& w, PaneView& a, int32_t) {
-        if (a.Location() != ThisPcLocation) w.PasteInto(a.Location());
+        if (a.Location() != ThisPcLocation) ItemActions::PasteInto(w, a.Location());
     });
     t.Add({Cmd::Rename}, [](MainWindow&, PaneView& a, int32_t) { a.RenameFocused(); });
     t.Add({Cmd::SelectAll, Cmd::InvertSelection}, [](MainWindow& w, PaneView& a, int32_t command) {
