@@ -9,7 +9,7 @@ namespace Zembra::Widget::Input {
 ContextMenu::ContextMenu() = default;
 
 ContextMenu::~ContextMenu() {
-    alive_.reset();
+    alive_.End();
     if (!session_) return;
     session_->onClosed = nullptr;
     session_->handler = nullptr;
@@ -30,16 +30,16 @@ void ContextMenu::ShowBelow(Window& owner, const Rect& r, bool fromKeyboard) {
 
 void ContextMenu::Show(Window& owner, const RECT& anchor, bool fromKeyboard) {
     Close();
-    std::weak_ptr<bool> alive = alive_;
+    const AliveGuard alive = alive_.Guard();
     // The handler reads onInvoke when it runs, so an owner may change it while the menu is open.
     auto handler = [this, alive](const MenuItem& item) {
-        if (alive.expired() || !onInvoke) return;
+        if (!alive.Alive() || !onInvoke) return;
         auto invoke = onInvoke;
         invoke(item);
     };
-    session_ = std::make_shared<MenuSession>(owner, &items, handler, submenuDelay, alive_);
+    session_ = std::make_shared<MenuSession>(owner, &items, handler, submenuDelay, alive_.Guard());
     session_->onClosed = [this, alive] {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         if (auto closed = onClosed) closed();
     };
     session_->Open(anchor, fromKeyboard);

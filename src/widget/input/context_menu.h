@@ -2,6 +2,7 @@
 // drop-down, the favorites menus. Owned by whoever shows it.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/core/geometry.h"
 #include "widget/input/menu_item.h"
 
@@ -43,7 +44,7 @@ private:
     void Show(Window& owner, const RECT& anchor, bool fromKeyboard);
 
     std::shared_ptr<MenuSession> session_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
 };
 
 } // namespace Zembra::Widget::Input

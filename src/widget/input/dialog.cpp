@@ -69,7 +69,7 @@ Dialog::Dialog(float contentWidth) : contentWidth_(contentWidth) {
 }
 
 Dialog::~Dialog() {
-    alive_.reset();
+    alive_.End();
 }
 
 Button* Dialog::DefaultButton() const {
@@ -153,10 +153,10 @@ int32_t Dialog::ShowModal(HWND owner) {
     }
     ShowWindow(hwnd, Options().activateOnShow ? SW_SHOW : SW_SHOWNA);
 
-    std::weak_ptr<bool> life = alive_;
+    const AliveGuard life = alive_.Guard();
     // The loop also ends when the dialog's window is destroyed under it.
-    Application::Instance().RunUntil([&] { return life.expired() || endRequested_; }, hwnd);
-    if (life.expired()) {
+    Application::Instance().RunUntil([&] { return !life.Alive() || endRequested_; }, hwnd);
+    if (!life.Alive()) {
         if (disabledOwner) EnableWindow(owner, TRUE);
         return ResultCancel;
     }

@@ -1,6 +1,7 @@
 // Modal dialogs over an owner window, a builder for simple ones, and the toolkit's message boxes.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/core/window.h"
 
 #include <cstdint>
@@ -62,7 +63,7 @@ private:
     Stack* content_ = nullptr;   // in the root, when built
     Stack* buttonRow_ = nullptr; // in the root, when built
     float contentWidth_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
 };
 
 // A message box's button: its text, the result it ends the box with, and its roles.

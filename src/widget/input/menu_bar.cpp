@@ -103,7 +103,7 @@ MenuBar::MenuBar() {
 }
 
 MenuBar::~MenuBar() {
-    alive_.reset();
+    alive_.End();
     DropSession();
 }
 
@@ -178,10 +178,10 @@ void MenuBar::OnDetached() {
 void MenuBar::InstallAttachRoute() {
     Host* host = RouteHost();
     if (!host || attachRoute_) return;
-    std::weak_ptr<bool> alive = alive_;
+    const AliveGuard alive = alive_.Guard();
     RouteHandlers handlers;
-    handlers.keyDown = [this, alive](const KeyEvent& e) { return !alive.expired() && OnAttachKeyDown(e); };
-    handlers.keyUp = [this, alive](const KeyEvent& e) { return !alive.expired() && OnAttachKeyUp(e); };
+    handlers.keyDown = [this, alive](const KeyEvent& e) { return alive.Alive() && OnAttachKeyDown(e); };
+    handlers.keyUp = [this, alive](const KeyEvent& e) { return alive.Alive() && OnAttachKeyUp(e); };
     attachRoute_ = std::make_unique<KeyRoute>(*host, std::move(handlers));
 }
 
@@ -193,14 +193,14 @@ void MenuBar::ActivateFromKeyboard() {
     RepaintButtons();
     Host* host = RouteHost();
     if (!host || keyboardRoute_) return;
-    std::weak_ptr<bool> alive = alive_;
+    const AliveGuard alive = alive_.Guard();
     RouteHandlers handlers;
     handlers.keyDown = [this, alive](const KeyEvent& e) {
-        return !alive.expired() && OnKeyboardModeKeyDown(e);
+        return alive.Alive() && OnKeyboardModeKeyDown(e);
     };
     // Typing in keyboard mode goes nowhere: the key that would have made the character already
     // decided what happens.
-    auto swallow = [this, alive] { return !alive.expired() && hot_ >= 0 && openIndex_ < 0; };
+    auto swallow = [this, alive] { return alive.Alive() && hot_ >= 0 && openIndex_ < 0; };
     handlers.character = [swallow](const CharEvent&) { return swallow(); };
     handlers.ime = [swallow](const ImeEvent&) { return swallow(); };
     keyboardRoute_ = std::make_unique<KeyRoute>(*host, std::move(handlers));
@@ -295,34 +295,34 @@ void MenuBar::OpenMenu(int32_t index, bool fromKeyboard) {
     openIndex_ = index;
     openedByKeyboard_ = fromKeyboard;
     keyboardRoute_.reset();
-    std::weak_ptr<bool> alive = alive_;
+    const AliveGuard alive = alive_.Guard();
     auto handler = [this, alive](const MenuItem& item) {
-        if (alive.expired() || !onInvoke) return;
+        if (!alive.Alive() || !onInvoke) return;
         auto invoke = onInvoke;
         invoke(item);
     };
-    auto session =
-        std::make_shared<MenuSession>(*window, &menus_[size_t(index)].items, handler, submenuDelay, alive_);
+    auto session = std::make_shared<MenuSession>(*window, &menus_[size_t(index)].items, handler, submenuDelay,
+                                                 alive_.Guard());
     session->onClosed = [this, alive] {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         openIndex_ = -1;
         hot_ = -1;
         keyboardRoute_.reset();
         RepaintButtons();
     };
     session->onNavigate = [this, alive](int32_t direction) {
-        if (alive.expired() || menus_.empty()) return false;
+        if (!alive.Alive() || menus_.empty()) return false;
         const int32_t count = int32_t(menus_.size());
         OpenMenu(((openIndex_ + direction) % count + count) % count, true);
         return true;
     };
     session->onPointerOverOwner = [this, alive](int32_t x, int32_t y) {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         int32_t over = ButtonAt(x, y);
         if (over >= 0 && over != openIndex_) OpenMenu(over, false);
     };
     session->onClickOutside = [this, alive](int32_t x, int32_t y) {
-        if (alive.expired()) return false;
+        if (!alive.Alive()) return false;
         int32_t over = ButtonAt(x, y);
         if (over < 0) return false;
         if (over == openIndex_)

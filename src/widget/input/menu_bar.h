@@ -3,6 +3,7 @@
 // between titles; with a menu open the pointer and Left/Right move between menus too.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/core/key_route.h"
 #include "widget/core/widget.h"
 #include "widget/graphics/text_layout.h"
@@ -126,7 +127,7 @@ private:
     std::unique_ptr<KeyRoute> keyboardRoute_;
     bool altDown_ = false;
     bool altCombo_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Liveness alive_;
 };
 
 } // namespace Zembra::Widget::Input

@@ -23,7 +23,7 @@ bool IsShiftOrCtrl(uint32_t key) {
 
 MenuSession::MenuSession(Window& window, std::vector<MenuItem>* rootItems,
                          std::function<void(const MenuItem&)> handler, double submenuDelay,
-                         std::weak_ptr<bool> ownerAlive)
+                         AliveGuard ownerAlive)
     : handler(std::move(handler)), submenuDelay(submenuDelay), window_(&window), windowLink_(window.Link()),
       rootItems_(rootItems), ownerAlive_(std::move(ownerAlive)) {}
 
@@ -230,9 +230,9 @@ void MenuSession::Invoke(int32_t level, int32_t index) {
     // The handler runs after the menu's windows are gone, from the UI loop, and only while the
     // owner lives: by then a text box may have been destroyed together with its menu.
     auto run = [alive = ownerAlive_, handler = handler, chosen = (*items)[size_t(index)]] {
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         if (chosen.action) chosen.action();
-        if (alive.expired()) return;
+        if (!alive.Alive()) return;
         if (handler) handler(chosen);
     };
     Close();

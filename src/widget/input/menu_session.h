@@ -4,6 +4,7 @@
 // chosen item's handler after the menu has closed.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/core/events.h"
 #include "widget/core/key_route.h"
 #include "widget/core/widget_link.h"
@@ -29,11 +30,11 @@ class MenuPanel;
 class MenuSession : public std::enable_shared_from_this<MenuSession> {
 public:
     // rootItems is observed: the owner keeps it alive and unchanged in size while the session is
-    // open (check and radio choices change it in place). ownerAlive is the owner's token: the chosen
+    // open (check and radio choices change it in place). ownerAlive watches the owner: the chosen
     // item's action and handler run later, from the UI loop, and only while it lives.
     MenuSession(Window& window, std::vector<MenuItem>* rootItems,
                 std::function<void(const MenuItem&)> handler, double submenuDelay,
-                std::weak_ptr<bool> ownerAlive);
+                AliveGuard ownerAlive);
     ~MenuSession();
     MenuSession(const MenuSession&) = delete;
     MenuSession& operator=(const MenuSession&) = delete;
@@ -86,7 +87,7 @@ private:
     Window* window_; // observed; checked through windowLink_
     std::weak_ptr<Detail::HostLink> windowLink_;
     std::vector<MenuItem>* rootItems_; // observed
-    std::weak_ptr<bool> ownerAlive_;
+    AliveGuard ownerAlive_;
     std::vector<Level> levels_;
     std::unique_ptr<KeyRoute> keyRoute_;
     bool showAccessKeys_ = false;

@@ -347,14 +347,14 @@ TEST_F(MenuWindowTest, DestroyingTheOwnerWhileAChosenCommandIsPostedRunsNothing)
 
 TEST_F(MenuWindowTest, ASessionDroppedWhileOpenClosesQuietly) {
     std::vector<MenuItem> items = {MenuItem::Command(1, L"&One")};
-    auto token = std::make_shared<bool>(true);
+    Zembra::Liveness owner;
     int closed = 0;
     {
-        MenuSession unshared(window, &items, {}, 0.35, token);
+        MenuSession unshared(window, &items, {}, 0.35, owner.Guard());
         unshared.Open({100, 100, 100, 100}, false);
         EXPECT_EQ(unshared.LevelCount(), 0u) << "a session that cannot keep itself alive does not open";
     }
-    auto session = std::make_shared<MenuSession>(window, &items, nullptr, 0.35, token);
+    auto session = std::make_shared<MenuSession>(window, &items, nullptr, 0.35, owner.Guard());
     session->onClosed = [&] { ++closed; };
     session->Open({100, 100, 100, 100}, false);
     ASSERT_EQ(session->LevelCount(), 1u);
