@@ -106,7 +106,7 @@ AddressBar::AddressBar() {
 }
 
 AddressBar::~AddressBar() {
-    *alive = false;
+    alive.End();
     // The box outlives this part of the bar; its focus loss must not reach a bar being destroyed.
     editBox->onSubmit = nullptr;
     editBox->onFocusLost = nullptr;
@@ -122,9 +122,9 @@ void AddressBar::SetLocation(const std::wstring& newLocation) {
     pressed = NoItem;
     if (hover >= int(segments.size())) hover = NoItem;
     // Ending the edit may run the owner's handler; the bar may be gone afterwards.
-    std::weak_ptr<bool> self = alive;
+    const Zembra::AliveGuard self = alive.Guard();
     EndEdit();
-    if (self.expired()) return;
+    if (!self.Alive()) return;
     Invalidate();
 }
 
@@ -147,13 +147,13 @@ void AddressBar::EndEdit() {
 void AddressBar::FinishEdit(bool cancel) {
     if (!editing || endingEdit) return;
     const bool hadFocus = editBox->IsFocused();
-    std::weak_ptr<bool> self = alive;
+    const Zembra::AliveGuard self = alive.Guard();
     editing = false;
     endingEdit = true;
     // Hiding the focused box takes focus from it, which reports a focus loss that must not end the
     // edit a second time.
     editBox->SetVisible(false);
-    if (self.expired()) return;
+    if (!self.Alive()) return;
     endingEdit = false;
     InvalidateLayout();
     Invalidate();
@@ -165,10 +165,10 @@ void AddressBar::FinishEdit(bool cancel) {
 
 void AddressBar::Submit() {
     const std::wstring text = editBox->Text();
-    std::weak_ptr<bool> self = alive;
+    const Zembra::AliveGuard self = alive.Guard();
     // Enter is a navigation, not a cancellation: the owner hears of it once, as onNavigate.
     FinishEdit(false);
-    if (self.expired() || !onNavigate) return;
+    if (!self.Alive() || !onNavigate) return;
     auto navigate = onNavigate;
     navigate(text, true);
 }
@@ -301,9 +301,9 @@ void AddressBar::OpenFoldersMenu() {
         foldersMenu->items.push_back(MenuItem::Command(i, MenuText(segments[size_t(i)].label)));
         paths.push_back(segments[size_t(i)].path);
     }
-    std::weak_ptr<bool> self = alive;
+    const Zembra::AliveGuard self = alive.Guard();
     foldersMenu->onInvoke = [this, self, paths](const MenuItem& item) {
-        if (self.expired() || item.id < 0 || item.id >= int(paths.size()) || !onNavigate) return;
+        if (!self.Alive() || item.id < 0 || item.id >= int(paths.size()) || !onNavigate) return;
         // Items run from the nearest hidden folder (the highest index) down to This PC.
         const std::wstring path = paths[paths.size() - 1 - size_t(item.id)];
         auto navigate = onNavigate;

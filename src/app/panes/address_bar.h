@@ -3,6 +3,7 @@
 // box for typing an address. It reports picked paths and typed text; loading is the pane's job.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/core/geometry.h"
 #include "widget/core/widget.h"
 #include "widget/graphics/text_layout.h"
@@ -103,7 +104,7 @@ private:
     bool endingEdit = false;
     Zembra::Widget::Input::TextBox* editBox = nullptr; // a child
     std::unique_ptr<Zembra::Widget::Input::ContextMenu> foldersMenu;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Zembra::Liveness alive;
 };
 
 } // namespace App

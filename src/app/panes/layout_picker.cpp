@@ -174,7 +174,7 @@ void LayoutPicker::Panel::OnPaint(Canvas& canvas) {
 LayoutPicker::LayoutPicker() = default;
 
 LayoutPicker::~LayoutPicker() {
-    *alive = false;
+    alive.End();
     route.reset();
     if (popup) popup->SetDismissedCallback(nullptr);
 }
@@ -214,11 +214,11 @@ void LayoutPicker::Show(Window& owner, const Rect& anchor, int current, bool fro
     popup->ShowAt(owner.Handle(), at.x, at.y, size.width);
     if (!popup->Shown()) return;
     RouteHandlers handlers;
-    std::weak_ptr<bool> life = alive;
+    const Zembra::AliveGuard life = alive.Guard();
     handlers.keyDown = [this, life](const KeyEvent& e) {
-        if (life.expired() || !panel) return false;
+        if (!life.Alive() || !panel) return false;
         const Panel::KeyResult result = panel->Key(e);
-        if (life.expired()) return true;
+        if (!life.Alive()) return true;
         if (result == Panel::KeyResult::Consumed) return true;
         Close();
         return result == Panel::KeyResult::Close;
@@ -236,9 +236,9 @@ void LayoutPicker::Close() {
 
 void LayoutPicker::Pick(int index) {
     Close();
-    std::weak_ptr<bool> life = alive;
+    const Zembra::AliveGuard life = alive.Guard();
     Application::Post([this, life, index] {
-        if (life.expired() || !onPick) return;
+        if (!life.Alive() || !onPick) return;
         auto pick = onPick;
         pick(index);
     });

@@ -2,6 +2,7 @@
 // or by the arrow keys.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/core/geometry.h"
 #include "widget/core/key_route.h"
 #include "widget/core/popup.h"
@@ -66,7 +67,7 @@ private:
     std::unique_ptr<Zembra::Widget::Popup> popup;
     Panel* panel = nullptr; // the popup's root
     std::unique_ptr<Zembra::Widget::KeyRoute> route;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Zembra::Liveness alive;
 };
 
 } // namespace App
