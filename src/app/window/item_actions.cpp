@@ -8,6 +8,7 @@
 #include "app/shell/file_operations.h"
 #include "app/shell/shell_services.h"
 #include "app/views/file_list_source.h"
+#include "app/window/window_favorites.h"
 #include "explorer/paths.h"
 #include "settings/test_mode.h"
 #include "widget/input/clipboard.h"
@@ -145,13 +146,14 @@ void ItemActions::ApplyPaneMenuChoice(MainWindow& w, const PaneMenuRequest& requ
         switch (chosen.command) {
         case Cmd::AddMenuFolderToFavorites:
             if (!request.paths.empty())
-                w.ChangeFavorites(
-                    [&](Zembra::Explorer::FavoriteList& list) { return list.Add(request.paths.front()); });
+                WindowFavorites::Change(
+                    w, [&](Zembra::Explorer::FavoriteList& list) { return list.Add(request.paths.front()); });
             break;
         case Cmd::RemoveMenuFolderFromFavorites:
             if (!request.paths.empty())
-                w.ChangeFavorites(
-                    [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(request.paths.front()); });
+                WindowFavorites::Change(w, [&](Zembra::Explorer::FavoriteList& list) {
+                    return list.Remove(request.paths.front());
+                });
             break;
         default:
             // Items that act on items act on the targets, judged as they were when the menu opened;

@@ -15,6 +15,8 @@
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/window/item_actions.h"
+#include "app/window/window_favorites.h"
+#include "app/window/window_session.h"
 #include "explorer/paths.h"
 #include "explorer/text_file.h"
 #include "settings/data_directory.h"
@@ -50,7 +52,6 @@ using Zembra::Explorer::ThisPcLocation;
 namespace {
 
 constexpr float MinTreeWidth = 140;
-constexpr float DefaultTreeWidth = 240;
 
 class PlainFolderTree : public FolderTreePlace {
 public:
@@ -165,7 +166,7 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
         sessionPath = SessionFilePath();
         favoritesPath = FavoritesFilePath();
     }
-    ReloadFavorites();
+    WindowFavorites::Reload(*this);
     BuildUi();
 
     WindowOptions options;
@@ -212,7 +213,7 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
     dropTarget.Register(Handle(), *this);
     AddClipboardFormatListener(Handle());
 
-    RestoreSession(startPath);
+    WindowSession::Restore(*this, startPath);
     opened = true;
     if (treeShown)
         if (PaneView* a = ActivePane()) folderTree->Reveal(a->Location());
@@ -265,99 +266,6 @@ void MainWindow::UpdateTitle() {
     SetTitle(FormatText(Str::WindowTitle, name));
 }
 
-// ---- Session ----
-
-std::wstring MainWindow::StartLocation(int paneNumber) {
-    const KNOWNFOLDERID* ids[] = {nullptr, &FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents,
-                                  &FOLDERID_Downloads};
-    if (paneNumber >= 1 && paneNumber <= 4) {
-        std::wstring path = Shell::KnownFolderPath(*ids[paneNumber]);
-        if (!path.empty()) return path;
-    }
-    return std::wstring(ThisPcLocation);
-}
-
-void MainWindow::RestoreSession(const std::wstring& startPath) {
-    showHidden = false;
-    treeShown = false;
-    treeWidth = DefaultTreeWidth;
-    favoritesBarShown = true;
-    std::wstring layoutId = L"2h";
-    bool haveSession = false;
-    Zembra::Explorer::SessionRecord record;
-    if (!sessionPath.empty()) {
-        Zembra::Explorer::SessionParse parse = Zembra::Explorer::LoadSession(sessionPath);
-        // A file that exists but could not be read is never overwritten by the defaults.
-        sessionReadFailed = parse.readFailed;
-        if (parse.ok) {
-            haveSession = true;
-            record = std::move(parse.record);
-            sessionText = Zembra::Explorer::SessionText(record);
-            showHidden = record.showHidden;
-            treeShown = record.showTree;
-            treeWidth = record.treeWidth;
-            favoritesBarShown = record.favoritesBar;
-            layoutId = record.layout;
-            const int count = std::min<int>(int(record.panes.size()), PaneGrid::MaxPanes);
-            paneGrid->EnsurePanes(count);
-            for (int i = 0; i < count; ++i)
-                PaneAt(i)->RestoreTabs(record.panes[size_t(i)]);
-        }
-    }
-    paneGrid->SetLayout(FindLayout(layoutId), [this](int n) { return StartLocation(n); });
-    if (haveSession) {
-        paneGrid->SetProportions(record.cols, record.rows);
-        const int active =
-            record.activePane >= 0 && record.activePane < paneGrid->PaneCount() ? record.activePane : 0;
-        paneGrid->SetActivePane(active, true);
-    } else {
-        paneGrid->SetActivePane(0, true);
-    }
-    if (!startPath.empty())
-        if (PaneView* a = ActivePane()) a->OpenTab(startPath, true, -1);
-    treeWidthInUse = -1;
-    LayoutMainGrid(Size().width);
-    favoritesBar->SetVisible(favoritesBarShown);
-    ShowFavorites();
-    BuildMenus();
-    BuildToolbar();
-    WatchPanes();
-}
-
-void MainWindow::ScheduleSessionSave() {
-    if (!opened || saveTimer != 0 || !Root()) return;
-    saveTimer = Root()->SetTimer(
-        2.0,
-        [this] {
-            saveTimer = 0;
-            SaveSession();
-        },
-        false);
-}
-
-void MainWindow::SaveSession() {
-    if (!opened || !paneGrid) return;
-    if (saveTimer != 0) {
-        if (Root()) Root()->KillTimer(saveTimer);
-        saveTimer = 0;
-    }
-    Zembra::Explorer::SessionRecord record;
-    record.layout = paneGrid->Layout().id;
-    record.cols = paneGrid->ColumnWeights();
-    record.rows = paneGrid->RowWeights();
-    for (int i = 0; i < paneGrid->PaneCount(); ++i) {
-        record.panes.push_back(PaneAt(i)->Record());
-    }
-    record.activePane = paneGrid->ActiveIndex();
-    record.showHidden = showHidden;
-    record.showTree = treeShown;
-    record.treeWidth = treeWidth;
-    record.favoritesBar = favoritesBarShown;
-    const std::wstring text = Zembra::Explorer::SessionText(record);
-    if (text == sessionText || sessionPath.empty() || sessionReadFailed) return;
-    if (Zembra::Explorer::SaveSession(sessionPath, record)) sessionText = text;
-}
-
 // ---- Change notifications ----
 
 void MainWindow::WatchPane(int index) {
@@ -388,47 +296,12 @@ void MainWindow::WatchPanes() {
         WatchPane(i);
 }
 
-// ---- Favorites ----
-
-bool MainWindow::ReloadFavorites() {
-    if (favoritesPath.empty()) return false;
-    const bool changed = Zembra::Explorer::ReloadFavorites(favoritesState, favoritesPath);
-    if (!favoritesState.readFailed) favoritesRefusalShown = false;
-    return changed;
+void MainWindow::ScheduleSessionSave() {
+    WindowSession::Schedule(*this);
 }
 
-void MainWindow::SaveFavorites() {
-    Zembra::Explorer::SaveFavorites(favoritesState, favoritesPath);
-}
-
-void MainWindow::ShowFavorites() {
-    if (favoritesBar)
-        favoritesBar->SetFavorites(Zembra::Explorer::FavoriteLabels(favoritesState.list),
-                                   favoritesState.list.Entries());
-    std::weak_ptr<bool> weak = alive;
-    Application::Post([this, weak] {
-        if (auto a = weak.lock(); !a || !*a) return;
-        BuildMenus();
-        UpdateCommandStates();
-    });
-    UpdateCommandStates();
-}
-
-void MainWindow::ChangeFavorites(const std::function<bool(FavoriteList&)>& change) {
-    const bool reloaded = ReloadFavorites();
-    if (favoritesState.readFailed) {
-        // The file is there but could not be read: a list saved now would hold only this change
-        // and lose every favorite in the file. The change is not made, and the user hears why once.
-        if (!favoritesRefusalShown) {
-            favoritesRefusalShown = true;
-            ShowMessage(FormatText(Str::FavoritesNotSaved, favoritesPath));
-        }
-        if (reloaded) ShowFavorites();
-        return;
-    }
-    const bool changed = change(favoritesState.list);
-    if (changed) SaveFavorites();
-    if (reloaded || changed) ShowFavorites();
+void MainWindow::SaveSession() {
+    WindowSession::Save(*this);
 }
 
 void MainWindow::ApplyThemeChoice(int32_t choice) {
@@ -455,7 +328,7 @@ bool MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         // Another window or program may have changed the favorites, the clipboard or the folders
         // meanwhile: every activation ends with the commands' states brought up to date.
         if (LOWORD(wParam) != WA_INACTIVE && opened) {
-            if (ReloadFavorites()) ShowFavorites();
+            if (WindowFavorites::Reload(*this)) WindowFavorites::Show(*this);
             UpdateCommandStates();
         }
         return false;

@@ -143,22 +143,20 @@ private:
     friend class WindowScripting;
     // What is done to the items a user chose.
     friend class ItemActions;
+    // The session file, read at the start and written after changes.
+    friend class WindowSession;
+    // The favorites file and the places that show the favorites.
+    friend class WindowFavorites;
 
     void BuildUi();
     void BuildMenus();
     void BuildToolbar();
     void SetToolbarItems(std::vector<Zembra::Widget::Input::ToolbarItem> items);
     void LayoutMainGrid(float width);
-    void RestoreSession(const std::wstring& startPath);
     bool ConfirmClose();
     void SavePlacement();
-    std::wstring StartLocation(int paneNumber);
     void WatchPane(int index);
     void WatchPanes();
-    bool ReloadFavorites();
-    void SaveFavorites();
-    void ShowFavorites();
-    void ChangeFavorites(const std::function<bool(Zembra::Explorer::FavoriteList&)>& change);
     // An error message in a message box, shown after the current work.
     void ShowMessage(const std::wstring& text);
     void ApplyThemeChoice(int32_t choice);

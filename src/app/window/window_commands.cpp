@@ -7,6 +7,8 @@
 #include "app/panes/pane_view.h"
 #include "app/shell/shell_services.h"
 #include "app/window/item_actions.h"
+#include "app/window/window_favorites.h"
+#include "app/window/window_session.h"
 #include "app/window/main_window.h"
 #include "explorer/paths.h"
 #include "settings/test_mode.h"
@@ -112,7 +114,8 @@ void WindowCommands::AddTabCommands(Table& t) {
     t.Add({Cmd::CloseTab}, [](MainWindow&, PaneView& a, int32_t) { a.CloseTab(a.ActiveIndex()); });
     t.Add({Cmd::ReopenClosedTab}, [](MainWindow&, PaneView& a, int32_t) { a.ReopenClosedTab(); });
     t.Add({Cmd::DuplicateTab}, [](MainWindow&, PaneView& a, int32_t) { a.DuplicateTab(a.ActiveIndex()); });
-    t.Add({Cmd::CloseOtherTabs}, [](MainWindow&, PaneView& a, int32_t) { a.CloseOtherTabs(a.ActiveIndex()); });
+    t.Add({Cmd::CloseOtherTabs},
+          [](MainWindow&, PaneView& a, int32_t) { a.CloseOtherTabs(a.ActiveIndex()); });
     t.Add({Cmd::NextTab}, [](MainWindow&, PaneView& a, int32_t) { a.CycleTab(1); });
     t.Add({Cmd::PreviousTab}, [](MainWindow&, PaneView& a, int32_t) { a.CycleTab(-1); });
 }
@@ -144,7 +147,8 @@ void WindowCommands::AddGoCommands(Table& t) {
     t.Add({Cmd::Back}, [](MainWindow&, PaneView& a, int32_t) { a.GoBack(); });
     t.Add({Cmd::Forward}, [](MainWindow&, PaneView& a, int32_t) { a.GoForward(); });
     t.Add({Cmd::Up}, [](MainWindow&, PaneView& a, int32_t) { a.GoUp(); });
-    t.Add({Cmd::ThisPc}, [](MainWindow&, PaneView& a, int32_t) { a.Navigate(std::wstring(ThisPcLocation), L""); });
+    t.Add({Cmd::ThisPc},
+          [](MainWindow&, PaneView& a, int32_t) { a.Navigate(std::wstring(ThisPcLocation), L""); });
     t.Add({Cmd::Desktop, Cmd::Documents, Cmd::Downloads, Cmd::HomeFolder},
           [](MainWindow&, PaneView& a, int32_t command) {
               const KNOWNFOLDERID& id = command == Cmd::Desktop     ? FOLDERID_Desktop
@@ -200,11 +204,12 @@ void WindowCommands::AddFavoriteCommands(Table& t) {
     });
     t.Add({Cmd::AddFavorite}, [](MainWindow& w, PaneView& a, int32_t) {
         const std::wstring location = a.Location();
-        w.ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Add(location); });
+        WindowFavorites::Change(w, [&](Zembra::Explorer::FavoriteList& list) { return list.Add(location); });
     });
     t.Add({Cmd::RemoveFavorite}, [](MainWindow& w, PaneView& a, int32_t) {
         const std::wstring location = a.Location();
-        w.ChangeFavorites([&](Zembra::Explorer::FavoriteList& list) { return list.Remove(location); });
+        WindowFavorites::Change(w,
+                                [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(location); });
     });
     t.Add({Cmd::FavoritesBar}, [](MainWindow& w, PaneView&, int32_t) {
         w.favoritesBarShown = !w.favoritesBarShown;
@@ -228,7 +233,7 @@ void WindowCommands::AddWindowCommands(Table& t) {
 void WindowCommands::AddGeneratedCommands(Table& t) {
     t.ranges.push_back({Cmd::LayoutBase, LayoutCount, [](MainWindow& w, PaneView&, int i) {
                             w.paneGrid->SetLayout(AllLayouts()[size_t(i)],
-                                                  [&w](int n) { return w.StartLocation(n); });
+                                                  [](int n) { return WindowSession::StartLocation(n); });
                             w.WatchPanes();
                             w.FocusActivePane();
                             if (w.treeShown)
@@ -250,8 +255,8 @@ void WindowCommands::AddGeneratedCommands(Table& t) {
                         }});
     t.ranges.push_back({Cmd::RemoveFavoriteBase, FavoriteCount, [](MainWindow& w, PaneView&, int r) {
                             const std::wstring path = w.favoritesState.list.Entries()[size_t(r)];
-                            w.ChangeFavorites(
-                                [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(path); });
+                            WindowFavorites::Change(
+                                w, [&](Zembra::Explorer::FavoriteList& list) { return list.Remove(path); });
                         }});
 }
 
