@@ -56,7 +56,7 @@ void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
         LoadingDelay,
         [this, token, tabId, generation] {
             if (!*token) return;
-            Tab* tab = FindTab(tabId);
+            Tab* tab = tabs.Find(tabId);
             if (!tab || !tab->loading || tab->loadGeneration != generation) return;
             tab->rows.Clear();
             if (IsActiveTab(*tab)) {
@@ -71,7 +71,7 @@ void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
 
 void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
                                bool quiet) {
-    Tab* found = FindTab(tabId);
+    Tab* found = tabs.Find(tabId);
     if (!found || found->loadGeneration != generation) return;
     Tab& tab = *found;
     tab.loading = false;
@@ -131,7 +131,7 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
     auto token = alive;
     host.PaneChanged(*this);
     if (!*token) return;
-    if (Tab* again = FindTab(tabId); again && again->reloadPending && !again->loading) Load(*again, true);
+    if (Tab* again = tabs.Find(tabId); again && again->reloadPending && !again->loading) Load(*again, true);
 }
 
 bool PaneView::FilterQualifies(const Tab& tab) const {
@@ -179,7 +179,7 @@ void PaneView::StopSearch(Tab& tab, bool leaving) {
 
 void PaneView::ApplySearchResult(uint64_t tabId, int64_t generation,
                                  const std::shared_ptr<const TreeSearchResult>& result, bool final) {
-    Tab* found = FindTab(tabId);
+    Tab* found = tabs.Find(tabId);
     if (!found || found->searchGeneration != generation || !FilterQualifies(*found)) return;
     Tab& tab = *found;
     const bool wasShown = tab.rows.SearchShown();
@@ -279,7 +279,7 @@ void PaneView::SetFilter(const std::wstring& text) {
 }
 
 void PaneView::ReapplyFilters() {
-    for (auto& tab : tabs)
+    for (auto& tab : tabs.All())
         if (tab->loadedOnce)
             ChangeRows(*tab, Fresh::AsIs, [] {});
         else

@@ -207,9 +207,9 @@ std::wstring PaneView::DropFolderAt(Point point, bool& otherFolder) {
         const int index = tabStrip->TabAt({point.x - strip.x, point.y - strip.y});
         if (index >= 0) {
             ClearDropHighlight();
-            const std::wstring& location = tabs[size_t(index)]->location;
+            const std::wstring& location = tabs.At(index).location;
             if (location == ThisPcLocation) return {};
-            otherFolder = index != activeIndex;
+            otherFolder = index != tabs.ActiveIndex();
             return location;
         }
     }

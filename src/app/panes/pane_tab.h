@@ -89,6 +89,59 @@ struct Tab {
     Zembra::Explorer::SortOrder Sort() const { return rows.Sort(); }
 };
 
+// A pane's tabs in their order, the shown one and the closed ones, without any widget: the pane
+// shows what this holds. Ids tell a tab's late answers apart once tabs move or close.
+class PaneTabs {
+public:
+    using List = std::vector<std::unique_ptr<Tab>>;
+
+    PaneTabs(); // one tab, at This PC
+
+    Tab& Active() { return *tabs_[size_t(active_)]; }
+    const Tab& Active() const { return *tabs_[size_t(active_)]; }
+    int ActiveIndex() const { return active_; }
+    int Count() const { return int(tabs_.size()); }
+    bool Has(int index) const { return index >= 0 && index < Count(); }
+    Tab& At(int index) { return *tabs_[size_t(index)]; }
+    const Tab& At(int index) const { return *tabs_[size_t(index)]; }
+    const List& All() const { return tabs_; }
+    Tab* Find(uint64_t id);
+    bool IsActive(const Tab& tab) const { return &Active() == &tab; }
+    const ClosedTabs& Closed() const { return closed_; }
+
+    // A new tab at location (This PC when empty) in the shown tab's order and view, its history
+    // starting there.
+    std::unique_ptr<Tab> Make(const std::wstring& location);
+    // The record's tabs, each with a history of its own place. Tabs without a location are
+    // dropped and the saved shown tab keeps its place among the rest; none left gives This PC.
+    void Restore(const Zembra::Explorer::PaneRecord& record);
+    // Inserts the tab at insertAt (clamped), or after the shown one when negative; activate makes
+    // it the shown tab. Returns where it went.
+    int Insert(std::unique_ptr<Tab> tab, int insertAt, bool activate);
+    void Select(int index) { active_ = index; }
+    // Closes the tab at index into the closed list; true when it was the shown one. The last tab
+    // stays: check CanClose first.
+    bool CanClose(int index) const { return Has(index) && Count() > 1; }
+    bool Close(int index);
+    // Closes every tab but keep; true when the shown tab was among them.
+    bool CloseOthers(int keep);
+    // The shown tab stays shown wherever it moves to. False when nothing moved.
+    bool Move(int from, int to);
+    // The most recently closed tab, taken off the list.
+    bool PopClosed(ClosedTab& tab) { return closed_.Pop(tab); }
+    // Every tab as the session keeps it.
+    Zembra::Explorer::PaneRecord Record() const;
+
+private:
+    std::unique_ptr<Tab> NewTab(const std::wstring& location);
+    void Remember(const Tab& tab, int index);
+
+    List tabs_;
+    int active_ = 0;
+    ClosedTabs closed_;
+    uint64_t nextId_ = 1;
+};
+
 // What the window reads of a pane's active tab, in one record.
 struct PaneState {
     std::wstring location;      // where the tab is, or is going

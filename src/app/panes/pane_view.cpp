@@ -154,15 +154,13 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
         host.PaneChanged(*this);
     };
 
-    tabs.push_back(MakeTab(std::wstring(ThisPcLocation)));
-    tabs.back()->history.Push(tabs.back()->location);
     ShowActiveTab();
     Load(ActiveTab(), false);
 }
 
 PaneView::~PaneView() {
     *alive = false;
-    for (auto& tab : tabs)
+    for (auto& tab : tabs.All())
         tab->cancelToken->store(-1);
 }
 
@@ -236,24 +234,6 @@ Zembra::Widget::Models::SelectionModel& PaneView::ShownSelection() const {
 
 // ---- Tabs ----
 
-std::unique_ptr<Tab> PaneView::MakeTab(const std::wstring& location) {
-    auto tab = std::make_unique<Tab>();
-    tab->id = nextTabId++;
-    tab->location = location.empty() ? std::wstring(ThisPcLocation) : location;
-    if (!tabs.empty()) {
-        const Tab& from = ActiveTab();
-        tab->rows.SetSort(from.rows.Sort());
-        tab->viewMode = from.viewMode;
-    }
-    return tab;
-}
-
-Tab* PaneView::FindTab(uint64_t id) {
-    for (auto& tab : tabs)
-        if (tab->id == id) return tab.get();
-    return nullptr;
-}
-
 void PaneView::StartAt(const std::wstring& location) {
     Zembra::Explorer::PaneRecord record;
     record.tabs.push_back({location, SortKey::Name, true, ViewMode::Details});
@@ -267,70 +247,33 @@ void PaneView::ShownAgain() {
 
 void PaneView::RestoreTabs(const Zembra::Explorer::PaneRecord& record) {
     if (rename->IsOpen()) CancelRename();
-    for (auto& tab : tabs)
+    for (auto& tab : tabs.All())
         StopSearch(*tab);
-    std::vector<std::unique_ptr<Tab>> restored;
-    // Tabs without a location are dropped; the saved active tab keeps its place among the rest.
-    int active = record.activeTab;
-    for (size_t i = 0; i < record.tabs.size(); ++i) {
-        const auto& saved = record.tabs[i];
-        if (saved.location.empty()) {
-            if (int(i) < record.activeTab) --active;
-            continue;
-        }
-        auto tab = std::make_unique<Tab>();
-        tab->id = nextTabId++;
-        tab->location = saved.location;
-        tab->rows.SetSort({saved.sortKey, saved.ascending});
-        tab->viewMode = saved.viewMode;
-        tab->history.Push(tab->location);
-        restored.push_back(std::move(tab));
-    }
-    if (restored.empty()) {
-        auto tab = std::make_unique<Tab>();
-        tab->id = nextTabId++;
-        tab->location = std::wstring(ThisPcLocation);
-        tab->history.Push(tab->location);
-        restored.push_back(std::move(tab));
-    }
-    tabs = std::move(restored);
-    activeIndex = std::clamp(active, 0, int(tabs.size()) - 1);
+    tabs.Restore(record);
     ShowActiveTab();
     Load(ActiveTab(), false);
     host.PaneChanged(*this);
 }
 
 void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt) {
-    auto tab = MakeTab(location);
-    tab->history.Push(tab->location);
-    const int count = int(tabs.size());
-    const int at = insertAt < 0 ? activeIndex + 1 : std::clamp(insertAt, 0, count);
+    auto tab = tabs.Make(location);
     if (activate) {
         if (rename->IsOpen()) CancelRename();
-        ActiveTab().savedSelection = CaptureList();
-        ActiveTab().savedSelectionValid = true;
-        tabs.insert(tabs.begin() + at, std::move(tab));
-        activeIndex = at;
+        SaveShownSelection();
+        tabs.Insert(std::move(tab), insertAt, true);
         ShowAndLoadActiveTab();
     } else {
-        tabs.insert(tabs.begin() + at, std::move(tab));
-        if (activeIndex >= at) ++activeIndex;
+        tabs.Insert(std::move(tab), insertAt, false);
         UpdateTabStrip();
     }
     host.PaneChanged(*this);
 }
 
 void PaneView::CloseTab(int index) {
-    if (index < 0 || index >= int(tabs.size()) || tabs.size() == 1) return;
-    if (index == activeIndex && rename->IsOpen()) CancelRename();
-    Tab& closing = *tabs[size_t(index)];
-    closedTabs.Push({closing.location, closing.Sort().key, closing.Sort().ascending, index, closing.viewMode});
-    StopSearch(closing);
-    const bool wasActive = index == activeIndex;
-    tabs.erase(tabs.begin() + index);
-    if (index < activeIndex) --activeIndex;
-    if (wasActive) {
-        activeIndex = std::min(activeIndex, int(tabs.size()) - 1);
+    if (!tabs.CanClose(index)) return;
+    if (index == tabs.ActiveIndex() && rename->IsOpen()) CancelRename();
+    StopSearch(tabs.At(index));
+    if (tabs.Close(index)) {
         ShowAndLoadActiveTab();
     } else {
         UpdateTabStrip();
@@ -339,20 +282,11 @@ void PaneView::CloseTab(int index) {
 }
 
 void PaneView::CloseOtherTabs(int keep) {
-    if (keep < 0 || keep >= int(tabs.size()) || tabs.size() == 1) return;
+    if (!tabs.CanClose(keep)) return;
     if (rename->IsOpen()) CancelRename();
-    for (int i = 0; i < int(tabs.size()); ++i) {
-        if (i == keep) continue;
-        Tab& t = *tabs[size_t(i)];
-        closedTabs.Push({t.location, t.Sort().key, t.Sort().ascending, i, t.viewMode});
-        StopSearch(t);
-    }
-    const bool wasActive = keep == activeIndex;
-    auto kept = std::move(tabs[size_t(keep)]);
-    tabs.clear();
-    tabs.push_back(std::move(kept));
-    activeIndex = 0;
-    if (!wasActive) {
+    for (int i = 0; i < tabs.Count(); ++i)
+        if (i != keep) StopSearch(tabs.At(i));
+    if (tabs.CloseOthers(keep)) {
         ShowAndLoadActiveTab();
     } else {
         UpdateTabStrip();
@@ -375,18 +309,15 @@ PaneState PaneView::State() const {
     state.viewMode = tab.viewMode;
     state.canGoBack = tab.history.CanGoBack();
     state.canGoForward = tab.history.CanGoForward();
-    state.tabCount = TabCount();
-    state.activeTab = activeIndex;
-    state.closedTabCount = int(closedTabs.Entries().size());
+    state.tabCount = tabs.Count();
+    state.activeTab = tabs.ActiveIndex();
+    state.closedTabCount = int(tabs.Closed().Entries().size());
     return state;
 }
 
-Zembra::Explorer::PaneRecord PaneView::Record() const {
-    Zembra::Explorer::PaneRecord record;
-    for (const auto& tab : tabs)
-        record.tabs.push_back({tab->location, tab->Sort().key, tab->Sort().ascending, tab->viewMode});
-    record.activeTab = activeIndex;
-    return record;
+void PaneView::SaveShownSelection() {
+    ActiveTab().savedSelection = CaptureList();
+    ActiveTab().savedSelectionValid = true;
 }
 
 void PaneView::ShowAndLoadActiveTab() {
@@ -399,24 +330,23 @@ void PaneView::ShowAndLoadActiveTab() {
 }
 
 void PaneView::SelectTab(int index) {
-    if (index < 0 || index >= int(tabs.size()) || index == activeIndex) return;
+    if (!tabs.Has(index) || index == tabs.ActiveIndex()) return;
     if (rename->IsOpen()) CancelRename();
-    ActiveTab().savedSelection = CaptureList();
-    ActiveTab().savedSelectionValid = true;
-    activeIndex = index;
+    SaveShownSelection();
+    tabs.Select(index);
     ShowAndLoadActiveTab();
     host.PaneChanged(*this);
 }
 
 void PaneView::CycleTab(int delta) {
-    const int count = int(tabs.size());
+    const int count = tabs.Count();
     if (count < 2) return;
-    SelectTab(((activeIndex + delta) % count + count) % count);
+    SelectTab(((tabs.ActiveIndex() + delta) % count + count) % count);
 }
 
 void PaneView::DuplicateTab(int index) {
-    if (index < 0 || index >= int(tabs.size())) return;
-    const Tab& from = *tabs[size_t(index)];
+    if (!tabs.Has(index)) return;
+    const Tab& from = tabs.At(index);
     const SortOrder sort = from.Sort();
     const ViewMode mode = from.viewMode;
     OpenTab(from.location, true, index + 1);
@@ -443,22 +373,15 @@ void PaneView::SelectAll() {
 }
 
 void PaneView::MoveTab(int from, int to) {
-    const int count = int(tabs.size());
-    if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
-    const Tab* activeTab = tabs[size_t(activeIndex)].get();
-    auto moving = std::move(tabs[size_t(from)]);
-    tabs.erase(tabs.begin() + from);
-    tabs.insert(tabs.begin() + to, std::move(moving));
-    for (int i = 0; i < count; ++i)
-        if (tabs[size_t(i)].get() == activeTab) activeIndex = i;
+    if (!tabs.Move(from, to)) return;
     UpdateTabStrip();
     host.PaneChanged(*this);
 }
 
 void PaneView::ReopenClosedTab() {
     ClosedTab closed;
-    if (!closedTabs.Pop(closed)) return;
-    OpenTab(closed.location, true, std::min(int(tabs.size()), closed.index));
+    if (!tabs.PopClosed(closed)) return;
+    OpenTab(closed.location, true, std::min(tabs.Count(), closed.index));
     ActiveTab().rows.SetSort({closed.sortKey, closed.ascending});
     listView->SetSortState({ColumnOfSortKey(closed.sortKey), !closed.ascending});
     SetViewMode(closed.viewMode);
@@ -490,7 +413,7 @@ void PaneView::ShowActiveTab() {
 
 void PaneView::UpdateTabStrip() {
     std::vector<TabItem> items;
-    for (auto& tab : tabs) {
+    for (auto& tab : tabs.All()) {
         TabItem item;
         item.isPc = tab->location == ThisPcLocation;
         item.title = item.isPc ? Text(Str::ThisPc) : Zembra::Explorer::LeafName(tab->location);
@@ -498,7 +421,7 @@ void PaneView::UpdateTabStrip() {
         item.toolTip = item.isPc ? Text(Str::ThisPc) : tab->location;
         items.push_back(std::move(item));
     }
-    tabStrip->SetTabs(std::move(items), activeIndex);
+    tabStrip->SetTabs(std::move(items), tabs.ActiveIndex());
 }
 
 void PaneView::UpdateNavButtons() {
@@ -704,7 +627,7 @@ void PaneView::OpenTargets(const std::vector<OpenTarget>& targets) {
     }
     if (folders.empty()) return;
     for (size_t i = 1; i < folders.size(); ++i)
-        OpenTab(folders[i], false, activeIndex + int(i));
+        OpenTab(folders[i], false, tabs.ActiveIndex() + int(i));
     Navigate(folders.front(), L"");
 }
 

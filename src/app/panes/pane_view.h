@@ -151,11 +151,11 @@ public:
     void ClearDropHighlight();
 
     // Queries.
-    Tab& ActiveTab() { return *tabs[size_t(activeIndex)]; }
-    const Tab& ActiveTab() const { return *tabs[size_t(activeIndex)]; }
-    int ActiveIndex() const { return activeIndex; }
-    int TabCount() const { return int(tabs.size()); }
-    const Tab& TabAt(int index) const { return *tabs[size_t(index)]; }
+    Tab& ActiveTab() { return tabs.Active(); }
+    const Tab& ActiveTab() const { return tabs.Active(); }
+    int ActiveIndex() const { return tabs.ActiveIndex(); }
+    int TabCount() const { return tabs.Count(); }
+    const Tab& TabAt(int index) const { return tabs.At(index); }
     const std::wstring& Location() const { return ActiveTab().location; }
     Zembra::Explorer::SortOrder CurrentSort() const { return ActiveTab().Sort(); }
     ViewMode CurrentViewMode() const { return ActiveTab().viewMode; }
@@ -163,9 +163,9 @@ public:
     // What the window reads of the active tab.
     PaneState State() const;
     // Every tab as the session keeps it.
-    Zembra::Explorer::PaneRecord Record() const;
+    Zembra::Explorer::PaneRecord Record() const { return tabs.Record(); }
     bool IsActive() const { return active; }
-    const ClosedTabs& Closed() const { return closedTabs; }
+    const ClosedTabs& Closed() const { return tabs.Closed(); }
     const std::wstring& StatusLeft() const { return status.Left(); }
     const std::wstring& StatusRight() const { return status.Right(); }
     const std::wstring& EmptyText() const { return emptyText; }
@@ -208,9 +208,9 @@ private:
         std::function<std::wstring(const std::wstring&)> shortcutFolder;
     };
 
-    std::unique_ptr<Tab> MakeTab(const std::wstring& location);
-    Tab* FindTab(uint64_t id);
-    bool IsActiveTab(const Tab& tab) const { return tabs[size_t(activeIndex)].get() == &tab; }
+    bool IsActiveTab(const Tab& tab) const { return tabs.IsActive(tab); }
+    // The shown tab keeps its selection while another one is shown.
+    void SaveShownSelection();
     void ShowActiveTab();
     // Shows the active tab and reads its folder again, unless a load is already under way.
     void ShowAndLoadActiveTab();
@@ -251,10 +251,7 @@ private:
     bool FilterShownInRow(float width) const;
 
     PaneHost& host;
-    std::vector<std::unique_ptr<Tab>> tabs;
-    int activeIndex = 0;
-    ClosedTabs closedTabs;
-    uint64_t nextTabId = 1;
+    PaneTabs tabs;
     uint64_t loadCounter = 0;
     // Every navigation and every typed address or opened shortcut takes a new value; a worker's
     // answer to a typed address or a shortcut applies only while it is still the latest.
