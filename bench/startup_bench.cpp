@@ -30,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
     App::StartupSteps steps = App::StartupSteps::Program();
     App::MainWindow* window = nullptr;
     steps.createMainWindow = [&window]() -> std::unique_ptr<App::ExplorerWindow> {
-        auto made = std::make_unique<App::MainWindow>();
+        auto made = std::make_unique<App::MainWindow>(App::Shell::SystemShellActions());
         window = made.get();
         return made;
     };

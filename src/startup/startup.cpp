@@ -87,7 +87,9 @@ StartupSteps StartupSteps::Program() {
                               DefaultApiSecret});
     };
     s.applyThemeChoice = [](DWORD theme) { Zembra::Widget::Kit::SetThemeChoice(int32_t(theme)); };
-    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> { return std::make_unique<MainWindow>(); };
+    s.createMainWindow = []() -> std::unique_ptr<ExplorerWindow> {
+        return std::make_unique<MainWindow>(Shell::SystemShellActions());
+    };
     s.runLoop = [] {
         auto& app = Zembra::Widget::Application::Instance();
         int code = app.Run();

@@ -11,7 +11,6 @@
 #include "app/shell/running_operations.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/file_operations.h"
-#include "app/shell/start_drag.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/window/item_actions.h"
@@ -65,7 +64,7 @@ public:
 
 } // namespace
 
-MainWindow::MainWindow() = default;
+MainWindow::MainWindow(Shell::ShellActions& shell) : shellActions(shell) {}
 
 MainWindow::~MainWindow() {
     *alive = false;
@@ -239,7 +238,7 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
 }
 
 bool MainWindow::ConfirmClose() {
-    if (Shell::RunningOperations() > 0 && (closeQuestion || !IsTestMode())) {
+    if (Shell::RunningOperations() > 0) {
         const int32_t answer = closeQuestion ? closeQuestion()
                                              : Ask(Handle(), Text(Str::ProductName),
                                                    Text(Str::OperationRunningOnClose), 2, 2, true);
@@ -479,7 +478,7 @@ void MainWindow::PaneTabMenu(PaneView& pane, int tab, Point point) {
 }
 
 void MainWindow::PaneDragItems(PaneView& pane) {
-    if (pane.Location() == ThisPcLocation || IsTestMode()) return;
+    if (pane.Location() == ThisPcLocation) return;
     std::vector<std::wstring> paths = pane.SelectedPaths();
     if (paths.empty()) return;
     // The system's drag loop is modal: it runs after the pointer event that asked for it.
@@ -489,7 +488,7 @@ void MainWindow::PaneDragItems(PaneView& pane) {
         if (auto a = weak.lock(); !a || !*a) return;
         dragSourceFolder = source;
         draggedPaths = paths;
-        Shell::StartDrag(Handle(), paths);
+        shellActions.StartDrag(Handle(), paths);
         if (auto a = weak.lock(); !a || !*a) return;
         dragSourceFolder.clear();
         draggedPaths.clear();
@@ -498,8 +497,7 @@ void MainWindow::PaneDragItems(PaneView& pane) {
 }
 
 void MainWindow::PaneOpenFile(PaneView&, const std::wstring& path) {
-    if (IsTestMode()) return;
-    Shell::Execute(Handle(), path, Zembra::Explorer::ParentLocation(path));
+    shellActions.OpenFile(Handle(), path, Zembra::Explorer::ParentLocation(path));
 }
 
 void MainWindow::PaneRename(PaneView& pane, const std::wstring& fullPath, const std::wstring& newName) {

@@ -8,6 +8,7 @@
 #include "app/commands/command_state.h"
 #include "app/panes/pane_host.h"
 #include "app/shell/change_watches.h"
+#include "app/shell/shell_actions.h"
 #include "app/shell/shell_context_menu.h"
 #include "app/shell/window_drop_target.h"
 #include "app/window/explorer_window.h"
@@ -63,7 +64,9 @@ class MainWindow : public Zembra::Widget::Window,
                    public Shell::DropHost,
                    public ExplorerWindow {
 public:
-    MainWindow();
+    // Files are opened, properties shown, drags started, the shell's verbs carried out and the
+    // modifier keys read through shell, which outlives the window.
+    explicit MainWindow(Shell::ShellActions& shell);
     ~MainWindow() override;
 
     // ExplorerWindow
@@ -80,8 +83,7 @@ public:
     void SaveSession();
     void UpdateTitle();
 
-    // Replaces the close question asked while file operations run (its answer, as Ask gives it); a
-    // test's question is asked in test mode too.
+    // Replaces the close question asked while file operations run (its answer, as Ask gives it).
     void SetCloseQuestionForTesting(std::function<int32_t()> question) {
         closeQuestion = std::move(question);
     }
@@ -192,6 +194,7 @@ private:
     uint64_t lastDropTick = 0;
     std::unique_ptr<Shell::ChangeWatches> watches;
     Shell::WindowDropTarget dropTarget;
+    Shell::ShellActions& shellActions;
     Shell::ShellMenuState shellMenu;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool showHidden = false;

@@ -5,6 +5,7 @@
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_view.h"
 #include "app/panes/tab_strip.h"
+#include "app/shell/fake_shell_actions.h"
 #include "app/views/file_list_view.h"
 #include "app/window/main_window.h"
 #include "explorer/session_file.h"
@@ -193,7 +194,7 @@ protected:
         }
         r.favoritesBar = false;
         EXPECT_TRUE(Zembra::Explorer::SaveSession(dir.PathOf(L"session.ini"), r));
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(shell);
         window->SetDataFilesForTesting(dir.PathOf(L"session.ini"), dir.PathOf(L"favorites.ini"));
         EXPECT_TRUE(window->Open(SW_SHOWNORMAL, L"", false));
         EXPECT_TRUE(TestSupport::PumpUntil(
@@ -273,6 +274,7 @@ protected:
     void CheckEveryScale(const std::wstring& layout, int panes, const std::wstring& pngName);
 
     TestSupport::TempDir dir;
+    ShellTest::FakeShellActions shell; // outlives the window
     std::unique_ptr<MainWindow> window;
 };
 

@@ -11,6 +11,7 @@
 #include "app/shell/clipboard.h"
 #include "app/shell/error_text.h"
 #include "app/shell/fake_backend.h"
+#include "app/shell/fake_shell_actions.h"
 #include "app/shell/running_operations.h"
 #include "app/window/main_window.h"
 #include "explorer/session_file.h"
@@ -53,7 +54,7 @@ protected:
         TestSupport::PumpUntil([] { return false; }, 0.2);
     }
     MainWindow& Open(const std::wstring& startPath = L"") {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(shell);
         window->SetDataFilesForTesting(sessionPath, favoritesPath);
         EXPECT_TRUE(window->Open(SW_SHOWNORMAL, startPath, false));
         return *window;
@@ -68,6 +69,7 @@ protected:
     }
     TestSupport::TempDir dir;
     std::wstring sessionPath, favoritesPath;
+    ShellTest::FakeShellActions shell; // outlives the window
     std::unique_ptr<MainWindow> window;
 };
 
@@ -465,6 +467,70 @@ TEST_F(MainWindowTest, AVerbTheShellCarriedOutRefreshesTheVisiblePanes) {
         return w.PaneAt(0)->ActiveTab().loadGeneration > first &&
                w.PaneAt(1)->ActiveTab().loadGeneration > second;
     }));
+}
+
+TEST_F(MainWindowTest, OpeningAFileAndADragReachTheShellWithTheChosenItemsAndTheWindowAsOwner) {
+    using Kind = ShellTest::FakeShellActions::Kind;
+    const std::wstring folder = dir.MakeFolder(L"items");
+    const std::wstring file = dir.MakeFile(L"items\\file.txt", "1");
+    const std::wstring sub = dir.MakeFolder(L"items\\sub");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    auto select = [&](std::vector<const wchar_t*> names) {
+        pane.List()->Selection().Clear();
+        for (const wchar_t* name : names) pane.List()->Selection().Toggle(pane.Source().RowOfName(name));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Kind kind;
+        std::vector<std::wstring> paths;
+        std::wstring folder; // the working folder of an open
+    };
+    const Case cases[] = {
+        {"Open on a file opens it in its folder", [&] { select({L"file.txt"}); pane.OpenSelection(); },
+         Kind::OpenFile, {file}, folder},
+        {"a drag of one file", [&] { select({L"file.txt"}); w.PaneDragItems(pane); }, Kind::Drag, {file}, L""},
+        {"a drag of a file and a folder", [&] { select({L"file.txt", L"sub"}); w.PaneDragItems(pane); },
+         Kind::Drag, pane.Source().RowOfName(L"sub") < pane.Source().RowOfName(L"file.txt")
+                         ? std::vector<std::wstring>{sub, file}
+                         : std::vector<std::wstring>{file, sub},
+         L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.calls.clear();
+        c.act();
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shell.calls.empty(); }));
+        TestSupport::PumpUntil([] { return false; }, 0.2);
+        ASSERT_EQ(shell.calls.size(), 1u);
+        const auto& call = shell.calls.front();
+        EXPECT_EQ(call.kind, c.kind);
+        EXPECT_EQ(call.owner, w.Handle());
+        EXPECT_EQ(call.paths, c.paths);
+        EXPECT_EQ(call.folder, c.folder);
+    }
+
+    // When the drag is over the panes look again, for the target may have moved the items away.
+    const uint64_t first = pane.ActiveTab().loadGeneration, second = w.PaneAt(1)->ActiveTab().loadGeneration;
+    select({L"file.txt"});
+    w.PaneDragItems(pane);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+        return pane.ActiveTab().loadGeneration > first && w.PaneAt(1)->ActiveTab().loadGeneration > second;
+    }));
+
+    // Nothing selected, or This PC: no drag starts.
+    shell.calls.clear();
+    pane.List()->Selection().Clear();
+    w.PaneDragItems(pane);
+    pane.Navigate(L"::pc", L"");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return pane.ActiveTab().loadedOnce && !pane.ActiveTab().loading; }));
+    pane.SelectAll();
+    ASSERT_FALSE(pane.SelectedPaths().empty());
+    w.PaneDragItems(pane);
+    TestSupport::PumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(shell.calls.empty());
 }
 
 TEST_F(MainWindowTest, AnUnreadableFavoritesFileIsNeverWrittenOverAndTheUserHearsWhyOnce) {
