@@ -61,7 +61,7 @@ void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
             tab->rows.Clear();
             if (IsActiveTab(*tab)) {
                 if (!tab->rows.SearchShown()) source.SetState(&tab->rows.Listing());
-                ResetViews();
+                views->Reset();
                 UpdateEmptyText();
                 UpdateStatus();
             }
@@ -107,10 +107,10 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
         if (keep) {
             ReloadList(snapshot);
         } else {
-            ResetViews();
+            views->Reset();
             const int64_t row = tab.selectName.empty() ? -1 : source.RowOfName(tab.selectName);
             if (row >= 0) {
-                SelectAndReveal(row, sameFolder);
+                views->SelectAndReveal(row, sameFolder);
                 if (tab.renameAfterLoad) RenameFocused();
             }
         }
@@ -172,7 +172,7 @@ void PaneView::StopSearch(Tab& tab, bool leaving) {
     if (!(leaving ? tab.rows.Leave() : tab.rows.StopSearch())) return;
     if (IsActiveTab(tab)) {
         source.SetState(&tab.rows.Listing());
-        ResetViews();
+        views->Reset();
         LayoutColumns(listView->Bounds().width);
     }
 }
@@ -195,7 +195,7 @@ void PaneView::ApplySearchResult(uint64_t tabId, int64_t generation,
         if (selectKey != 0) {
             const int64_t row = source.RowOfKey(selectKey, selectExact);
             if (row >= 0) {
-                SelectAndReveal(row, false);
+                views->SelectAndReveal(row, false);
                 tab.rows.SelectedFound();
             }
         }

@@ -91,7 +91,7 @@ void PaneView::UpdateEmptyText() {
         text = Text(Str::FolderEmpty);
     if (text == emptyText) return;
     emptyText = text;
-    for (ItemsView* view : Views())
+    for (ItemsView* view : views->Both())
         view->SetEmptyText(text);
 }
 
@@ -136,7 +136,7 @@ void PaneView::RenameItem(const std::wstring& fullPath) {
     int64_t row = SingleSelectedRow();
     if (row < 0 && ShownSelection().SelectedCount() == 0) row = FocusedRow();
     if (row < 0 || source.FullPath(row) != fullPath) return;
-    SelectAndReveal(row, true);
+    views->SelectAndReveal(row, true);
     RenameFocused();
 }
 
@@ -239,7 +239,7 @@ void PaneView::DragAutoScroll(Point point, double elapsedMs) {
 }
 
 void PaneView::ClearDropHighlight() {
-    for (ItemsView* view : Views())
+    for (ItemsView* view : views->Both())
         view->SetDropTargetItem(-1);
 }
 
@@ -298,8 +298,8 @@ void PaneView::OnArrange(Size size) {
     statusRect = {0, h - statusHeight, w, statusHeight};
     const float viewHeight = std::max(0.0f, h - 72 - statusHeight - (statusHeight == 0 ? 2.0f : 0.0f));
     const Rect viewRect{1, 72, std::max(0.0f, w - 2), viewHeight};
-    for (ItemsView* view : Views())
-        view->Arrange(view == shownView ? viewRect : Rect{});
+    for (ItemsView* view : views->Both())
+        view->Arrange(view == views->Shown() ? viewRect : Rect{});
     overlay->Arrange(viewRect);
     LayoutColumns(viewRect.width);
 }

@@ -89,14 +89,14 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
     filterBox->SetAccessibleName(Text(Str::FilterPlaceholder));
     listView = AddChild(std::make_unique<FileListView>());
     gridView = AddChild(std::make_unique<FileGridView>());
-    shownView = listView;
+    views = std::make_unique<PaneViews>(*listView, *gridView, source);
     overlay = AddChild(std::make_unique<OverlayLayer>());
     gridView->SetVisible(false);
 
     // The details view brings the explorer's columns itself.
     listView->SetSource(&source);
     gridView->SetSource(&source);
-    for (ItemsView* view : Views()) {
+    for (ItemsView* view : views->Both()) {
         view->SetAccessibleName(Text(Str::FilesName));
         ConnectView(view, view == gridView);
     }
@@ -107,7 +107,7 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
         host.PaneRename(*this, path, name);
     };
     renameHooks.focusList = [this] { FocusList(); };
-    rename = std::make_unique<PaneRename>(*overlay, Views(), alive, std::move(renameHooks));
+    rename = std::make_unique<PaneRename>(*overlay, views->Both(), alive, std::move(renameHooks));
 
     tabStrip->onSelect = [this](int index) { SelectTab(index); };
     tabStrip->onClose = [this](int index) { CloseTab(index); };
@@ -193,7 +193,7 @@ void PaneView::ConnectView(ItemsView* view, bool fromGrid) {
     };
     events.renameCommitted = [this](int64_t, int, std::wstring_view text) { rename->CommittedByView(text); };
     events.renameCancelled = [this] {
-        if (!reloadingViews) rename->CancelledByView();
+        if (!views->Reloading()) rename->CancelledByView();
     };
     events.middleClick = [this](int64_t row) {
         const FileEntry* e = source.EntryAt(row);
@@ -222,14 +222,6 @@ bool PaneView::OnViewKey(const KeyEvent& e) {
 void PaneView::Zoom(int steps) {
     const int current = std::min(int(ActiveTab().viewMode), 4);
     SetViewMode(ViewMode(std::clamp(current - steps, 0, 4)));
-}
-
-std::array<ItemsView*, 2> PaneView::Views() const {
-    return {listView, gridView};
-}
-
-Zembra::Widget::Models::SelectionModel& PaneView::ShownSelection() const {
-    return shownView->Selection();
 }
 
 // ---- Tabs ----
@@ -366,12 +358,6 @@ void PaneView::SetSort(SortKey key, bool ascending) {
     host.PaneChanged(*this);
 }
 
-void PaneView::SelectAll() {
-    // The view hears the model's change: the status line and the host follow from there.
-    ShownSelection().SelectAll();
-    ShownView()->Invalidate();
-}
-
 void PaneView::MoveTab(int from, int to) {
     if (!tabs.Move(from, to)) return;
     UpdateTabStrip();
@@ -390,12 +376,12 @@ void PaneView::ReopenClosedTab() {
 void PaneView::ShowActiveTab() {
     Tab& tab = ActiveTab();
     PointSourceAtActive();
-    ApplyViewMode();
+    views->ShowMode(ActiveTab().viewMode);
     if (tab.savedSelectionValid) {
         ReloadList(tab.savedSelection);
         tab.savedSelectionValid = false;
     } else {
-        ResetViews();
+        views->Reset();
     }
     listView->SetSortState({ColumnOfSortKey(tab.Sort().key), !tab.Sort().ascending});
     addressBar->SetLocation(tab.location);
@@ -466,7 +452,7 @@ void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring
     if (rename->IsOpen()) CancelRename();
     // The old folder's rows stay on the list until the new ones arrive or the loading delay ends:
     // it is not reloaded, so it keeps what it made to draw them. The icon grid starts afresh.
-    ResetViews(gridShown);
+    views->Reset(views->GridShown());
     tab.location = path;
     StopSearch(tab, true);
     tab.selectName = selectName;
@@ -633,41 +619,12 @@ void PaneView::OpenTargets(const std::vector<OpenTarget>& targets) {
 
 // ---- View mode ----
 
-void PaneView::ApplyViewMode() {
-    const ViewMode mode = ActiveTab().viewMode;
-    const bool grid = mode != ViewMode::Details;
-    if (grid) gridView->SetIconSize(float(Zembra::Explorer::ViewModeIconSize(mode)));
-    if (grid == gridShown && listView->VisibleFlag() != grid) return;
-    gridShown = grid;
-    shownView = grid ? static_cast<ItemsView*>(gridView) : listView;
-    for (ItemsView* view : Views())
-        view->SetVisible(view == shownView);
-}
-
 void PaneView::SetViewMode(ViewMode mode) {
     Tab& tab = ActiveTab();
     if (tab.viewMode == mode) return;
     if (rename->IsOpen()) CancelRename();
-    const bool wasGrid = gridShown;
-    const bool toGrid = mode != ViewMode::Details;
-    ListSelectionSnapshot snapshot;
-    int64_t focus = -1;
-    bool focusVisible = false;
-    if (wasGrid != toGrid) {
-        snapshot = CaptureList();
-        focus = FocusedRow();
-        if (focus >= 0) {
-            const Rect area = ShownView()->RowsArea();
-            const Rect r = ShownView()->ItemRect(focus);
-            focusVisible = r.y + r.height > area.y && r.y < area.y + area.height;
-        }
-    }
     tab.viewMode = mode;
-    ApplyViewMode();
-    if (wasGrid != toGrid) {
-        ReloadList(snapshot);
-        if (focusVisible) ShownView()->EnsureItemVisible(focus, ScrollAlign::Nearest, false);
-    }
+    views->SwitchMode(mode);
     InvalidateLayout();
     host.PaneChanged(*this);
 }
@@ -685,71 +642,6 @@ void PaneView::SetActive(bool a) {
     active = a;
     tabStrip->SetActive(a);
     Invalidate();
-}
-
-// ---- Selection ----
-
-PaneView::ListSelectionSnapshot PaneView::CaptureList() const {
-    auto key = [this](int64_t row) { return source.KeyOfRow(row); };
-    auto exact = [this](int64_t row) { return source.ExactKeyOfRow(row); };
-    return shownView->CaptureSnapshot(key, exact);
-}
-
-void PaneView::ReloadList(const ListSelectionSnapshot& snapshot) {
-    auto key = [this](int64_t row) { return source.KeyOfRow(row); };
-    auto exact = [this](int64_t row) { return source.ExactKeyOfRow(row); };
-    // Only the shown view needs the selection back; the other one is reset when it is shown.
-    reloadingViews = true;
-    for (ItemsView* view : Views()) {
-        if (view == shownView)
-            view->RestoreSnapshot(snapshot, key, exact);
-        else
-            view->Reload();
-    }
-    reloadingViews = false;
-}
-
-void PaneView::ResetViews(bool reload) {
-    if (reload) {
-        reloadingViews = true;
-        for (ItemsView* view : Views())
-            view->Reload();
-        reloadingViews = false;
-    }
-    for (ItemsView* view : Views()) {
-        view->Selection().Clear();
-        view->ScrollTo(0, false);
-    }
-}
-
-void PaneView::SelectAndReveal(int64_t row, bool nearest) {
-    const ScrollAlign align = nearest ? ScrollAlign::Nearest : ScrollAlign::Center;
-    for (ItemsView* view : Views())
-        view->SelectItem(row, align);
-}
-
-std::vector<std::wstring> PaneView::SelectedPaths() const {
-    std::vector<std::wstring> paths;
-    for (const auto& range : ShownSelection().Ranges())
-        for (int64_t row = range.begin; row < range.end; ++row) {
-            std::wstring path = source.FullPath(row);
-            if (!path.empty()) paths.push_back(std::move(path));
-        }
-    return paths;
-}
-
-int64_t PaneView::FocusedRow() const {
-    return ShownSelection().Focus();
-}
-
-int64_t PaneView::SingleSelectedRow() const {
-    const auto& selection = ShownSelection();
-    return selection.SelectedCount() == 1 ? selection.Ranges().front().begin : -1;
-}
-
-void PaneView::InvertSelection() {
-    ShownSelection().InvertSelection();
-    ShownView()->Invalidate();
 }
 
 } // namespace App

@@ -10,6 +10,7 @@
 #include "app/panes/pane_rename.h"
 #include "app/panes/pane_status.h"
 #include "app/panes/pane_tab.h"
+#include "app/panes/pane_views.h"
 #include "app/views/file_list_source.h"
 #include "explorer/tree_index_cache.h"
 #include "widget/graphics/text_layout.h"
@@ -106,7 +107,7 @@ public:
     // The active tab's sort, as a click on the header sets it; nothing when it is already so.
     void SetSort(SortKey key, bool ascending);
     // Every row of the shown view.
-    void SelectAll();
+    void SelectAll() { views->SelectAll(); }
     void FocusAddressBar();
     void FocusList();
 
@@ -124,14 +125,14 @@ public:
                            bool final);
 
     // Selection.
-    ListSelectionSnapshot CaptureList() const;
-    void ReloadList(const ListSelectionSnapshot& snapshot);
-    std::vector<std::wstring> SelectedPaths() const;
+    ListSelectionSnapshot CaptureList() const { return views->Capture(); }
+    void ReloadList(const ListSelectionSnapshot& snapshot) { views->Restore(snapshot); }
+    std::vector<std::wstring> SelectedPaths() const { return views->SelectedPaths(); }
     // The selection of the view shown (the list or the icon grid).
-    Zembra::Widget::Models::SelectionModel& ShownSelection() const;
-    int64_t FocusedRow() const;
-    int64_t SingleSelectedRow() const;
-    void InvertSelection();
+    Zembra::Widget::Models::SelectionModel& ShownSelection() const { return views->Selection(); }
+    int64_t FocusedRow() const { return views->FocusedRow(); }
+    int64_t SingleSelectedRow() const { return views->SingleSelectedRow(); }
+    void InvertSelection() { views->InvertSelection(); }
     void RenameFocused();
     // Starts renaming the item at fullPath, only while it is the one selected, or the focused row
     // with nothing selected: a menu opened for it may have waited while the rows changed.
@@ -236,18 +237,13 @@ private:
     bool FilterQualifies(const Tab& tab) const;
     void PointSourceAtActive();
     // Nothing selected and the top shown; reload = the views read their rows again.
-    void ResetViews(bool reload = true);
-    void SelectAndReveal(int64_t row, bool nearest);
-    void ApplyViewMode();
     void CommitFromEditor();
     void CancelRename();
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
     void ConnectView(Zembra::Widget::List::ItemsView* view, bool fromGrid);
     bool OnViewKey(const Zembra::Widget::KeyEvent& e);
     void Zoom(int steps);
-    Zembra::Widget::List::ItemsView* ShownView() const { return shownView; }
-    // The details view and the icon view, which the pane keeps alike where both need it.
-    std::array<Zembra::Widget::List::ItemsView*, 2> Views() const;
+    Zembra::Widget::List::ItemsView* ShownView() const { return views->Shown(); }
     bool FilterShownInRow(float width) const;
 
     PaneHost& host;
@@ -271,14 +267,11 @@ private:
     Zembra::Widget::Input::TextBox* filterBox = nullptr;
     FileListView* listView = nullptr;
     FileGridView* gridView = nullptr;
-    Zembra::Widget::List::ItemsView* shownView = nullptr; // one of the two above
+    std::unique_ptr<PaneViews> views;
     Zembra::Widget::OverlayLayer* overlay = nullptr;
 
-    bool gridShown = false;
     std::unique_ptr<PaneRename> rename;
     bool suppressFilterEvents = false;
-    // The pane is reloading its views: their rename ends with it, but the editor stays open.
-    bool reloadingViews = false;
     bool filterShown = false;
     uint64_t refreshTimer = 0;
     PaneColumns columns;
