@@ -219,12 +219,6 @@ ShellMenuResult ShowShellContextMenu(ShellMenuState& state, ShellActions& action
     return result;
 }
 
-ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
-                                     const std::wstring& folder, const std::vector<std::wstring>& items,
-                                     const std::vector<ShellMenuItem>& appItems) {
-    return ShowShellContextMenu(state, SystemShellActions(), owner, screen, folder, items, appItems);
-}
-
 bool HandleShellMenuMessage(ShellMenuState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (!state.menu2 && !state.menu3) return false;
     switch (message) {

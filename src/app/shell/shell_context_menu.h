@@ -57,10 +57,6 @@ ShellMenuResult ShowShellContextMenu(ShellMenuState& state, ShellActions& action
                                      Zembra::Widget::Point screen, const std::wstring& folder,
                                      const std::vector<std::wstring>& items,
                                      const std::vector<ShellMenuItem>& appItems);
-// The same through the system's services.
-ShellMenuResult ShowShellContextMenu(ShellMenuState& state, HWND owner, Zembra::Widget::Point screen,
-                                     const std::wstring& folder, const std::vector<std::wstring>& items,
-                                     const std::vector<ShellMenuItem>& appItems);
 
 // Called by the owner's window procedure for every message while a shell menu may be open; true when
 // the shell consumed the message (result set).

@@ -6,11 +6,9 @@
 #include "app/panes/pane_view.h"
 #include "app/shell/clipboard.h"
 #include "app/shell/file_operations.h"
-#include "app/shell/shell_services.h"
 #include "app/views/file_list_source.h"
 #include "app/window/window_favorites.h"
 #include "explorer/paths.h"
-#include "settings/test_mode.h"
 #include "widget/input/clipboard.h"
 
 namespace App {
@@ -36,10 +34,6 @@ std::vector<Shell::ShellMenuItem> ToShellItems(const std::vector<Input::MenuItem
         result.push_back(std::move(s));
     }
     return result;
-}
-
-bool IsKeyHeld(int key) {
-    return (GetKeyState(key) & 0x8000) != 0;
 }
 
 } // namespace
@@ -129,7 +123,7 @@ void ItemActions::ShowPaneContextMenu(MainWindow& w, int paneIndex, long long ro
     const Point screen = w.ClientToScreen(pane->PointToHost(point));
     std::weak_ptr<bool> weak = w.alive;
     const Shell::ShellMenuResult chosen = Shell::ShowShellContextMenu(
-        w.shellMenu, w.Handle(), screen, request.folder, request.paths, ToShellItems(items));
+        w.shellMenu, w.shellActions, w.Handle(), screen, request.folder, request.paths, ToShellItems(items));
     // The menu ran its own loop: the window may be gone.
     if (auto a = weak.lock(); !a || !*a) return;
     ApplyPaneMenuChoice(w, request, chosen);
@@ -181,7 +175,7 @@ void ItemActions::ApplyPaneMenuVerb(MainWindow& w, PaneView& pane, const PaneMen
         if (paths.size() == 1) pane.RenameItem(paths.front());
     } else if (verb == L"delete") {
         // Permanently only while Shift is held as the verb is chosen.
-        DeleteSelection(w, pane, paths, IsKeyHeld(VK_SHIFT));
+        DeleteSelection(w, pane, paths, w.shellActions.KeyHeld(VK_SHIFT));
     } else if (verb == L"cut" || verb == L"copy") {
         if (!paths.empty() && request.folder != ThisPcLocation)
             Shell::CopyToClipboard(w.Handle(), paths, verb == L"cut");
@@ -225,11 +219,10 @@ bool ItemActions::RunOnTargets(MainWindow& w, PaneView& pane, const std::vector<
                 targets.size() == 1 && IsFolderOrDrive(targets.front()) ? targets.front().path : folder, L"");
         return true;
     case Cmd::Properties:
-        if (IsTestMode()) return true;
         if (!paths.empty())
-            Shell::ShowProperties(w.Handle(), paths);
+            w.shellActions.ShowProperties(w.Handle(), paths);
         else if (!onPc)
-            Shell::ShowProperties(w.Handle(), {folder});
+            w.shellActions.ShowProperties(w.Handle(), {folder});
         return true;
     case Cmd::Cut:
     case Cmd::Copy:

@@ -102,22 +102,6 @@ MainWindow& MainWindowTest::OpenTwoPanesOn(const std::wstring& folder) {
     return Open();
 }
 
-// Holds Shift down in this thread's keyboard state for a scope, as the menu's loop would see it.
-class ShiftHeld {
-public:
-    explicit ShiftHeld(bool held) {
-        GetKeyboardState(saved_);
-        BYTE keys[256];
-        std::copy(std::begin(saved_), std::end(saved_), keys);
-        keys[VK_SHIFT] = keys[VK_LSHIFT] = held ? 0x80 : 0;
-        SetKeyboardState(keys);
-    }
-    ~ShiftHeld() { SetKeyboardState(saved_); }
-
-private:
-    BYTE saved_[256] = {};
-};
-
 // The item of a menu list with the id, searched through the submenus; null when there is none.
 const Zembra::Widget::Input::MenuItem* FindItem(const std::vector<Zembra::Widget::Input::MenuItem>& items,
                                                 int32_t id) {
@@ -393,16 +377,14 @@ TEST_F(MainWindowTest, AMenusDeleteIsPermanentOnlyWhileShiftIsHeldAsItIsChosen) 
     for (const Case c : {Case{true, false, false}, Case{false, true, true}, Case{false, false, false}}) {
         SCOPED_TRACE(testing::Message()
                      << "Shift at opening " << c.atOpening << ", at choosing " << c.atChoosing);
-        MainWindow::PaneMenuRequest request;
-        {
-            ShiftHeld shift(c.atOpening);
-            request = w.CapturePaneMenu(0, row);
-        }
+        // The keys as the window reads them, through its shell services.
+        shell.heldKeys.clear();
+        if (c.atOpening) shell.heldKeys.insert(VK_SHIFT);
+        const MainWindow::PaneMenuRequest request = w.CapturePaneMenu(0, row);
         const size_t before = backend.operations.size();
-        {
-            ShiftHeld shift(c.atChoosing);
-            w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{0, L"delete"});
-        }
+        shell.heldKeys.clear();
+        if (c.atChoosing) shell.heldKeys.insert(VK_SHIFT);
+        w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{0, L"delete"});
         ASSERT_TRUE(TestSupport::PumpUntil([&] { return backend.operations.size() == before + 1; }));
         EXPECT_EQ(backend.operations.back().items, std::vector<std::wstring>{file});
         EXPECT_EQ(backend.operations.back().flags,
@@ -469,7 +451,7 @@ TEST_F(MainWindowTest, AVerbTheShellCarriedOutRefreshesTheVisiblePanes) {
     }));
 }
 
-TEST_F(MainWindowTest, OpeningAFileAndADragReachTheShellWithTheChosenItemsAndTheWindowAsOwner) {
+TEST_F(MainWindowTest, OpeningAFilePropertiesAndADragReachTheShellWithTheChosenItemsAndTheWindowAsOwner) {
     using Kind = ShellTest::FakeShellActions::Kind;
     const std::wstring folder = dir.MakeFolder(L"items");
     const std::wstring file = dir.MakeFile(L"items\\file.txt", "1");
@@ -491,6 +473,30 @@ TEST_F(MainWindowTest, OpeningAFileAndADragReachTheShellWithTheChosenItemsAndThe
     const Case cases[] = {
         {"Open on a file opens it in its folder", [&] { select({L"file.txt"}); pane.OpenSelection(); },
          Kind::OpenFile, {file}, folder},
+        {"Properties of the selection",
+         [&] {
+             select({L"file.txt", L"sub"});
+             ASSERT_TRUE(w.CanExecute(Cmd::Properties));
+             w.ExecuteCommand(Cmd::Properties);
+         },
+         Kind::Properties, pane.Source().RowOfName(L"sub") < pane.Source().RowOfName(L"file.txt")
+                               ? std::vector<std::wstring>{sub, file}
+                               : std::vector<std::wstring>{file, sub},
+         L""},
+        {"Properties with nothing selected: the folder's",
+         [&] {
+             select({});
+             w.ExecuteCommand(Cmd::Properties);
+         },
+         Kind::Properties, {folder}, L""},
+        {"a menu's Properties: its targets, though another row is selected meanwhile",
+         [&] {
+             select({});
+             const MainWindow::PaneMenuRequest request = w.CapturePaneMenu(0, pane.Source().RowOfName(L"file.txt"));
+             select({L"sub"});
+             w.ApplyPaneMenuChoice(request, Shell::ShellMenuResult{Cmd::Properties, L""});
+         },
+         Kind::Properties, {file}, L""},
         {"a drag of one file", [&] { select({L"file.txt"}); w.PaneDragItems(pane); }, Kind::Drag, {file}, L""},
         {"a drag of a file and a folder", [&] { select({L"file.txt", L"sub"}); w.PaneDragItems(pane); },
          Kind::Drag, pane.Source().RowOfName(L"sub") < pane.Source().RowOfName(L"file.txt")
