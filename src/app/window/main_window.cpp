@@ -209,7 +209,7 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
     FileIcons::Instance().SetLoadedCallback([this, weak] {
         if (auto a = weak.lock(); a && *a) Invalidate();
     });
-    dropTarget.Register(Handle(), *this);
+    dropTarget.Register(Handle(), drops);
     AddClipboardFormatListener(Handle());
 
     WindowSession::Restore(*this, startPath);
@@ -539,37 +539,6 @@ void MainWindow::ShowMessage(const std::wstring& text) {
         if (auto a = weak.lock(); !a || !*a) return;
         ShowError(Handle(), Text(Str::ProductName), text);
     });
-}
-
-// ---- Drops ----
-
-std::wstring MainWindow::DropTargetAt(Point screen) {
-    POINT p{LONG(screen.x), LONG(screen.y)};
-    ScreenToClient(Handle(), &p);
-    const Point client{float(p.x) / Scale(), float(p.y) / Scale()};
-    PaneView* pane = VisiblePaneAt(client);
-    if (pane != dropPane && dropPane) dropPane->ClearDropHighlight();
-    const uint64_t now = GetTickCount64();
-    const double elapsed =
-        dropPane == pane && lastDropTick ? double(std::min<uint64_t>(now - lastDropTick, 100)) : 0;
-    dropPane = pane;
-    lastDropTick = now;
-    if (!pane) return {};
-    const Point local{client.x - pane->PointToHost({0, 0}).x, client.y - pane->PointToHost({0, 0}).y};
-    pane->DragAutoScroll(local, elapsed);
-    bool otherFolder = false;
-    const std::wstring folder = pane->DropFolderAt(local, otherFolder);
-    if (folder.empty()) return {};
-    const std::wstring target = Shell::OwnDragDropTarget(folder, otherFolder, dragSourceFolder, draggedPaths);
-    if (target.empty() && otherFolder) pane->ClearDropHighlight();
-    return target;
-}
-
-void MainWindow::DropLeave() {
-    if (dropPane) dropPane->ClearDropHighlight();
-    dropPane = nullptr;
-    lastDropTick = 0;
-    RefreshVisiblePanes();
 }
 
 } // namespace App

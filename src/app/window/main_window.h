@@ -12,6 +12,7 @@
 #include "app/shell/shell_context_menu.h"
 #include "app/shell/window_drop_target.h"
 #include "app/window/explorer_window.h"
+#include "app/window/window_drops.h"
 #include "automation/script_runner.h"
 #include "explorer/favorites.h"
 #include "explorer/session_file.h"
@@ -61,7 +62,6 @@ public:
 
 class MainWindow : public Zembra::Widget::Window,
                    public PaneHost,
-                   public Shell::DropHost,
                    public ExplorerWindow {
 public:
     // Files are opened, properties shown, drags started, the shell's verbs carried out and the
@@ -130,9 +130,6 @@ public:
     void PaneMessage(PaneView& pane, const std::wstring& text) override;
     bool ShowHiddenFiles() override { return showHidden; }
 
-    // DropHost
-    std::wstring DropTargetAt(Zembra::Widget::Point screen) override;
-    void DropLeave() override;
 
 protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -149,6 +146,8 @@ private:
     friend class WindowSession;
     // The favorites file and the places that show the favorites.
     friend class WindowFavorites;
+    // Where a drag over the window would drop.
+    friend class WindowDrops;
 
     void BuildUi();
     void BuildMenus();
@@ -190,10 +189,9 @@ private:
     bool favoritesRefusalShown = false; // since the favorites file last became unreadable
     std::wstring dragSourceFolder;
     std::vector<std::wstring> draggedPaths;
-    PaneView* dropPane = nullptr;
-    uint64_t lastDropTick = 0;
     std::unique_ptr<Shell::ChangeWatches> watches;
     Shell::WindowDropTarget dropTarget;
+    WindowDrops drops{*this};
     Shell::ShellActions& shellActions;
     Shell::ShellMenuState shellMenu;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
