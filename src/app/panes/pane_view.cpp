@@ -519,23 +519,7 @@ void PaneView::ReloadAndSelect(const std::wstring& name, bool rename) {
 }
 
 void PaneView::SelectInSearch(const std::wstring& path) {
-    Tab& tab = ActiveTab();
-    if (!tab.rows.SearchShown()) return;
-    const std::wstring& root = tab.rows.SearchRoot();
-    const std::wstring parent = Zembra::Explorer::ParentLocation(path);
-    const std::wstring leaf = Zembra::Explorer::LeafName(path);
-    if (parent.empty() || leaf.empty()) return;
-    if (Zembra::Explorer::SameLocation(parent, root)) {
-        tab.rows.SelectWhenFound(Zembra::Explorer::NameKey(leaf), Zembra::Explorer::ExactNameKey(leaf));
-        return;
-    }
-    std::wstring prefix = root;
-    if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
-    if (parent.size() <= prefix.size() ||
-        !Zembra::Explorer::SameLocation(parent.substr(0, prefix.size() - 1), root))
-        return;
-    tab.rows.SelectWhenFound(Zembra::Explorer::EntryKey(parent.substr(prefix.size()), leaf),
-                             Zembra::Explorer::ExactEntryKey(parent.substr(prefix.size()), leaf));
+    ActiveTab().rows.SelectInSearch(path);
 }
 
 // ---- Opening ----

@@ -160,6 +160,27 @@ void TabRows::SelectWhenFound(uint64_t key, uint64_t exact) {
     selectExact_ = exact;
 }
 
+void TabRows::SelectInSearch(const std::wstring& path) {
+    using namespace Zembra::Explorer;
+    if (!searchShown_) return;
+    const std::wstring parent = ParentLocation(path);
+    const std::wstring leaf = LeafName(path);
+    if (parent.empty() || leaf.empty()) return;
+    if (SameLocation(parent, searchRoot_)) {
+        SelectWhenFound(NameKey(leaf), ExactNameKey(leaf));
+        return;
+    }
+    std::wstring prefix = searchRoot_;
+    if (!prefix.empty() && prefix.back() != L'\\') prefix += L'\\';
+    // A folder beside the root whose name starts like the root's ("work" and "workshop") is not
+    // below it.
+    if (parent.size() <= prefix.size() || parent[prefix.size() - 1] != L'\\' ||
+        !SameLocation(parent.substr(0, prefix.size() - 1), searchRoot_))
+        return;
+    const std::wstring folder = parent.substr(prefix.size());
+    SelectWhenFound(EntryKey(folder, leaf), ExactEntryKey(folder, leaf));
+}
+
 std::wstring TabRows::CountText() const {
     if (!filterActive_) return FormatText(Str::ItemCount, FormatCount(counts_.shown));
     if (!searchShown_)

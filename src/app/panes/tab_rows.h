@@ -76,6 +76,8 @@ public:
     const std::wstring& SearchRoot() const { return searchRoot_; }
     // The row to select once a result lists it (its case-blind key and its exact identity).
     void SelectWhenFound(uint64_t key, uint64_t exact);
+    // The item at path, once a shown search lists it; nothing when it lies outside the search root.
+    void SelectInSearch(const std::wstring& path);
     uint64_t SelectKey() const { return selectKey_; }
     uint64_t SelectExact() const { return selectExact_; }
     void SelectedFound() { selectKey_ = selectExact_ = 0; }

@@ -272,3 +272,34 @@ TEST(TabRows, TheFoldersRowsAndASearchAgreeOnWhatIsHidden) {
         EXPECT_EQ(RowNames(rows), inRoot);
     }
 }
+
+TEST(TabRows, AnItemToSelectInAShownSearchIsKeyedBelowItsRoot) {
+    using namespace Zembra::Explorer;
+    struct Case {
+        const char* what;
+        std::wstring path;
+        uint64_t key;
+        uint64_t exact;
+    };
+    const Case cases[] = {
+        {"in the root", WorkFolder + L"\\Report.txt", NameKey(L"Report.txt"), ExactNameKey(L"Report.txt")},
+        {"in the root, spelled in other case", L"c:\\WORK\\a.txt", NameKey(L"a.txt"), ExactNameKey(L"a.txt")},
+        {"in a subfolder", WorkFolder + L"\\sub\\deep\\x.txt", EntryKey(L"sub\\deep", L"x.txt"),
+         ExactEntryKey(L"sub\\deep", L"x.txt")},
+        {"beside the root", L"C:\\workshop\\x.txt", 0, 0},
+        {"above the root", L"C:\\x.txt", 0, 0},
+        {"the root itself", WorkFolder, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabRows rows;
+        rows.Adopt(Load(FolderEntries()));
+        rows.SelectInSearch(c.path);
+        EXPECT_EQ(rows.SelectKey(), 0u) << "no search shown";
+        rows.SetFilter(L"report");
+        rows.SearchAnswered(Search(L"report", false), false);
+        rows.SelectInSearch(c.path);
+        EXPECT_EQ(rows.SelectKey(), c.key);
+        EXPECT_EQ(rows.SelectExact(), c.exact);
+    }
+}
