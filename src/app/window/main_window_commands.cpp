@@ -1,4 +1,5 @@
-// The main window's commands: availability, effects, command states, and the menus it opens.
+// The main window's commands: availability and command states around the command table, and the
+// menus and pop-ups the commands open.
 #include "app/window/main_window.h"
 
 #include "app/commands/command_ids.h"
@@ -9,32 +10,21 @@
 #include "app/panes/pane_view.h"
 #include "app/shell/clipboard.h"
 #include "app/shell/error_text.h"
-#include "app/shell/file_operations.h"
 #include "app/shell/new_folder.h"
 #include "app/shell/shell_services.h"
-#include "app/views/file_grid_view.h"
-#include "app/views/file_list_view.h"
 #include "app/window/item_actions.h"
 #include "app/window/window_commands.h"
 #include "explorer/paths.h"
-#include "settings/test_mode.h"
 #include "strings/app_strings.h"
-#include "widget/core/application.h"
 #include "widget/core/kit.h"
-#include "widget/input/clipboard.h"
 #include "widget/input/button.h"
 #include "widget/input/context_menu.h"
-#include "widget/input/dialog.h"
 #include "widget/input/menu_bar.h"
 #include "widget/input/toolbar.h"
-
-#include <knownfolders.h>
 
 namespace App {
 
 using namespace Zembra::Widget;
-using Zembra::Explorer::EntryKind;
-using Zembra::Explorer::SameLocation;
 using Zembra::Explorer::ThisPcLocation;
 
 CommandState MainWindow::CurrentCommandState() {
