@@ -50,27 +50,7 @@ void PaneView::LayoutColumns(float width) {
 
 void PaneView::UpdateStatus() {
     const Tab& tab = ActiveTab();
-    std::wstring left, right;
-    if (tab.loadedOnce && tab.rows.Listing().error == 0) {
-        left = tab.rows.CountText();
-        const auto& selection = ShownSelection();
-        if (selection.SelectedCount() > 0) {
-            left += L"  \u00B7  ";
-            left += FormatText(Str::SelectedCount, FormatCount(uint64_t(selection.SelectedCount())));
-            bool anyFile = false;
-            uint64_t bytes = 0;
-            for (const auto& range : selection.Ranges())
-                for (int64_t row = range.begin; row < range.end; ++row)
-                    if (const FileEntry* e = source.EntryAt(row); e && e->kind == EntryKind::File) {
-                        anyFile = true;
-                        bytes += e->size;
-                    }
-            if (anyFile) left += L" (" + FormatSize(bytes, Text(Str::BytesUnit)) + L")";
-        }
-        if (tab.rows.TotalBytes() != 0)
-            right = FormatText(Str::FreeOfTotal, FormatSize(tab.rows.FreeBytes(), Text(Str::BytesUnit)),
-                               FormatSize(tab.rows.TotalBytes(), Text(Str::BytesUnit)));
-    }
+    auto [left, right] = StatusTexts(tab.rows, tab.loadedOnce, ShownSelection(), source);
     if (!notice.empty()) {
         left = notice;
         right.clear();
@@ -79,20 +59,11 @@ void PaneView::UpdateStatus() {
 }
 
 void PaneView::UpdateEmptyText() {
-    const Tab& tab = ActiveTab();
-    std::wstring text;
-    if (!tab.loadedOnce)
-        text = Text(Str::Loading);
-    else if (const int error = tab.rows.Listing().error; error != 0)
-        text = std::wstring(Text(Str::CannotOpenFolder)) + L" " + Shell::ErrorText(uint32_t(error));
-    else if (tab.rows.FilterActive() && !tab.rows.Listing().entries.empty())
-        text = Text(tab.rows.SearchRunning() ? Str::Searching : Str::NoFilterMatches);
-    else
-        text = Text(Str::FolderEmpty);
+    std::wstring text = App::EmptyText(ActiveTab().rows, ActiveTab().loadedOnce);
     if (text == emptyText) return;
-    emptyText = text;
+    emptyText = std::move(text);
     for (ItemsView* view : views->Both())
-        view->SetEmptyText(text);
+        view->SetEmptyText(emptyText);
 }
 
 void PaneView::ShowNotice(const std::wstring& text) {

@@ -6,13 +6,30 @@
 #include "widget/graphics/text_layout.h"
 
 #include <string>
+#include <utility>
 
 namespace Zembra::Widget {
 class Canvas;
 struct Theme;
 } // namespace Zembra::Widget
 
+namespace Zembra::Widget::Models {
+class SelectionModel;
+}
+
 namespace App {
+
+class FileListSource;
+class TabRows;
+
+// The status line's texts for a tab: the rows' count and what the selection holds on the left,
+// the drive's free and total space on the right. Nothing before the first load or for a folder
+// that could not be read.
+std::pair<std::wstring, std::wstring> StatusTexts(const TabRows& rows, bool loaded,
+                                                  const Zembra::Widget::Models::SelectionModel& selection,
+                                                  const FileListSource& source);
+// What a view says when it has no rows to show.
+std::wstring EmptyText(const TabRows& rows, bool loaded);
 
 class PaneStatusLine {
 public:
