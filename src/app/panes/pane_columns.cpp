@@ -54,4 +54,32 @@ void PaneColumns::Fit(FileListView& view, float width, bool pc, bool search) {
     view.SetColumnWidth(name, std::max(rest, 120.0f));
 }
 
+Zembra::Explorer::SortKey SortKeyOfColumn(int32_t columnId) {
+    using Zembra::Explorer::SortKey;
+    switch (columnId) {
+    case DateColumn:
+        return SortKey::Modified;
+    case TypeColumn:
+        return SortKey::Type;
+    case SizeColumn:
+        return SortKey::Size;
+    default:
+        return SortKey::Name;
+    }
+}
+
+int32_t ColumnOfSortKey(Zembra::Explorer::SortKey key) {
+    using Zembra::Explorer::SortKey;
+    switch (key) {
+    case SortKey::Modified:
+        return DateColumn;
+    case SortKey::Type:
+        return TypeColumn;
+    case SortKey::Size:
+        return SizeColumn;
+    default:
+        return NameColumn;
+    }
+}
+
 } // namespace App

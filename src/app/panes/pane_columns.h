@@ -2,7 +2,15 @@
 // shows a wider Size column for its drives' space, and search results add the Location column.
 #pragma once
 
+#include "explorer/name_order.h"
+
+#include <cstdint>
+
 namespace App {
+
+// The sort a click on a column's header asks for, and the column that shows a sort.
+Zembra::Explorer::SortKey SortKeyOfColumn(int32_t columnId);
+int32_t ColumnOfSortKey(Zembra::Explorer::SortKey key);
 
 class FileListView;
 

@@ -4,6 +4,7 @@
 #include "app/panes/pane_view.h"
 
 #include "app/panes/address_bar.h"
+#include "app/panes/pane_arrangement.h"
 #include "app/panes/tab_strip.h"
 #include "app/shell/error_text.h"
 #include "app/views/file_grid_view.h"
@@ -230,49 +231,23 @@ bool PaneView::FilterShownInRow(float width) const {
 }
 
 void PaneView::OnArrange(Size size) {
-    const float w = size.width, h = size.height;
-    auto place = [](Widget* child, bool visible, Rect r) {
-        if (child->VisibleFlag() != visible) child->SetVisible(visible);
-        if (visible) child->Arrange(r);
+    const PaneArrangement a = ArrangePane(size, FilterShownInRow(size.width), !notice.empty());
+    auto place = [](Widget* child, const PaneArrangement::Part& part) {
+        if (child->VisibleFlag() != part.visible) child->SetVisible(part.visible);
+        if (part.visible) child->Arrange(part.rect);
     };
-    tabStrip->Arrange({0, 0, w, 34});
-    const float row = 38, button = 30;
-    place(backButton, true, {6, row, button, button});
-    const bool forward = w >= 300;
-    place(forwardButton, forward, {36, row, button, button});
-    const float upX = forward ? 66.0f : 36.0f;
-    place(upButton, true, {upX, row, button, button});
-    const float addressX = upX + button + 4;
-    const bool filter = FilterShownInRow(w);
-    if (w >= 460 || (w >= 300 && !filter)) {
-        const float refreshX = w - 36;
-        place(refreshButton, true, {refreshX, row, button, button});
-        float addressEnd = refreshX - 4;
-        if (filter) {
-            const float filterX = refreshX - 4 - 150;
-            place(filterBox, true, {filterX, row, 150, button});
-            addressEnd = filterX - 4;
-        } else {
-            place(filterBox, false, {});
-        }
-        place(addressBar, true, {addressX, row, std::max(addressEnd - addressX, 40.0f), button});
-    } else if (filter) {
-        place(refreshButton, false, {});
-        place(addressBar, false, {});
-        place(filterBox, true, {addressX, row, std::max(w - 6 - addressX, 40.0f), button});
-    } else {
-        place(refreshButton, false, {});
-        place(filterBox, false, {});
-        place(addressBar, true, {addressX, row, std::max(w - 6 - addressX, 40.0f), button});
-    }
-    const float statusHeight = (h >= 250 || !notice.empty()) ? 24.0f : 0.0f;
-    statusRect = {0, h - statusHeight, w, statusHeight};
-    const float viewHeight = std::max(0.0f, h - 72 - statusHeight - (statusHeight == 0 ? 2.0f : 0.0f));
-    const Rect viewRect{1, 72, std::max(0.0f, w - 2), viewHeight};
+    tabStrip->Arrange(a.tabStrip);
+    place(backButton, a.back);
+    place(forwardButton, a.forward);
+    place(upButton, a.up);
+    place(refreshButton, a.refresh);
+    place(filterBox, a.filter);
+    place(addressBar, a.address);
+    statusRect = a.status;
     for (ItemsView* view : views->Both())
-        view->Arrange(view == views->Shown() ? viewRect : Rect{});
-    overlay->Arrange(viewRect);
-    LayoutColumns(viewRect.width);
+        view->Arrange(view == views->Shown() ? a.view : Rect{});
+    overlay->Arrange(a.view);
+    LayoutColumns(a.view.width);
 }
 
 void PaneView::OnPaint(Canvas& canvas) {

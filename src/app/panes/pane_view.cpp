@@ -40,32 +40,6 @@ using Zembra::Widget::Models::SortState;
 
 namespace {
 
-SortKey SortKeyOfColumn(int32_t columnId) {
-    switch (columnId) {
-    case DateColumn:
-        return SortKey::Modified;
-    case TypeColumn:
-        return SortKey::Type;
-    case SizeColumn:
-        return SortKey::Size;
-    default:
-        return SortKey::Name;
-    }
-}
-
-int32_t ColumnOfSortKey(SortKey key) {
-    switch (key) {
-    case SortKey::Modified:
-        return DateColumn;
-    case SortKey::Type:
-        return TypeColumn;
-    case SortKey::Size:
-        return SizeColumn;
-    default:
-        return NameColumn;
-    }
-}
-
 Button* AddNavButton(Widget& pane, uint32_t glyph, Str tip) {
     auto button = std::make_unique<Button>(L"", 2);
     button->SetIcon(glyph);
