@@ -13,27 +13,26 @@ constexpr double StepSeconds = 0.6;
 
 } // namespace
 
-ScriptRunner::ScriptRunner(ScriptTarget& target, std::weak_ptr<bool> windowAlive)
+ScriptRunner::ScriptRunner(ScriptTarget& target, Zembra::AliveGuard windowAlive)
     : target(target), windowAlive(std::move(windowAlive)) {}
 
 ScriptRunner::~ScriptRunner() {
-    *alive = false;
+    alive.End();
 }
 
 bool ScriptRunner::WindowAlive() const {
-    auto a = windowAlive.lock();
-    return a && *a;
+    return windowAlive.Alive();
 }
 
 void ScriptRunner::Start(const std::wstring& script) {
     for (std::wstring& step : SplitScriptSteps(script))
         steps.push_back(std::move(step));
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     if (Zembra::Widget::Widget* root = target.HostWindow().Root())
         root->SetTimer(
             FirstStepSeconds,
             [this, weak] {
-                if (auto a = weak.lock(); a && *a) RunStep();
+                if (weak.Alive()) RunStep();
             },
             false);
 }
@@ -47,18 +46,18 @@ void ScriptRunner::RunStep() {
     // run from inside it, and they must not run this one again.
     const std::wstring step = steps.front();
     steps.erase(steps.begin());
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     if (Zembra::Widget::Widget* root = target.HostWindow().Root())
         root->SetTimer(
             StepSeconds,
             [this, weak] {
-                if (auto a = weak.lock(); a && *a) RunStep();
+                if (weak.Alive()) RunStep();
             },
             false);
     for (const std::wstring& command : SplitStepCommands(step)) {
         RunScriptCommand(target, command);
         if (!WindowAlive()) return;
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "automation/script_target.h"
+#include "platform/liveness.h"
 
 #include <memory>
 #include <string>
@@ -12,8 +13,8 @@ namespace App {
 
 class ScriptRunner {
 public:
-    // windowAlive turns false when the window is destroyed: no command runs after that.
-    ScriptRunner(ScriptTarget& target, std::weak_ptr<bool> windowAlive);
+    // windowAlive watches the window, which ends when it is destroyed: no command runs after that.
+    ScriptRunner(ScriptTarget& target, Zembra::AliveGuard windowAlive);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -26,8 +27,8 @@ private:
     bool WindowAlive() const;
 
     ScriptTarget& target;
-    std::weak_ptr<bool> windowAlive;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Zembra::AliveGuard windowAlive;
+    Zembra::Liveness alive;
     std::vector<std::wstring> steps;
 };
 

@@ -45,9 +45,9 @@ void ItemActions::SendToNextPane(MainWindow& w, PaneView& pane, std::vector<std:
     if (from == ThisPcLocation || to == ThisPcLocation) return;
     if (move && SameLocation(from, to)) return;
     if (paths.empty()) return;
-    std::weak_ptr<bool> weak = w.alive;
+    const Zembra::AliveGuard weak = w.alive.Guard();
     Shell::CopyOrMove(w.Handle(), std::move(paths), to, move, [&w, weak](bool) {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         w.RefreshVisiblePanes();
     });
 }
@@ -55,18 +55,18 @@ void ItemActions::SendToNextPane(MainWindow& w, PaneView& pane, std::vector<std:
 void ItemActions::DeleteSelection(MainWindow& w, PaneView& pane, const std::vector<std::wstring>& paths,
                                   bool permanently) {
     if (pane.Location() == ThisPcLocation || paths.empty()) return;
-    std::weak_ptr<bool> weak = w.alive;
+    const Zembra::AliveGuard weak = w.alive.Guard();
     Shell::Delete(w.Handle(), paths, permanently, [&w, weak](bool) {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         w.RefreshVisiblePanes();
     });
 }
 
 void ItemActions::PasteInto(MainWindow& w, const std::wstring& folder) {
     if (folder.empty() || folder == ThisPcLocation) return;
-    std::weak_ptr<bool> weak = w.alive;
+    const Zembra::AliveGuard weak = w.alive.Guard();
     Shell::Paste(w.Handle(), folder, [&w, weak](bool) {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         w.RefreshVisiblePanes();
         w.UpdateCommandStates();
     });
@@ -121,11 +121,11 @@ void ItemActions::ShowPaneContextMenu(MainWindow& w, int paneIndex, long long ro
     const std::vector<Input::MenuItem> items = PaneContextMenuItems(
         MenuCommandState(w, request), request.targets, listingError, w.favoritesState.list);
     const Point screen = w.ClientToScreen(pane->PointToHost(point));
-    std::weak_ptr<bool> weak = w.alive;
+    const Zembra::AliveGuard weak = w.alive.Guard();
     const Shell::ShellMenuResult chosen = Shell::ShowShellContextMenu(
         w.shellMenu, w.shellActions, w.Handle(), screen, request.folder, request.paths, ToShellItems(items));
     // The menu ran its own loop: the window may be gone.
-    if (auto a = weak.lock(); !a || !*a) return;
+    if (!weak.Alive()) return;
     ApplyPaneMenuChoice(w, request, chosen);
 }
 
@@ -135,7 +135,7 @@ void ItemActions::ApplyPaneMenuChoice(MainWindow& w, const PaneMenuRequest& requ
     // The pane may have gone, moved on to another folder, or stopped being the active one while the
     // menu was open: then nothing is done to anything.
     if (!pane || pane != w.ActivePane() || !SameLocation(pane->Location(), request.folder)) return;
-    std::weak_ptr<bool> weak = w.alive;
+    const Zembra::AliveGuard weak = w.alive.Guard();
     if (chosen.command != 0) {
         switch (chosen.command) {
         case Cmd::AddMenuFolderToFavorites:
@@ -163,7 +163,7 @@ void ItemActions::ApplyPaneMenuChoice(MainWindow& w, const PaneMenuRequest& requ
         // is not announced under every system, so the panes look again.
         w.RefreshVisiblePanes();
     }
-    if (auto a = weak.lock(); a && *a) w.UpdateCommandStates();
+    if (weak.Alive()) w.UpdateCommandStates();
 }
 
 void ItemActions::ApplyPaneMenuVerb(MainWindow& w, PaneView& pane, const PaneMenuRequest& request,

@@ -67,7 +67,7 @@ public:
 MainWindow::MainWindow(Shell::ShellActions& shell) : shellActions(shell) {}
 
 MainWindow::~MainWindow() {
-    *alive = false;
+    alive.End();
     if (watches) watches->UnwatchAll();
 }
 
@@ -187,19 +187,19 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
     favoritesMenu->onInvoke = [this](const Input::MenuItem& item) { ExecuteCommand(item.id); };
 
     picker = std::make_unique<LayoutPicker>();
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     picker->onPick = [this, weak](int index) {
-        if (weak.lock() && *weak.lock()) ExecuteCommand(Cmd::Layout(index));
+        if (weak.Alive()) ExecuteCommand(Cmd::Layout(index));
     };
     picker->onClosed = [this, weak] {
-        if (!weak.lock() || !*weak.lock()) return;
+        if (!weak.Alive()) return;
         Widget* focused = Focused();
         if (!focused || toolbar->Contains(focused)) FocusActivePane();
     };
 
     SetClosePredicate([this] { return ConfirmClose(); });
     SetDestroyedCallback([this] {
-        *alive = false;
+        alive.End();
         FileIcons::Instance().SetLoadedCallback({});
         RemoveClipboardFormatListener(Handle());
         dropTarget.Revoke();
@@ -207,7 +207,7 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
         Application::Instance().Quit(0);
     });
     FileIcons::Instance().SetLoadedCallback([this, weak] {
-        if (auto a = weak.lock(); a && *a) Invalidate();
+        if (weak.Alive()) Invalidate();
     });
     dropTarget.Register(Handle(), drops);
     AddClipboardFormatListener(Handle());
@@ -461,9 +461,9 @@ void MainWindow::PaneLocationChanged(PaneView& pane) {
 
 void MainWindow::PaneContextMenu(PaneView& pane, long long row, Point point) {
     const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     Application::Post([this, weak, index, row, point] {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         ItemActions::ShowPaneContextMenu(*this, index, row, point);
     });
 }
@@ -482,14 +482,14 @@ void MainWindow::PaneDragItems(PaneView& pane) {
     std::vector<std::wstring> paths = pane.SelectedPaths();
     if (paths.empty()) return;
     // The system's drag loop is modal: it runs after the pointer event that asked for it.
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     const std::wstring source = pane.Location();
     Application::Post([this, weak, source, paths = std::move(paths)] {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         dragSourceFolder = source;
         draggedPaths = paths;
         shellActions.StartDrag(Handle(), paths);
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         dragSourceFolder.clear();
         draggedPaths.clear();
         RefreshVisiblePanes();
@@ -504,9 +504,9 @@ void MainWindow::PaneRename(PaneView& pane, const std::wstring& fullPath, const 
     const std::wstring folder = Zembra::Explorer::ParentLocation(fullPath);
     const std::wstring target = Zembra::Explorer::JoinPath(folder, newName);
     const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     Shell::Rename(Handle(), fullPath, newName, [this, weak, index, folder, newName, target](bool ok) {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         RefreshVisiblePanes();
         PaneView* p = PaneAt(index);
         if (!ok || !p) return;
@@ -534,9 +534,9 @@ void MainWindow::ShowMessage(const std::wstring& text) {
         return;
     }
     // Shown from its own posted work: the message box's loop must not run inside the caller's.
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     Application::Post([this, weak, text] {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         ShowError(Handle(), Text(Str::ProductName), text);
     });
 }

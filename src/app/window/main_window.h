@@ -194,7 +194,7 @@ private:
     WindowDrops drops{*this};
     Shell::ShellActions& shellActions;
     Shell::ShellMenuState shellMenu;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Zembra::Liveness alive;
     bool showHidden = false;
     bool treeShown = false;
     bool favoritesBarShown = true;

@@ -96,9 +96,9 @@ void MainWindow::ExecuteCommand(int32_t command) {
         Close();
         return;
     }
-    std::weak_ptr<bool> weak = alive;
+    const Zembra::AliveGuard weak = alive.Guard();
     WindowCommands::Run(*this, *a, command);
-    if (auto live = weak.lock(); live && *live) UpdateCommandStates();
+    if (weak.Alive()) UpdateCommandStates();
 }
 
 void MainWindow::ShowFolderTree(bool show) {

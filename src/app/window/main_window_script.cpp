@@ -10,7 +10,7 @@ namespace App {
 void MainWindow::RunScript(const std::wstring& script) {
     if (!scriptRunner) {
         scripting = std::make_unique<WindowScripting>(*this);
-        scriptRunner = std::make_unique<ScriptRunner>(*scripting, alive);
+        scriptRunner = std::make_unique<ScriptRunner>(*scripting, alive.Guard());
     }
     scriptRunner->Start(script);
 }

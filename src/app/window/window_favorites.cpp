@@ -25,9 +25,9 @@ void WindowFavorites::Show(MainWindow& w) {
     if (w.favoritesBar)
         w.favoritesBar->SetFavorites(Zembra::Explorer::FavoriteLabels(w.favoritesState.list),
                                      w.favoritesState.list.Entries());
-    std::weak_ptr<bool> weak = w.alive;
+    const Zembra::AliveGuard weak = w.alive.Guard();
     Application::Post([&w, weak] {
-        if (auto a = weak.lock(); !a || !*a) return;
+        if (!weak.Alive()) return;
         w.BuildMenus();
         w.UpdateCommandStates();
     });
