@@ -38,24 +38,24 @@ void PaneView::Load(Tab& tab, bool quiet) {
     const SortOrder sort = tab.rows.Sort();
     const bool showHidden = tab.rows.ShowHidden();
     std::wstring filter = tab.rows.Filter();
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     RunOnPaneWorker([this, token, tabId, generation, quiet, location = std::move(location), sort, showHidden,
                      filter = std::move(filter)] {
         auto result = ReadFolder(location, sort, showHidden, filter);
         // The application's queue outlives every pane; the token tells whether this one still exists.
         Application::Post([this, token, tabId, generation, quiet, result] {
-            if (*token) ApplyLoadResult(tabId, generation, result, quiet);
+            if (token.Alive()) ApplyLoadResult(tabId, generation, result, quiet);
         });
     });
     if (!quiet && GetHost()) StartLoadingTimer(tabId, generation);
 }
 
 void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     SetTimer(
         LoadingDelay,
         [this, token, tabId, generation] {
-            if (!*token) return;
+            if (!token.Alive()) return;
             Tab* tab = tabs.Find(tabId);
             if (!tab || !tab->loading || tab->loadGeneration != generation) return;
             tab->rows.Clear();
@@ -122,15 +122,15 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
     if (isActive) {
         // Also while search results are shown: the window watches the folder only once its load
         // answered.
-        auto token = alive;
+        const Zembra::AliveGuard token = alive.Guard();
         host.PaneLocationChanged(*this);
-        if (!*token) return;
+        if (!token.Alive()) return;
     }
     tab.selectName.clear();
     tab.renameAfterLoad = false;
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     host.PaneChanged(*this);
-    if (!*token) return;
+    if (!token.Alive()) return;
     if (Tab* again = tabs.Find(tabId); again && again->reloadPending && !again->loading) Load(*again, true);
 }
 
@@ -157,10 +157,10 @@ void PaneView::StartSearch(Tab& tab, Fresh fresh) {
                   fresh,                 indexCache,        SearchRowLimit,
                   {}};
     // The application's queue outlives every pane; the token tells whether this one still exists.
-    job.post = [this, token = alive, tabId = tab.id, generation = tab.searchGeneration](
+    job.post = [this, token = alive.Guard(), tabId = tab.id, generation = tab.searchGeneration](
                    std::shared_ptr<const TreeSearchResult> result, bool final) {
         Application::Post([this, token, tabId, generation, result = std::move(result), final] {
-            if (*token) ApplySearchResult(tabId, generation, result, final);
+            if (token.Alive()) ApplySearchResult(tabId, generation, result, final);
         });
     };
     RunOnPaneWorker([job = std::move(job)] { RunSearch(job); });
@@ -300,10 +300,10 @@ void PaneView::ScheduleRefresh() {
             Load(tab, tab.loadedOnce);
         return;
     }
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     std::function<void()> fire;
     fire = [this, token] {
-        if (!*token) return;
+        if (!token.Alive()) return;
         refreshTimer = 0;
         // A reload now would end the rename the user is typing: wait for it to finish.
         if (rename->IsOpen()) {
@@ -333,7 +333,7 @@ void PaneView::NavigateTyped(const std::wstring& rawText) {
     }
     // Resolving and asking what the path is may wait for an unreachable share for a long time:
     // the window goes on meanwhile, and the answer counts only if nothing newer happened.
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     const std::wstring current = ActiveTab().location;
     auto kindOf = probes.pathKind;
     RunOnPaneWorker([this, token, ticket, rawText, text, current, kindOf] {
@@ -348,7 +348,7 @@ void PaneView::NavigateTyped(const std::wstring& rawText) {
                 kind = kindOf ? kindOf(target) : Zembra::Explorer::PathKind(target);
         }
         Application::Post([this, token, ticket, rawText, target, kind] {
-            if (*token) ApplyTypedTarget(ticket, rawText, target, kind);
+            if (token.Alive()) ApplyTypedTarget(ticket, rawText, target, kind);
         });
     });
 }

@@ -70,11 +70,11 @@ void PaneView::UpdateEmptyText() {
 void PaneView::ShowNotice(const std::wstring& text) {
     notice = text;
     if (noticeTimer) KillTimer(noticeTimer);
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     noticeTimer = SetTimer(
         NoticeSeconds,
         [this, token] {
-            if (!*token) return;
+            if (!token.Alive()) return;
             noticeTimer = 0;
             notice.clear();
             UpdateStatus();
@@ -130,9 +130,9 @@ bool PaneView::OnKeyDown(const KeyEvent& e) {
     }
     if (focused && filterBox->Contains(focused)) {
         if (e.key == VK_ESCAPE) {
-            auto token = alive;
+            const Zembra::AliveGuard token = alive.Guard();
             FocusList();
-            if (*token) CloseFilter();
+            if (token.Alive()) CloseFilter();
             return true;
         }
         if (e.key == VK_DOWN) {
@@ -144,15 +144,15 @@ bool PaneView::OnKeyDown(const KeyEvent& e) {
 }
 
 void PaneView::OnDescendantFocused(Widget* w) {
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     host.PaneFocused(*this);
-    if (!*token) return;
+    if (!token.Alive()) return;
     Widget* bars[] = {listView->VerticalBar(), listView->HorizontalBar(), gridView->VerticalBar()};
     for (Widget* bar : bars) {
         if (!bar || bar != w || !ShownView()->Contains(bar)) continue;
         auto link = bar->Link();
         Zembra::Widget::Application::Post([this, token, link] {
-            if (!*token || !link->widget || !link->widget->IsFocused()) return;
+            if (!token.Alive() || !link->widget || !link->widget->IsFocused()) return;
             FocusList();
         });
     }

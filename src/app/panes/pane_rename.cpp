@@ -20,7 +20,7 @@ constexpr wchar_t InvalidNameCharacters[] = L"\\/:*?\"<>|";
 }
 
 PaneRename::PaneRename(Zembra::Widget::OverlayLayer& overlay, std::array<ItemsView*, 2> views,
-                       std::shared_ptr<bool> alive, Hooks hooks)
+                       Zembra::AliveGuard alive, Hooks hooks)
     : overlay_(overlay), views_(views), alive_(std::move(alive)), hooks_(std::move(hooks)) {}
 
 bool PaneRename::IsInvalidNameCharacter(wchar_t c) {
@@ -51,7 +51,7 @@ std::unique_ptr<TextBox> PaneRename::MakeEditor(const std::wstring& name, bool i
     box->SetAccessibleName(Text(Str::Rename));
     box->charFilter = [this, token = alive_](wchar_t c) {
         if (!IsInvalidNameCharacter(c)) return true;
-        if (*token) hooks_.notice(Text(Str::InvalidNameCharacters));
+        if (token.Alive()) hooks_.notice(Text(Str::InvalidNameCharacters));
         return false;
     };
     box->onSubmit = [this] { CommitFromEditor(); };
@@ -95,9 +95,9 @@ void PaneRename::CommitFromEditor() {
 void PaneRename::Finish(const std::wstring& text) {
     const std::wstring path = path_;
     const std::wstring oldName = oldName_;
-    auto token = alive_;
+    const Zembra::AliveGuard token = alive_;
     End();
-    if (!*token) return;
+    if (!token.Alive()) return;
     const std::wstring name = TrimNewName(text);
     if (name.empty() || name == oldName || path.empty()) return;
     if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) {

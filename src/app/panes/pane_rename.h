@@ -3,6 +3,7 @@
 // a click elsewhere, or the view's own commit.
 #pragma once
 
+#include "platform/liveness.h"
 #include "widget/list/items_view.h"
 
 #include <array>
@@ -29,9 +30,9 @@ public:
         std::function<void()> focusList;
     };
     // The overlay holds the editor; the views are asked to commit or cancel their own edit. alive
-    // is the owner's token: hooks may end it.
+    // watches the owner: hooks may end it.
     PaneRename(Zembra::Widget::OverlayLayer& overlay, std::array<Zembra::Widget::List::ItemsView*, 2> views,
-               std::shared_ptr<bool> alive, Hooks hooks);
+               Zembra::AliveGuard alive, Hooks hooks);
 
     // Opens the editor over the item at path named name; false while one is open.
     bool Begin(const Zembra::Widget::List::ListRenameRequest& request, bool fromGrid, const std::wstring& path,
@@ -59,7 +60,7 @@ private:
 
     Zembra::Widget::OverlayLayer& overlay_;
     std::array<Zembra::Widget::List::ItemsView*, 2> views_;
-    std::shared_ptr<bool> alive_;
+    Zembra::AliveGuard alive_;
     Hooks hooks_;
     Zembra::Widget::Input::TextBox* editor_ = nullptr; // a child of the overlay while it exists
     bool committed_ = false;

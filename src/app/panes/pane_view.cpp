@@ -81,7 +81,7 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
         host.PaneRename(*this, path, name);
     };
     renameHooks.focusList = [this] { FocusList(); };
-    rename = std::make_unique<PaneRename>(*overlay, views->Both(), alive, std::move(renameHooks));
+    rename = std::make_unique<PaneRename>(*overlay, views->Both(), alive.Guard(), std::move(renameHooks));
 
     tabStrip->onSelect = [this](int index) { SelectTab(index); };
     tabStrip->onClose = [this](int index) { CloseTab(index); };
@@ -91,9 +91,9 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
 
     auto after = [this](void (PaneView::*action)()) {
         return [this, action] {
-            auto token = alive;
+            const Zembra::AliveGuard token = alive.Guard();
             (this->*action)();
-            if (*token) FocusList();
+            if (token.Alive()) FocusList();
         };
     };
     backButton->onClick = after(&PaneView::GoBack);
@@ -102,12 +102,12 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
     refreshButton->onClick = after(&PaneView::Reload);
 
     addressBar->onNavigate = [this](const std::wstring& text, bool typed) {
-        auto token = alive;
+        const Zembra::AliveGuard token = alive.Guard();
         if (typed)
             NavigateTyped(text);
         else
             Navigate(text, L"");
-        if (*token) FocusList();
+        if (token.Alive()) FocusList();
     };
     addressBar->onCancel = [this] { FocusList(); };
 
@@ -133,7 +133,7 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
 }
 
 PaneView::~PaneView() {
-    *alive = false;
+    alive.End();
     for (auto& tab : tabs.All())
         tab->cancelToken->store(-1);
 }
@@ -516,7 +516,7 @@ void PaneView::OpenOne(const std::wstring& path, EntryKind kind) {
     // Reading a shortcut may wait on an unreachable network share: the answer comes back later
     // and counts only while nothing else happened in the pane.
     const ResolveTicket ticket = NewResolveTicket();
-    auto token = alive;
+    const Zembra::AliveGuard token = alive.Guard();
     auto folderOf = probes.shortcutFolder;
     RunOnPaneWorker([this, token, ticket, path, folderOf] {
         std::wstring folder;
@@ -525,7 +525,7 @@ void PaneView::OpenOne(const std::wstring& path, EntryKind kind) {
             folder = folderOf ? folderOf(path) : Shell::ShortcutFolder(path);
         }
         Zembra::Widget::Application::Post([this, token, ticket, path, folder] {
-            if (!*token || !IsCurrent(ticket)) return;
+            if (!token.Alive() || !IsCurrent(ticket)) return;
             if (!folder.empty())
                 Navigate(folder, L"");
             else
@@ -562,10 +562,10 @@ void PaneView::OpenTargets(const std::vector<OpenTarget>& targets) {
         if (list.size() < MaxOpenedAtOnce) list.push_back(t.path);
     }
     if (!files.empty()) {
-        auto token = alive;
+        const Zembra::AliveGuard token = alive.Guard();
         for (const auto& file : files) {
             host.PaneOpenFile(*this, file);
-            if (!*token) return;
+            if (!token.Alive()) return;
         }
         return;
     }

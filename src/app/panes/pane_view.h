@@ -253,7 +253,7 @@ private:
     // answer to a typed address or a shortcut applies only while it is still the latest.
     uint64_t resolveGeneration = 0;
     bool active = false;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Zembra::Liveness alive;
     FileListSource source;
     Zembra::Explorer::TreeIndexCache* indexCache; // process-wide unless a test gives its own
     Probes probes;
