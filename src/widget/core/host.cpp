@@ -65,9 +65,7 @@ Widget* DeepestVisibleAt(Widget* w, Point local) {
 } // namespace
 
 Host::Host()
-    : timers([this](double seconds) { ScheduleTimerWakeup(seconds); }),
-      link(std::make_shared<Detail::HostLink>()) {
-    link->host = this;
+    : timers([this](double seconds) { ScheduleTimerWakeup(seconds); }) {
     // The first frame of a new animation must not be missed.
     animator.SetWake([this] { Invalidate(); });
 }
@@ -79,10 +77,8 @@ void Host::SetClock(std::function<double()> clock) {
 
 Host::~Host() {
     destroying = true;
-    link->host = nullptr;
-    link->window = nullptr;
-    root.reset();
     alive.End();
+    root.reset();
 }
 
 // ---- Tree, theme, size ----

@@ -23,6 +23,7 @@ namespace Zembra::Widget {
 class Canvas;
 class KeyRoute;
 class Widget;
+class Window;
 namespace Detail {
 class KeyRouter;
 }
@@ -62,7 +63,10 @@ public:
     void Resize(Size s);
     bool IsActive() const { return active; }
     void SetActive(bool a);
-    std::shared_ptr<Detail::HostLink> Link() const { return link; }
+    // Watches this host: it ends as the host's destruction begins, before its tree goes.
+    Zembra::AliveGuard Guard() const { return alive.Guard(); }
+    // The window this host is; none for a bare host.
+    virtual Window* AsWindow() { return nullptr; }
 
     // Input, in host coordinates. True when some widget handled the event.
     bool PointerDown(const PointerEvent& e);
@@ -195,7 +199,6 @@ private:
     int32_t dispatchDepth = 0;
     std::vector<const Widget*> removedDuringDispatch; // compared, never dereferenced
     bool destroying = false;
-    std::shared_ptr<Detail::HostLink> link;
     Liveness alive;
     std::unique_ptr<Widget> root;
 };

@@ -148,7 +148,6 @@ Window::~Window() {
         destroyed_ = nullptr;
         resources_.Release();
         hwnd_ = nullptr;
-        if (Link()) Link()->handle = nullptr;
         DestroyWindow(hwnd);
     }
     if (brush_) DeleteObject(brush_);
@@ -246,7 +245,6 @@ bool Window::Create(const WindowOptions& options) {
     if (!resources_.Ensure(hwnd)) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
-        if (Link()) Link()->handle = nullptr;
         DestroyWindow(hwnd);
         return false;
     }
@@ -430,19 +428,15 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
         auto* window = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
         window->hwnd_ = hwnd;
-        if (auto link = window->Link()) {
-            link->window = window;
-            link->handle = hwnd;
-        }
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!window) return DefWindowProcW(hwnd, message, wParam, lParam);
     LRESULT result = 0;
     // The pre-filter may run a hook that destroys the window object (a pop-up's dismissed callback
     // may delete the pop-up): the message then goes no further into it.
-    const std::shared_ptr<Detail::HostLink> link = window->Link();
+    const AliveGuard life = window->Guard();
     if (window->HandleMessage(message, wParam, lParam, &result)) return result;
-    if (!link || !link->host) return IsWindow(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam) : 0;
+    if (!life.Alive()) return IsWindow(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam) : 0;
     return window->Dispatch(message, wParam, lParam);
 }
 
@@ -520,9 +514,9 @@ bool Window::OnPointer(UINT message, WPARAM, LPARAM lParam) {
     // Saved and restored: a nested loop in the handler may deliver another press.
     const bool outerHeld = buttonHeldAtPress_;
     buttonHeldAtPress_ = GetKeyState(ButtonKey(e.button)) < 0;
-    const std::shared_ptr<Detail::HostLink> link = Link();
+    const AliveGuard life = Guard();
     const bool handled = PointerDown(e);
-    if (link && link->host) buttonHeldAtPress_ = outerHeld;
+    if (life.Alive()) buttonHeldAtPress_ = outerHeld;
     return handled;
 }
 
@@ -568,7 +562,7 @@ bool Window::OnImeComposition(LPARAM lParam) {
         if (bytes > 0) ImmGetCompositionStringW(context, which, text.data(), DWORD(bytes));
         return text;
     };
-    std::weak_ptr<Detail::HostLink> life = Link();
+    const AliveGuard life = Guard();
     // An input method whose composition was emptied (its last jamo backspaced away) sends neither
     // string: the composition shown goes too, or the end of composition would bring it back.
     const bool emptied = !(lParam & (GCS_RESULTSTR | GCS_COMPSTR));
@@ -578,7 +572,7 @@ bool Window::OnImeComposition(LPARAM lParam) {
         e.text = readString(GCS_RESULTSTR);
         Ime(e);
     }
-    if (!life.expired() && life.lock()->host && ((lParam & GCS_COMPSTR) || emptied)) {
+    if (life.Alive() && ((lParam & GCS_COMPSTR) || emptied)) {
         ImeEvent e;
         e.kind = ImeEvent::Composition;
         if (!emptied) {
@@ -591,7 +585,7 @@ bool Window::OnImeComposition(LPARAM lParam) {
             }
         }
         Ime(e);
-        if (!life.expired() && life.lock()->host && Focused()) {
+        if (life.Alive() && Focused()) {
             Widget* w = Focused();
             Rect caret = w->ImeCaretRect();
             Point origin = w->PointToHost({caret.x, caret.y});
@@ -661,7 +655,6 @@ bool Window::OnLifetimeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     }
     case WM_NCDESTROY:
-        if (Link()) Link()->handle = nullptr;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
         result = DefWindowProcW(hwnd, message, wParam, lParam);

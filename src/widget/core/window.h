@@ -38,6 +38,7 @@ public:
     void SetTitle(const std::wstring& title);
     void Close(); // as the close box does: the close predicate may refuse
     HWND Handle() const { return hwnd_; }
+    Window* AsWindow() override { return this; }
     const WindowOptions& Options() const { return options_; }
     // Asked when the user closes the window; false keeps it open. Empty: always close.
     void SetClosePredicate(std::function<bool()> predicate) { closePredicate_ = std::move(predicate); }

@@ -18,9 +18,7 @@ constexpr uint32_t ChevronDown = 0xE70D;
 
 Window* Detail::WindowOf(const Widget& w) {
     Host* host = w.GetHost();
-    if (!host) return nullptr;
-    auto link = host->Link();
-    return link ? link->window : nullptr;
+    return host ? host->AsWindow() : nullptr;
 }
 
 bool Detail::OpensMenu(const KeyEvent& e) {

@@ -129,11 +129,9 @@ void MenuBar::SetMenus(std::vector<MenuBarEntry> menus) {
 }
 
 Window* MenuBar::TargetWindow() const {
-    std::shared_ptr<Detail::HostLink> link = windowLink_.lock();
-    if (window_ && link && link->host) return window_;
-    if (Host* host = GetHost())
-        if (auto hostLink = host->Link()) return hostLink->window;
-    return nullptr;
+    if (window_ && windowAlive_.Alive()) return window_;
+    Host* host = GetHost();
+    return host ? host->AsWindow() : nullptr;
 }
 
 Host* MenuBar::RouteHost() const {
@@ -147,16 +145,16 @@ void MenuBar::Attach(Window& window) {
         keyboardRoute_.reset();
     }
     window_ = &window;
-    windowLink_ = window.Link();
+    windowAlive_ = window.Guard();
     windowFromHost_ = false;
     InstallAttachRoute();
 }
 
 void MenuBar::OnAttached() {
     if (!window_) {
-        if (auto link = GetHost()->Link(); link && link->window) {
-            window_ = link->window;
-            windowLink_ = link;
+        if (Window* window = GetHost()->AsWindow()) {
+            window_ = window;
+            windowAlive_ = window->Guard();
             windowFromHost_ = true;
         }
     }
@@ -170,7 +168,7 @@ void MenuBar::OnDetached() {
     hot_ = -1;
     if (windowFromHost_) {
         window_ = nullptr;
-        windowLink_.reset();
+        windowAlive_ = {};
         windowFromHost_ = false;
     }
 }

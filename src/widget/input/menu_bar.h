@@ -116,8 +116,8 @@ private:
     void RepaintButtons();
 
     std::vector<MenuBarEntry> menus_;
-    Window* window_ = nullptr; // observed; checked through windowLink_
-    std::weak_ptr<Detail::HostLink> windowLink_;
+    Window* window_ = nullptr; // observed; checked through windowAlive_
+    AliveGuard windowAlive_;
     bool windowFromHost_ = false;
     int32_t hot_ = -1;
     int32_t openIndex_ = -1;

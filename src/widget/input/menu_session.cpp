@@ -24,7 +24,7 @@ bool IsShiftOrCtrl(uint32_t key) {
 MenuSession::MenuSession(Window& window, std::vector<MenuItem>* rootItems,
                          std::function<void(const MenuItem&)> handler, double submenuDelay,
                          AliveGuard ownerAlive)
-    : handler(std::move(handler)), submenuDelay(submenuDelay), window_(&window), windowLink_(window.Link()),
+    : handler(std::move(handler)), submenuDelay(submenuDelay), window_(&window), windowAlive_(window.Guard()),
       rootItems_(rootItems), ownerAlive_(std::move(ownerAlive)) {}
 
 MenuSession::~MenuSession() {
@@ -35,8 +35,7 @@ MenuSession::~MenuSession() {
 }
 
 Window* MenuSession::OwnerWindow() const {
-    std::shared_ptr<Detail::HostLink> link = windowLink_.lock();
-    return link && link->host ? window_ : nullptr;
+    return windowAlive_.Alive() ? window_ : nullptr;
 }
 
 MenuPopup* MenuSession::PopupAt(size_t level) const {

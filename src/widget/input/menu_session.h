@@ -84,8 +84,8 @@ private:
     // The deepest level whose window contains the point; -1 for none.
     int32_t LevelAt(POINT screen) const;
 
-    Window* window_; // observed; checked through windowLink_
-    std::weak_ptr<Detail::HostLink> windowLink_;
+    Window* window_; // observed; checked through windowAlive_
+    AliveGuard windowAlive_;
     std::vector<MenuItem>* rootItems_; // observed
     AliveGuard ownerAlive_;
     std::vector<Level> levels_;

@@ -63,7 +63,8 @@ double TextBox::Time() const {
 
 HWND TextBox::OwnerWindow() const {
     Host* host = GetHost();
-    return host ? host->Link()->handle : nullptr;
+    Window* window = host ? host->AsWindow() : nullptr;
+    return window ? window->Handle() : nullptr;
 }
 
 IClipboard& TextBox::Clipboard() const {
@@ -412,7 +413,7 @@ void TextBox::RunEditCommand(int32_t id) {
 
 void TextBox::ShowContextMenu(Point screenPoint, bool fromKeyboard) {
     Host* host = GetHost();
-    Window* window = host ? host->Link()->window : nullptr;
+    Window* window = host ? host->AsWindow() : nullptr;
     if (!window) return;
     if (fromKeyboard) {
         const Rect caret = ImeCaretRect();

@@ -39,13 +39,15 @@ protected:
 
 class Presenter {
 public:
-    Presenter(Window& owner, const TooltipOptions& options) : owner_(owner.Link()), options_(options) {}
+    Presenter(Window& owner, const TooltipOptions& options)
+        : owner_(&owner), ownerAlive_(owner.Guard()), options_(options) {}
 
     void Show(const std::wstring& text, Point position);
     void Hide();
 
 private:
-    std::weak_ptr<Detail::HostLink> owner_;
+    Window* owner_; // observed; checked through ownerAlive_
+    AliveGuard ownerAlive_;
     TooltipOptions options_;
     std::unique_ptr<TipPopup> popup_;
     bool shown_ = false;
@@ -53,15 +55,13 @@ private:
 };
 
 void Presenter::Show(const std::wstring& text, Point position) {
-    auto link = owner_.lock();
-    Window* owner = link ? link->window : nullptr;
+    Window* owner = ownerAlive_.Alive() ? owner_ : nullptr;
     if (!owner || !owner->Handle()) return;
     if (!popup_) {
         popup_ = std::make_unique<TipPopup>();
         // The tip looks like the window it belongs to, whatever the system's colours are.
-        popup_->SetThemeProvider([owner = owner_] {
-            auto link = owner.lock();
-            return link && link->window ? link->window->Theme() : Theme::FromSystem();
+        popup_->SetThemeProvider([owner = owner_, alive = ownerAlive_] {
+            return alive.Alive() ? owner->Theme() : Theme::FromSystem();
         });
     }
     popup_->SetTheme(owner->Theme());
@@ -102,7 +102,7 @@ void Presenter::Hide() {
 // Which window each presenter serves. The host's callback owns the presenter, so an entry ends
 // with its window (the window drops the callback when it is destroyed) or when it is replaced.
 struct Entry {
-    std::weak_ptr<Detail::HostLink> window;
+    AliveGuard window;
     std::weak_ptr<Presenter> presenter;
 };
 
@@ -112,7 +112,7 @@ std::vector<Entry>& Presenters() {
 }
 
 void Prune() {
-    std::erase_if(Presenters(), [](const Entry& e) { return e.window.expired() || e.presenter.expired(); });
+    std::erase_if(Presenters(), [](const Entry& e) { return !e.window.Alive() || e.presenter.expired(); });
 }
 
 } // namespace
@@ -133,8 +133,7 @@ void InstallTooltips(Window& window, const TooltipOptions& options) {
             presenter->Hide();
     });
     Prune();
-    auto link = window.Link();
-    Presenters().push_back({link, presenter});
+    Presenters().push_back({window.Guard(), presenter});
 }
 
 size_t LiveTooltipPresenters() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using namespace TestWidgets;
 
@@ -496,15 +497,37 @@ TEST(HostAccessKeys, AltShowsUnderlinesUntilEscapeOrAClick) {
     EXPECT_FALSE(t.host->AccessKeysShown());
 }
 
-TEST(HostLifetime, DestroyingTheHostClearsItsLinkAndTheWidgetLinks) {
+namespace {
+
+// Tells, as it is destroyed, whether the host it watches still counted as alive.
+class HostWatcher : public Widget {
+public:
+    HostWatcher(Zembra::AliveGuard host, std::optional<bool>& aliveAtDestruction)
+        : host_(std::move(host)), aliveAtDestruction_(aliveAtDestruction) {}
+    ~HostWatcher() override { aliveAtDestruction_ = host_.Alive(); }
+
+private:
+    Zembra::AliveGuard host_;
+    std::optional<bool>& aliveAtDestruction_;
+};
+
+} // namespace
+
+TEST(HostLifetime, DestroyingTheHostEndsItsGuardBeforeItsTreeGoesAndClearsTheWidgetLinks) {
     Tree t;
     Probe* field = Add(*t.root, 0.0f, 0.0f, true);
     field->Focus(FocusReason::Keyboard);
     field->SetTimer(
         1, [] {}, true);
-    auto hostLink = t.host->Link();
+    const Zembra::AliveGuard hostAlive = t.host->Guard();
+    std::optional<bool> aliveAtDestruction;
+    t.root->AddChild(std::make_unique<HostWatcher>(hostAlive, aliveAtDestruction));
     auto widgetLink = field->Link();
+    EXPECT_TRUE(hostAlive.Alive());
     t.host.reset();
-    EXPECT_EQ(hostLink->host, nullptr);
+    EXPECT_FALSE(hostAlive.Alive());
+    // Menus and tips that watch the window must not reach it while its widgets are being destroyed.
+    ASSERT_TRUE(aliveAtDestruction.has_value());
+    EXPECT_FALSE(*aliveAtDestruction);
     EXPECT_EQ(widgetLink->widget, nullptr);
 }
