@@ -139,6 +139,7 @@ void ItemActions::ApplyPaneMenuChoice(MainWindow& w, const PaneMenuRequest& requ
     if (chosen.command != 0) {
         switch (chosen.command) {
         case Cmd::AddMenuFolderToFavorites:
+            w.ReportCommandUse(chosen.command);
             if (!request.paths.empty())
                 WindowFavorites::Change(
                     w, [&](Zembra::Explorer::FavoriteList& list) { return list.Add(request.paths.front()); });
@@ -153,7 +154,10 @@ void ItemActions::ApplyPaneMenuChoice(MainWindow& w, const PaneMenuRequest& requ
             // Items that act on items act on the targets, judged as they were when the menu opened;
             // the others (views, sorting, the folder's own commands) act on the pane.
             if (!App::CanExecute(MenuCommandState(w, request), chosen.command)) break;
-            if (!RunOnTargets(w, *pane, request.targets, chosen.command)) w.ExecuteCommand(chosen.command);
+            if (RunOnTargets(w, *pane, request.targets, chosen.command))
+                w.ReportCommandUse(chosen.command);
+            else
+                w.ExecuteCommand(chosen.command);
             break;
         }
     } else if (!chosen.verb.empty()) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Zembra::Widget {
@@ -87,6 +88,10 @@ public:
     void SetCloseQuestionForTesting(std::function<int32_t()> question) {
         closeQuestion = std::move(question);
     }
+    // Receives the feature names of the commands run, in place of the usage statistics.
+    void SetFeatureUsesForTesting(std::function<void(std::string_view)> track) { trackFeature = std::move(track); }
+    // The usage statistics hear of a command run (those with a feature name only).
+    void ReportCommandUse(int32_t command);
     // Receives the error messages the window would show in a message box of its own.
     void SetMessagesForTesting(std::function<void(const std::wstring&)> show) {
         showMessage = std::move(show);
@@ -211,6 +216,7 @@ private:
     std::unique_ptr<ScriptRunner> scriptRunner;
     std::function<int32_t()> closeQuestion;
     std::function<void(const std::wstring&)> showMessage;
+    std::function<void(std::string_view)> trackFeature;
 };
 
 } // namespace App

@@ -16,6 +16,7 @@
 #include "app/window/window_commands.h"
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
+#include "usage/usage_stats.h"
 #include "widget/core/kit.h"
 #include "widget/input/button.h"
 #include "widget/input/context_menu.h"
@@ -86,11 +87,21 @@ void MainWindow::UpdateCommandStates() {
     if (favoritesBar) favoritesBar->SetCurrent(states.highlightedFavorite);
 }
 
+void MainWindow::ReportCommandUse(int32_t command) {
+    const std::string name = FeatureName(command);
+    if (name.empty()) return;
+    if (trackFeature)
+        trackFeature(name);
+    else
+        Zembra::Usage::TrackFeature(name);
+}
+
 void MainWindow::ExecuteCommand(int32_t command) {
     if (!paneGrid || command == 0) return;
     if (treeFocused && !CanExecute(command)) return;
     PaneView* a = ActivePane();
     if (!a) return;
+    ReportCommandUse(command);
     if (command == Cmd::Exit) {
         // The window may be gone: nothing else is done.
         Close();

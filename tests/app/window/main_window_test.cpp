@@ -362,6 +362,29 @@ TEST_F(MainWindowTest, EveryItemOfAPanesMenuActsOnExactlyTheItemsItWasOpenedFor)
     }
 }
 
+// Usage statistics hear of each command run with a feature name, from every way of running it,
+// and of nothing else.
+TEST_F(MainWindowTest, EachCommandRunReportsItsFeatureNameOnce) {
+    const std::wstring folder = dir.MakeFolder(L"items");
+    dir.MakeFile(L"items\\first.txt", "1");
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    std::vector<std::string> used;
+    w.SetFeatureUsesForTesting([&](std::string_view name) { used.emplace_back(name); });
+
+    const int64_t row = w.PaneAt(0)->Source().RowOfName(L"first.txt");
+    ASSERT_GE(row, 0);
+    EmptyTheClipboard();
+    // A pane menu's item that acts on its items, and one that acts on the pane.
+    w.ApplyPaneMenuChoice(w.CapturePaneMenu(0, row), Shell::ShellMenuResult{Cmd::CopyPath, L""});
+    w.ApplyPaneMenuChoice(w.CapturePaneMenu(0, -1), Shell::ShellMenuResult{Cmd::NewFolder, L""});
+    w.ExecuteCommand(Cmd::NewTab);
+    w.ExecuteCommand(Cmd::Layout(4));
+    w.ExecuteCommand(Cmd::Refresh); // no feature name
+    w.ExecuteCommand(0);
+    EXPECT_EQ(used, (std::vector<std::string>{"copy_path", "new_folder", "new_tab", "layout_4"}));
+}
+
 TEST_F(MainWindowTest, AMenusDeleteIsPermanentOnlyWhileShiftIsHeldAsItIsChosen) {
     const std::wstring folder = dir.MakeFolder(L"items");
     const std::wstring file = dir.MakeFile(L"items\\file.txt", "1");
