@@ -335,7 +335,7 @@ void D2DCanvas::StrokePath(const Path& path, Color color, const Stroke& stroke) 
 
 void D2DCanvas::DrawTextLayout(const TextLayout& layout, Point origin, Color color) {
     if (!usable_ || !layout) return;
-    if (TextAtlas::Enabled() && TextAtlas::Instance().Draw(context_.Get(), layout, origin, scale_, color))
+    if (TextAtlas::Enabled() && TextAtlas::Instance().Draw(context_.Get(), layout.Native(), layout.RasterSlot(), origin, scale_, color))
         return;
     context_->DrawTextLayout(ToD2D(origin), layout.Native(), Brush(color), D2D1_DRAW_TEXT_OPTIONS_NONE);
 }
@@ -403,7 +403,8 @@ void D2DCanvas::DrawIconGlyph(uint32_t codePoint, Rect rect, float size, Color c
     if (!usable_) return;
     if (TextAtlas::Enabled()) {
         TextLayout kept = KeptIconGlyph(codePoint, rect, size, color);
-        if (kept && TextAtlas::Instance().Draw(context_.Get(), kept, {rect.x, rect.y}, scale_, color)) return;
+        if (kept && TextAtlas::Instance().Draw(context_.Get(), kept.Native(), kept.RasterSlot(), {rect.x, rect.y}, scale_,
+                                                      color)) return;
     }
     if (ComPtr<IDWriteTextLayout> layout = IconGlyphLayout(codePoint, rect, size))
         context_->DrawTextLayout({rect.x, rect.y}, layout.Get(), Brush(color), D2D1_DRAW_TEXT_OPTIONS_NONE);

@@ -2,7 +2,7 @@
 
 #include "platform/com.h"
 #include "widget/graphics/graphics_hub.h"
-#include "widget/graphics/text_raster.h"
+#include "widget/graphics/text_raster_slot.h"
 
 #include <dwrite.h>
 

@@ -1,7 +1,6 @@
 #include "widget/graphics/text_raster.h"
 
 #include "widget/graphics/graphics_hub.h"
-#include "widget/graphics/text_layout.h"
 
 #include <dwrite.h>
 #include <windows.h>
@@ -364,9 +363,8 @@ bool TextAtlas::Place(int32_t width, int32_t height, int32_t& x, int32_t& y) {
     return true;
 }
 
-bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Point origin, float scale,
-                     Color color) {
-    TextRasterSlot* slot = layout.RasterSlot();
+bool TextAtlas::Draw(ID2D1DeviceContext* context, IDWriteTextLayout* layout, TextRasterSlot* slot, Point origin,
+                     float scale, Color color) {
     D2D1_MATRIX_3X2_F m;
     context->GetTransform(&m);
     float dpiX = 96, dpiY = 96;
@@ -384,7 +382,7 @@ bool TextAtlas::Draw(ID2D1DeviceContext* context, const TextLayout& layout, Poin
     if (slot->atlasGeneration != generation_ || slot->scale != scale || !(slot->color == color)) {
         TextMask mask;
         ++rasterized_;
-        if (!RasterizeLayout(layout.Native(), scale, mask)) return false;
+        if (!layout || !RasterizeLayout(layout, scale, mask)) return false;
         slot->scale = scale;
         slot->color = color;
         // Too large for a shelf: the platform draws it, without a new try every frame.

@@ -9,6 +9,7 @@
 #include "platform/com.h"
 #include "widget/core/geometry.h"
 #include "widget/graphics/color.h"
+#include "widget/graphics/text_raster_slot.h"
 
 #include <d2d1_1.h>
 
@@ -18,21 +19,7 @@
 
 struct IDWriteTextLayout;
 
-namespace Zembra::Widget {
-class TextLayout;
-}
-
 namespace Zembra::Widget::Detail {
-
-// A layout's coverage in device pixels: left and top are the mask's offset from the layout's origin.
-struct TextMask {
-    bool Empty() const { return width == 0 || height == 0; } // spaces only
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> coverage; // width × height, row by row
-};
 
 // Rasterises every glyph run, underline and strikethrough of the layout at the given device pixels
 // per DIP, with the origin on a whole pixel. False when DirectWrite cannot rasterise the layout.
@@ -41,16 +28,6 @@ bool RasterizeLayout(IDWriteTextLayout* layout, float scale, TextMask& out);
 // The number of glyph masks kept before the cache starts again empty; 0 puts back the default. The
 // cache is emptied either way, so that the next layout rasterises every glyph afresh.
 void SetGlyphCacheLimitForTesting(size_t limit);
-
-// Where a layout's mask sits in the atlas; kept by the layout between frames.
-struct TextRasterSlot {
-    uint64_t atlasGeneration = 0;
-    float scale = 0;
-    int32_t x = 0, y = 0; // in the atlas
-    TextMask mask;        // only its placement: the coverage is dropped once uploaded
-    Color color;          // the pixels are premultiplied in it
-    bool tooLarge = false; // drawn by the platform instead
-};
 
 class TextAtlas {
 public:
@@ -62,7 +39,8 @@ public:
     // Draws the layout at the origin (DIPs, under the context's current transform and DPI, which
     // together must be a translation at scale device pixels per DIP) in the colour. False when the
     // caller must draw it another way.
-    bool Draw(ID2D1DeviceContext* context, const TextLayout& layout, Point origin, float scale, Color color);
+    bool Draw(ID2D1DeviceContext* context, IDWriteTextLayout* layout, TextRasterSlot* slot, Point origin,
+              float scale, Color color);
 
     // Whether the canvas draws text through the atlas; on by default where the platform's text
     // drawing is known to be slow. Benchmarks and tests switch it.
