@@ -227,7 +227,7 @@ Zembra::Widget::Size PaneView::OnMeasure(Size available) {
 bool PaneView::FilterShownInRow(float width) const {
     Zembra::Widget::Host* h = GetHost();
     const bool boxFocused = h && h->Focused() && filterBox->Contains(h->Focused());
-    return width >= 460 || filterShown || !ActiveTab().rows.Filter().empty() || boxFocused;
+    return width >= 460 || filter.Shown() || !ActiveTab().rows.Filter().empty() || boxFocused;
 }
 
 void PaneView::OnArrange(Size size) {

@@ -111,18 +111,14 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
     };
     addressBar->onCancel = [this] { FocusList(); };
 
-    filterBox->onChanged = [this] { OnFilterChanged(); };
+    filterBox->onChanged = [this] { filter.BoxChanged(); };
     filterBox->onSubmit = [this] { FocusList(); };
-    filterBox->onFocusLost = [this] {
-        if (filterShown && filterBox->Text().empty()) {
-            filterShown = false;
-            InvalidateLayout();
-        }
-    };
+    filterBox->onFocusLost = [this] { filter.BoxFocusLost(); };
 
     listView->onSortChanged = [this](const Zembra::Widget::Models::SortState& state) {
         Tab& tab = ActiveTab();
-        ChangeRows(tab, Fresh::AsIs, [&] { tab.rows.SetSort({SortKeyOfColumn(state.columnId), !state.descending}); });
+        filter.ChangeRows(tab, Fresh::AsIs,
+                          [&] { tab.rows.SetSort({SortKeyOfColumn(state.columnId), !state.descending}); });
         UpdateEmptyText();
         UpdateStatus();
         host.PaneChanged(*this);
@@ -136,12 +132,6 @@ PaneView::~PaneView() {
     alive.End();
     for (auto& tab : tabs.All())
         tab->cancelToken->store(-1);
-}
-
-void PaneView::SetDiskProbesForTesting(std::function<int(const std::wstring&)> pathKind,
-                                       std::function<std::wstring(const std::wstring&)> shortcutFolder) {
-    probes.pathKind = std::move(pathKind);
-    probes.shortcutFolder = std::move(shortcutFolder);
 }
 
 // The same handlers serve both views; the grid's "rows" are its items.
@@ -214,7 +204,7 @@ void PaneView::ShownAgain() {
 void PaneView::RestoreTabs(const Zembra::Explorer::PaneRecord& record) {
     if (rename->IsOpen()) CancelRename();
     for (auto& tab : tabs.All())
-        StopSearch(*tab);
+        filter.StopSearch(*tab);
     tabs.Restore(record);
     ShowActiveTab();
     Load(ActiveTab(), false);
@@ -238,7 +228,7 @@ void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt
 void PaneView::CloseTab(int index) {
     if (!tabs.CanClose(index)) return;
     if (index == tabs.ActiveIndex() && rename->IsOpen()) CancelRename();
-    StopSearch(tabs.At(index));
+    filter.StopSearch(tabs.At(index));
     if (tabs.Close(index)) {
         ShowAndLoadActiveTab();
     } else {
@@ -251,7 +241,7 @@ void PaneView::CloseOtherTabs(int keep) {
     if (!tabs.CanClose(keep)) return;
     if (rename->IsOpen()) CancelRename();
     for (int i = 0; i < tabs.Count(); ++i)
-        if (i != keep) StopSearch(tabs.At(i));
+        if (i != keep) filter.StopSearch(tabs.At(i));
     if (tabs.CloseOthers(keep)) {
         ShowAndLoadActiveTab();
     } else {
@@ -326,7 +316,7 @@ void PaneView::SetSort(SortKey key, bool ascending) {
     const SortOrder now = tab.Sort();
     if (now.key == key && now.ascending == ascending) return;
     listView->SetSortState({ColumnOfSortKey(key), !ascending});
-    ChangeRows(tab, Fresh::AsIs, [&] { tab.rows.SetSort({key, ascending}); });
+    filter.ChangeRows(tab, Fresh::AsIs, [&] { tab.rows.SetSort({key, ascending}); });
     UpdateEmptyText();
     UpdateStatus();
     host.PaneChanged(*this);
@@ -359,13 +349,11 @@ void PaneView::ShowActiveTab() {
     }
     listView->SetSortState({ColumnOfSortKey(tab.Sort().key), !tab.Sort().ascending});
     addressBar->SetLocation(tab.location);
-    suppressFilterEvents = true;
-    filterBox->SetText(tab.rows.Filter());
-    suppressFilterEvents = false;
+    filter.ShowText(tab.rows.Filter());
     columns.Forget();
     LayoutColumns(listView->Bounds().width);
     UpdateTabStrip();
-    UpdateNavButtons();
+    navigation.UpdateButtons();
     UpdateEmptyText();
     UpdateStatus();
     InvalidateLayout();
@@ -384,96 +372,7 @@ void PaneView::UpdateTabStrip() {
     tabStrip->SetTabs(std::move(items), tabs.ActiveIndex());
 }
 
-void PaneView::UpdateNavButtons() {
-    const Tab& tab = ActiveTab();
-    backButton->SetEnabled(tab.history.CanGoBack());
-    forwardButton->SetEnabled(tab.history.CanGoForward());
-    upButton->SetEnabled(!Zembra::Explorer::ParentLocation(tab.location).empty());
-}
-
-// ---- Navigation ----
-
-void PaneView::RememberFocusName(Tab& tab) {
-    if (!IsActiveTab(tab) || tab.rows.SearchShown()) return;
-    const int64_t row = FocusedRow();
-    const FileEntry* e = source.EntryAt(row);
-    if (!e || e->kind == EntryKind::Drive) return;
-    tab.history.SetFocusName(e->name);
-}
-
-void PaneView::Navigate(const std::wstring& path, const std::wstring& selectName) {
-    if (path.empty()) return;
-    Tab& tab = ActiveTab();
-    if (Zembra::Explorer::SameLocation(path, tab.location)) {
-        ++resolveGeneration;
-        if (!selectName.empty()) {
-            tab.selectName = selectName;
-            tab.renameAfterLoad = false;
-        } else if (tab.loading) {
-            tab.reloadPending = true;
-            return;
-        }
-        Load(tab, tab.loadedOnce);
-        return;
-    }
-    RememberFocusName(tab);
-    tab.history.Push(path);
-    NavigateTo(tab, path, selectName);
-}
-
-void PaneView::NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName) {
-    ++resolveGeneration;
-    if (rename->IsOpen()) CancelRename();
-    // The old folder's rows stay on the list until the new ones arrive or the loading delay ends:
-    // it is not reloaded, so it keeps what it made to draw them. The icon grid starts afresh.
-    views->Reset(views->GridShown());
-    tab.location = path;
-    StopSearch(tab, true);
-    tab.selectName = selectName;
-    tab.renameAfterLoad = false;
-    tab.savedSelectionValid = false;
-    tab.loadedOnce = false;
-    filterShown = false;
-    addressBar->SetLocation(path);
-    suppressFilterEvents = true;
-    filterBox->SetText(L"");
-    suppressFilterEvents = false;
-    UpdateTabStrip();
-    UpdateNavButtons();
-    InvalidateLayout();
-    Load(tab, false);
-    host.PaneChanged(*this);
-}
-
-void PaneView::GoUp() {
-    const std::wstring& location = ActiveTab().location;
-    const std::wstring parent = Zembra::Explorer::ParentLocation(location);
-    if (parent.empty()) return;
-    std::wstring selectName;
-    if (location.size() == 2 && location[1] == L':')
-        selectName = location + L"\\";
-    else if (location.size() == 3 && location[1] == L':' && location[2] == L'\\')
-        selectName = location;
-    else
-        selectName = Zembra::Explorer::LeafName(location);
-    Navigate(parent, selectName);
-}
-
-void PaneView::GoBack() {
-    Tab& tab = ActiveTab();
-    if (!tab.history.CanGoBack()) return;
-    RememberFocusName(tab);
-    const HistoryEntry entry = *tab.history.Back();
-    NavigateTo(tab, entry.location, entry.focusName);
-}
-
-void PaneView::GoForward() {
-    Tab& tab = ActiveTab();
-    if (!tab.history.CanGoForward()) return;
-    RememberFocusName(tab);
-    const HistoryEntry entry = *tab.history.Forward();
-    NavigateTo(tab, entry.location, entry.focusName);
-}
+// ---- Reloads ----
 
 void PaneView::Reload() {
     Tab& tab = ActiveTab();
@@ -494,85 +393,6 @@ void PaneView::ReloadAndSelect(const std::wstring& name, bool rename) {
 
 void PaneView::SelectInSearch(const std::wstring& path) {
     ActiveTab().rows.SelectInSearch(path);
-}
-
-// ---- Opening ----
-
-void PaneView::OpenRow(int64_t row) {
-    const FileEntry* e = source.EntryAt(row);
-    if (!e) return;
-    OpenTargets({{source.FullPath(row), e->kind}});
-}
-
-void PaneView::OpenOne(const std::wstring& path, EntryKind kind) {
-    if (kind != EntryKind::File) {
-        Navigate(path, L"");
-        return;
-    }
-    if (Zembra::Explorer::Extension(Zembra::Explorer::LeafName(path)) != L".lnk") {
-        host.PaneOpenFile(*this, path);
-        return;
-    }
-    // Reading a shortcut may wait on an unreachable network share: the answer comes back later
-    // and counts only while nothing else happened in the pane.
-    const ResolveTicket ticket = NewResolveTicket();
-    const Zembra::AliveGuard token = alive.Guard();
-    auto folderOf = probes.shortcutFolder;
-    RunOnPaneWorker([this, token, ticket, path, folderOf] {
-        std::wstring folder;
-        {
-            Zembra::ComScope com;
-            folder = folderOf ? folderOf(path) : Shell::ShortcutFolder(path);
-        }
-        Zembra::Widget::Application::Post([this, token, ticket, path, folder] {
-            if (!token.Alive() || !IsCurrent(ticket)) return;
-            if (!folder.empty())
-                Navigate(folder, L"");
-            else
-                host.PaneOpenFile(*this, path);
-        });
-    });
-}
-
-void PaneView::OpenSelection() {
-    std::vector<OpenTarget> targets;
-    size_t files = 0, folders = 0;
-    for (const auto& range : ShownSelection().Ranges()) {
-        for (int64_t row = range.begin; row < range.end; ++row) {
-            const FileEntry* e = source.EntryAt(row);
-            if (!e) continue;
-            size_t& count = e->kind == EntryKind::File ? files : folders;
-            if (count >= MaxOpenedAtOnce) continue;
-            ++count;
-            targets.push_back({source.FullPath(row), e->kind});
-        }
-        if (files >= MaxOpenedAtOnce && folders >= MaxOpenedAtOnce) break;
-    }
-    OpenTargets(targets);
-}
-
-void PaneView::OpenTargets(const std::vector<OpenTarget>& targets) {
-    if (targets.size() == 1) {
-        OpenOne(targets.front().path, targets.front().kind);
-        return;
-    }
-    std::vector<std::wstring> files, folders;
-    for (const OpenTarget& t : targets) {
-        auto& list = t.kind == EntryKind::File ? files : folders;
-        if (list.size() < MaxOpenedAtOnce) list.push_back(t.path);
-    }
-    if (!files.empty()) {
-        const Zembra::AliveGuard token = alive.Guard();
-        for (const auto& file : files) {
-            host.PaneOpenFile(*this, file);
-            if (!token.Alive()) return;
-        }
-        return;
-    }
-    if (folders.empty()) return;
-    for (size_t i = 1; i < folders.size(); ++i)
-        OpenTab(folders[i], false, tabs.ActiveIndex() + int(i));
-    Navigate(folders.front(), L"");
 }
 
 // ---- View mode ----

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "app/panes/pane_columns.h"
+#include "app/panes/pane_filter.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_host.h"
+#include "app/panes/pane_navigation.h"
+#include "app/panes/pane_opening.h"
 #include "app/panes/pane_rename.h"
 #include "app/panes/pane_status.h"
 #include "app/panes/pane_tab.h"
@@ -49,8 +52,7 @@ public:
     static constexpr double LoadingDelay = 0.25;
     static constexpr double RefreshDelay = 0.3;
     static constexpr double NoticeSeconds = 5;
-    static constexpr size_t SearchRowLimit = 100000;
-    static constexpr size_t MaxOpenedAtOnce = 15;
+    static constexpr size_t MaxOpenedAtOnce = PaneOpening::MaxAtOnce;
 
     explicit PaneView(PaneHost& host);
     ~PaneView() override;
@@ -74,35 +76,30 @@ public:
     void ReopenClosedTab();
 
     // Navigation.
-    void Navigate(const std::wstring& path, const std::wstring& selectName);
+    void Navigate(const std::wstring& path, const std::wstring& select) { navigation.Navigate(path, select); }
     // Typed text: resolved and checked on a worker, then navigated to unless something newer
     // happened in the pane meanwhile.
-    void NavigateTyped(const std::wstring& text);
-    void GoBack();
-    void GoForward();
-    void GoUp();
+    void NavigateTyped(const std::wstring& text) { navigation.NavigateTyped(text); }
+    void GoBack() { navigation.GoBack(); }
+    void GoForward() { navigation.GoForward(); }
+    void GoUp() { navigation.GoUp(); }
     // F5 and the Refresh button: the only loads that rebuild a filter's subfolder index at once.
     void Reload();
     void ReloadAndSelect(const std::wstring& name, bool rename);
     void SelectInSearch(const std::wstring& path);
 
     // Opening.
-    struct OpenTarget {
-        std::wstring path;
-        Zembra::Explorer::EntryKind kind = Zembra::Explorer::EntryKind::File;
-    };
-    void OpenRow(int64_t row);
-    void OpenSelection();
-    // Opens exactly these items, as the selection would be opened: one item by its kind (a folder is
-    // navigated to, a shortcut followed, a file started); several, the files up to the limit, or else
-    // the folders, the first here and the others in new tabs.
-    void OpenTargets(const std::vector<OpenTarget>& targets);
+    using OpenTarget = App::OpenTarget;
+    void OpenRow(int64_t row) { opening.OpenRow(row); }
+    void OpenSelection() { opening.OpenSelection(); }
+    // Opens exactly these items, as the selection would be opened.
+    void OpenTargets(const std::vector<OpenTarget>& targets) { opening.OpenTargets(targets); }
 
     // Filter and view.
-    void ShowFilter();
-    bool CloseFilter();
-    void SetFilter(const std::wstring& text);
-    void ReapplyFilters();
+    void ShowFilter() { filter.Show(); }
+    bool CloseFilter() { return filter.Close(); }
+    void SetFilter(const std::wstring& text) { filter.Set(text); }
+    void ReapplyFilters() { filter.Reapply(); }
     void SetViewMode(ViewMode mode);
     // The active tab's sort, as a click on the header sets it; nothing when it is already so.
     void SetSort(SortKey key, bool ascending);
@@ -113,16 +110,10 @@ public:
 
     // Loading.
     void Load(Tab& tab, bool quiet);
-    void StartSearch(Tab& tab, Fresh fresh);
-    // leaving: the tab goes elsewhere, and its filter ends with the search.
-    void StopSearch(Tab& tab, bool leaving = false);
     void ScheduleRefresh();
-    // Where the workers' answers arrive (on the UI thread); stale ones are dropped.
+    // Where the worker's answer arrives (on the UI thread); a stale one is dropped.
     void ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
                          bool quiet);
-    void ApplySearchResult(uint64_t tabId, int64_t generation,
-                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result,
-                           bool final);
 
     // Selection.
     ListSelectionSnapshot CaptureList() const { return views->Capture(); }
@@ -190,7 +181,9 @@ public:
     // shortcuts ask of the disk (both asked on worker threads).
     void SetIndexCacheForTesting(Zembra::Explorer::TreeIndexCache* cache) { indexCache = cache; }
     void SetDiskProbesForTesting(std::function<int(const std::wstring&)> pathKind,
-                                 std::function<std::wstring(const std::wstring&)> shortcutFolder);
+                                 std::function<std::wstring(const std::wstring&)> shortcutFolder) {
+        navigation.SetProbes({std::move(pathKind), std::move(shortcutFolder)});
+    }
 
     // Widget
     Size OnMeasure(Size available) override;
@@ -203,11 +196,10 @@ public:
     const char* TypeName() const override { return "PaneView"; }
 
 private:
-    void OpenOne(const std::wstring& path, Zembra::Explorer::EntryKind kind);
-    struct Probes {
-        std::function<int(const std::wstring&)> pathKind;
-        std::function<std::wstring(const std::wstring&)> shortcutFolder;
-    };
+    // The parts of the pane, each with one concern, working on its widgets and tabs.
+    friend class PaneFilter;
+    friend class PaneNavigation;
+    friend class PaneOpening;
 
     bool IsActiveTab(const Tab& tab) const { return tabs.IsActive(tab); }
     // The shown tab keeps its selection while another one is shown.
@@ -216,28 +208,7 @@ private:
     // Shows the active tab and reads its folder again, unless a load is already under way.
     void ShowAndLoadActiveTab();
     void UpdateTabStrip();
-    void UpdateNavButtons();
-    void NavigateTo(Tab& tab, const std::wstring& path, const std::wstring& selectName);
-    void RememberFocusName(Tab& tab);
-    // What a typed address or an opened shortcut was asked for: the answer applies only while the
-    // tab that asked is still the shown one and nothing newer was asked or navigated there.
-    struct ResolveTicket {
-        uint64_t generation = 0;
-        uint64_t tabId = 0;
-    };
-    ResolveTicket NewResolveTicket();
-    bool IsCurrent(const ResolveTicket& ticket) const;
-    void ApplyTypedTarget(const ResolveTicket& ticket, const std::wstring& text, const std::wstring& target,
-                          int kind);
-    void OnFilterChanged();
-    void ChangeFilter(const std::wstring& text);
-    // Applies change to the tab's rules, then brings the search and the views after it: the
-    // selection stays with its items, a search starts, restarts or ends.
-    void ChangeRows(Tab& tab, Fresh fresh, const std::function<void()>& change);
-    bool FilterQualifies(const Tab& tab) const;
     void PointSourceAtActive();
-    // Nothing selected and the top shown; reload = the views read their rows again.
-    void CommitFromEditor();
     void CancelRename();
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
     void ConnectView(Zembra::Widget::List::ItemsView* view, bool fromGrid);
@@ -248,15 +219,14 @@ private:
 
     PaneHost& host;
     PaneTabs tabs;
+    PaneNavigation navigation{*this};
+    PaneOpening opening{*this};
+    PaneFilter filter{*this};
     uint64_t loadCounter = 0;
-    // Every navigation and every typed address or opened shortcut takes a new value; a worker's
-    // answer to a typed address or a shortcut applies only while it is still the latest.
-    uint64_t resolveGeneration = 0;
     bool active = false;
     Zembra::Liveness alive;
     FileListSource source;
     Zembra::Explorer::TreeIndexCache* indexCache; // process-wide unless a test gives its own
-    Probes probes;
 
     TabStrip* tabStrip = nullptr; // children, owned by the tree
     Zembra::Widget::Button* backButton = nullptr;
@@ -271,8 +241,6 @@ private:
     Zembra::Widget::OverlayLayer* overlay = nullptr;
 
     std::unique_ptr<PaneRename> rename;
-    bool suppressFilterEvents = false;
-    bool filterShown = false;
     uint64_t refreshTimer = 0;
     PaneColumns columns;
     std::wstring notice;
