@@ -48,7 +48,8 @@ public:
     void StopSearch(Tab& tab, bool leaving = false);
     // Where the worker's answers arrive (on the UI thread); stale ones are dropped.
     void ApplySearchResult(uint64_t tabId, int64_t generation,
-                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result, bool final);
+                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result,
+                           bool final);
 
 private:
     void Change(const std::wstring& text);

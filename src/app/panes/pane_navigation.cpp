@@ -81,7 +81,7 @@ void PaneNavigation::NavigateTo(Tab& tab, const std::wstring& path, const std::w
     tab.loadedOnce = false;
     pane.addressBar->SetLocation(path);
     pane.filter.Forget();
-    pane.UpdateTabStrip();
+    pane.tabCommands.UpdateStrip();
     UpdateButtons();
     pane.InvalidateLayout();
     pane.Load(tab, false);

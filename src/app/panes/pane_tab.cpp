@@ -141,4 +141,25 @@ Zembra::Explorer::PaneRecord PaneTabs::Record() const {
     return record;
 }
 
+PaneState PaneTabs::State() const {
+    const Tab& tab = Active();
+    PaneState state;
+    state.location = tab.location;
+    state.searchShown = tab.rows.SearchShown();
+    state.shownLocation = state.searchShown ? tab.rows.SearchRoot() : tab.rows.Listing().location;
+    state.loaded = tab.loadedOnce;
+    state.loading = tab.loading;
+    state.listingError = tab.rows.Listing().error != 0;
+    state.searchRunning = tab.rows.SearchRunning();
+    state.sortKey = tab.Sort().key;
+    state.ascending = tab.Sort().ascending;
+    state.viewMode = tab.viewMode;
+    state.canGoBack = tab.history.CanGoBack();
+    state.canGoForward = tab.history.CanGoForward();
+    state.tabCount = Count();
+    state.activeTab = active_;
+    state.closedTabCount = int(closed_.Entries().size());
+    return state;
+}
+
 } // namespace App

@@ -89,6 +89,25 @@ struct Tab {
     Zembra::Explorer::SortOrder Sort() const { return rows.Sort(); }
 };
 
+// What the window reads of a pane's active tab, in one record.
+struct PaneState {
+    std::wstring location;      // where the tab is, or is going
+    std::wstring shownLocation; // the folder whose items are shown: the listing's, or the search root
+    bool loaded = false;        // the tab's place answered at least once
+    bool loading = false;
+    bool listingError = false; // the folder listed last could not be read
+    bool searchShown = false;
+    bool searchRunning = false;
+    SortKey sortKey = SortKey::Name;
+    bool ascending = true;
+    ViewMode viewMode = ViewMode::Details;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    int tabCount = 0;
+    int activeTab = 0;
+    int closedTabCount = 0;
+};
+
 // A pane's tabs in their order, the shown one and the closed ones, without any widget: the pane
 // shows what this holds. Ids tell a tab's late answers apart once tabs move or close.
 class PaneTabs {
@@ -131,6 +150,8 @@ public:
     bool PopClosed(ClosedTab& tab) { return closed_.Pop(tab); }
     // Every tab as the session keeps it.
     Zembra::Explorer::PaneRecord Record() const;
+    // What the window reads of the active tab.
+    PaneState State() const;
 
 private:
     std::unique_ptr<Tab> NewTab(const std::wstring& location);
@@ -142,23 +163,5 @@ private:
     uint64_t nextId_ = 1;
 };
 
-// What the window reads of a pane's active tab, in one record.
-struct PaneState {
-    std::wstring location;      // where the tab is, or is going
-    std::wstring shownLocation; // the folder whose items are shown: the listing's, or the search root
-    bool loaded = false;        // the tab's place answered at least once
-    bool loading = false;
-    bool listingError = false; // the folder listed last could not be read
-    bool searchShown = false;
-    bool searchRunning = false;
-    SortKey sortKey = SortKey::Name;
-    bool ascending = true;
-    ViewMode viewMode = ViewMode::Details;
-    bool canGoBack = false;
-    bool canGoForward = false;
-    int tabCount = 0;
-    int activeTab = 0;
-    int closedTabCount = 0;
-};
 
 } // namespace App

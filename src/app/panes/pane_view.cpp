@@ -193,122 +193,12 @@ void PaneView::Zoom(int steps) {
 void PaneView::StartAt(const std::wstring& location) {
     Zembra::Explorer::PaneRecord record;
     record.tabs.push_back({location, SortKey::Name, true, ViewMode::Details});
-    RestoreTabs(record);
+    tabCommands.Restore(record);
 }
 
 void PaneView::ShownAgain() {
     Tab& tab = ActiveTab();
     if (!tab.loading) Load(tab, tab.loadedOnce);
-}
-
-void PaneView::RestoreTabs(const Zembra::Explorer::PaneRecord& record) {
-    if (rename->IsOpen()) CancelRename();
-    for (auto& tab : tabs.All())
-        filter.StopSearch(*tab);
-    tabs.Restore(record);
-    ShowActiveTab();
-    Load(ActiveTab(), false);
-    host.PaneChanged(*this);
-}
-
-void PaneView::OpenTab(const std::wstring& location, bool activate, int insertAt) {
-    auto tab = tabs.Make(location);
-    if (activate) {
-        if (rename->IsOpen()) CancelRename();
-        SaveShownSelection();
-        tabs.Insert(std::move(tab), insertAt, true);
-        ShowAndLoadActiveTab();
-    } else {
-        tabs.Insert(std::move(tab), insertAt, false);
-        UpdateTabStrip();
-    }
-    host.PaneChanged(*this);
-}
-
-void PaneView::CloseTab(int index) {
-    if (!tabs.CanClose(index)) return;
-    if (index == tabs.ActiveIndex() && rename->IsOpen()) CancelRename();
-    filter.StopSearch(tabs.At(index));
-    if (tabs.Close(index)) {
-        ShowAndLoadActiveTab();
-    } else {
-        UpdateTabStrip();
-    }
-    host.PaneChanged(*this);
-}
-
-void PaneView::CloseOtherTabs(int keep) {
-    if (!tabs.CanClose(keep)) return;
-    if (rename->IsOpen()) CancelRename();
-    for (int i = 0; i < tabs.Count(); ++i)
-        if (i != keep) filter.StopSearch(tabs.At(i));
-    if (tabs.CloseOthers(keep)) {
-        ShowAndLoadActiveTab();
-    } else {
-        UpdateTabStrip();
-    }
-    host.PaneChanged(*this);
-}
-
-PaneState PaneView::State() const {
-    const Tab& tab = ActiveTab();
-    PaneState state;
-    state.location = tab.location;
-    state.searchShown = tab.rows.SearchShown();
-    state.shownLocation = state.searchShown ? tab.rows.SearchRoot() : tab.rows.Listing().location;
-    state.loaded = tab.loadedOnce;
-    state.loading = tab.loading;
-    state.listingError = tab.rows.Listing().error != 0;
-    state.searchRunning = tab.rows.SearchRunning();
-    state.sortKey = tab.Sort().key;
-    state.ascending = tab.Sort().ascending;
-    state.viewMode = tab.viewMode;
-    state.canGoBack = tab.history.CanGoBack();
-    state.canGoForward = tab.history.CanGoForward();
-    state.tabCount = tabs.Count();
-    state.activeTab = tabs.ActiveIndex();
-    state.closedTabCount = int(tabs.Closed().Entries().size());
-    return state;
-}
-
-void PaneView::SaveShownSelection() {
-    ActiveTab().savedSelection = CaptureList();
-    ActiveTab().savedSelectionValid = true;
-}
-
-void PaneView::ShowAndLoadActiveTab() {
-    ShowActiveTab();
-    Tab& tab = ActiveTab();
-    if (!tab.loading) Load(tab, tab.loadedOnce);
-    // The shown folder changed, and no load may say so: a tab showing search results applies its
-    // reload without reporting a new location.
-    host.PaneLocationChanged(*this);
-}
-
-void PaneView::SelectTab(int index) {
-    if (!tabs.Has(index) || index == tabs.ActiveIndex()) return;
-    if (rename->IsOpen()) CancelRename();
-    SaveShownSelection();
-    tabs.Select(index);
-    ShowAndLoadActiveTab();
-    host.PaneChanged(*this);
-}
-
-void PaneView::CycleTab(int delta) {
-    const int count = tabs.Count();
-    if (count < 2) return;
-    SelectTab(((tabs.ActiveIndex() + delta) % count + count) % count);
-}
-
-void PaneView::DuplicateTab(int index) {
-    if (!tabs.Has(index)) return;
-    const Tab& from = tabs.At(index);
-    const SortOrder sort = from.Sort();
-    const ViewMode mode = from.viewMode;
-    OpenTab(from.location, true, index + 1);
-    ActiveTab().rows.SetSort(sort);
-    listView->SetSortState({ColumnOfSortKey(sort.key), !sort.ascending});
-    SetViewMode(mode);
 }
 
 void PaneView::SetSort(SortKey key, bool ascending) {
@@ -320,21 +210,6 @@ void PaneView::SetSort(SortKey key, bool ascending) {
     UpdateEmptyText();
     UpdateStatus();
     host.PaneChanged(*this);
-}
-
-void PaneView::MoveTab(int from, int to) {
-    if (!tabs.Move(from, to)) return;
-    UpdateTabStrip();
-    host.PaneChanged(*this);
-}
-
-void PaneView::ReopenClosedTab() {
-    ClosedTab closed;
-    if (!tabs.PopClosed(closed)) return;
-    OpenTab(closed.location, true, std::min(tabs.Count(), closed.index));
-    ActiveTab().rows.SetSort({closed.sortKey, closed.ascending});
-    listView->SetSortState({ColumnOfSortKey(closed.sortKey), !closed.ascending});
-    SetViewMode(closed.viewMode);
 }
 
 void PaneView::ShowActiveTab() {
@@ -352,24 +227,11 @@ void PaneView::ShowActiveTab() {
     filter.ShowText(tab.rows.Filter());
     columns.Forget();
     LayoutColumns(listView->Bounds().width);
-    UpdateTabStrip();
+    tabCommands.UpdateStrip();
     navigation.UpdateButtons();
     UpdateEmptyText();
     UpdateStatus();
     InvalidateLayout();
-}
-
-void PaneView::UpdateTabStrip() {
-    std::vector<TabItem> items;
-    for (auto& tab : tabs.All()) {
-        TabItem item;
-        item.isPc = tab->location == ThisPcLocation;
-        item.title = item.isPc ? Text(Str::ThisPc) : Zembra::Explorer::LeafName(tab->location);
-        if (item.title.empty()) item.title = tab->location;
-        item.toolTip = item.isPc ? Text(Str::ThisPc) : tab->location;
-        items.push_back(std::move(item));
-    }
-    tabStrip->SetTabs(std::move(items), tabs.ActiveIndex());
 }
 
 // ---- Reloads ----

@@ -13,6 +13,7 @@
 #include "app/panes/pane_rename.h"
 #include "app/panes/pane_status.h"
 #include "app/panes/pane_tab.h"
+#include "app/panes/pane_tab_commands.h"
 #include "app/panes/pane_views.h"
 #include "app/views/file_list_source.h"
 #include "explorer/tree_index_cache.h"
@@ -63,17 +64,17 @@ public:
     void SetActive(bool active) override;
     void FocusView() override { FocusList(); }
 
-    void RestoreTabs(const Zembra::Explorer::PaneRecord& record);
+    void RestoreTabs(const Zembra::Explorer::PaneRecord& record) { tabCommands.Restore(record); }
 
     // Tabs.
-    void OpenTab(const std::wstring& location, bool activate, int insertAt);
-    void CloseTab(int index);
-    void CloseOtherTabs(int keepIndex);
-    void SelectTab(int index);
-    void CycleTab(int delta);
-    void DuplicateTab(int index);
-    void MoveTab(int from, int to);
-    void ReopenClosedTab();
+    void OpenTab(const std::wstring& place, bool activate, int at) { tabCommands.Open(place, activate, at); }
+    void CloseTab(int index) { tabCommands.Close(index); }
+    void CloseOtherTabs(int keepIndex) { tabCommands.CloseOthers(keepIndex); }
+    void SelectTab(int index) { tabCommands.Select(index); }
+    void CycleTab(int delta) { tabCommands.Cycle(delta); }
+    void DuplicateTab(int index) { tabCommands.Duplicate(index); }
+    void MoveTab(int from, int to) { tabCommands.Move(from, to); }
+    void ReopenClosedTab() { tabCommands.ReopenClosed(); }
 
     // Navigation.
     void Navigate(const std::wstring& path, const std::wstring& select) { navigation.Navigate(path, select); }
@@ -153,7 +154,7 @@ public:
     ViewMode CurrentViewMode() const { return ActiveTab().viewMode; }
     bool SearchShown() const { return ActiveTab().rows.SearchShown(); }
     // What the window reads of the active tab.
-    PaneState State() const;
+    PaneState State() const { return tabs.State(); }
     // Every tab as the session keeps it.
     Zembra::Explorer::PaneRecord Record() const { return tabs.Record(); }
     bool IsActive() const { return active; }
@@ -200,14 +201,10 @@ private:
     friend class PaneFilter;
     friend class PaneNavigation;
     friend class PaneOpening;
+    friend class PaneTabCommands;
 
     bool IsActiveTab(const Tab& tab) const { return tabs.IsActive(tab); }
-    // The shown tab keeps its selection while another one is shown.
-    void SaveShownSelection();
     void ShowActiveTab();
-    // Shows the active tab and reads its folder again, unless a load is already under way.
-    void ShowAndLoadActiveTab();
-    void UpdateTabStrip();
     void PointSourceAtActive();
     void CancelRename();
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
@@ -222,6 +219,7 @@ private:
     PaneNavigation navigation{*this};
     PaneOpening opening{*this};
     PaneFilter filter{*this};
+    PaneTabCommands tabCommands{*this};
     uint64_t loadCounter = 0;
     bool active = false;
     Zembra::Liveness alive;

@@ -147,3 +147,18 @@ TEST(PaneTabs, RestoredTabsDropThoseWithoutAPlaceAndKeepTheShownOne) {
         }
     }
 }
+
+TEST(PaneTabs, TheStateTheWindowReadsIsTheShownTabsAndTheCounts) {
+    PaneTabs tabs = ThreeTabs();
+    tabs.Close(0);
+    tabs.Active().history.Push(L"B\\inner");
+    tabs.Active().location = L"B\\inner";
+    const PaneState state = tabs.State();
+    EXPECT_EQ(state.location, L"B\\inner");
+    EXPECT_EQ(state.tabCount, 2);
+    EXPECT_EQ(state.activeTab, 0);
+    EXPECT_EQ(state.closedTabCount, 1);
+    EXPECT_TRUE(state.canGoBack);
+    EXPECT_FALSE(state.canGoForward);
+    EXPECT_FALSE(state.loaded);
+}
