@@ -1,30 +1,16 @@
-// Loading folders and searching subfolders on worker threads, the filter, refreshes, and typed
-// addresses: every answer comes back through the application's queue and counts only while it is
-// still the newest one asked for.
+// Loading folders on worker threads and refreshes: every answer comes back through the
+// application's queue and counts only while it is still the newest one asked for.
 #include "app/panes/pane_view.h"
 
-#include "app/panes/address_bar.h"
 #include "app/panes/pane_workers.h"
 #include "app/panes/tab_loads.h"
-#include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
-#include "explorer/filter.h"
 #include "explorer/paths.h"
-#include "platform/com.h"
-#include "strings/app_strings.h"
 #include "widget/core/application.h"
-#include "widget/input/text_box.h"
-
-#include <windows.h>
-
 
 namespace App {
 
-using Zembra::Explorer::FilterIsActive;
 using Zembra::Explorer::SortOrder;
-using Zembra::Explorer::ThisPcLocation;
-using Zembra::Explorer::TreeIndexCache;
-using Zembra::Explorer::TreeSearchResult;
 using Zembra::Widget::Application;
 
 void PaneView::Load(Tab& tab, bool quiet) {

@@ -1,6 +1,6 @@
 // How a pane looks and reacts locally: columns that give way as the pane narrows, the status line
-// and empty texts, notices, the rename editor, the pane's own keys and focus, drop targets, and
-// arranging and painting the pane.
+// and empty texts, notices, the rename editor, the pane's own keys and focus, and arranging and
+// painting the pane.
 #include "app/panes/pane_view.h"
 
 #include "app/panes/address_bar.h"
@@ -27,9 +27,6 @@ namespace App {
 
 using Zembra::Explorer::EntryKind;
 using Zembra::Explorer::FileEntry;
-using Zembra::Explorer::FilterIsActive;
-using Zembra::Explorer::FormatCount;
-using Zembra::Explorer::FormatSize;
 using Zembra::Explorer::ThisPcLocation;
 using Zembra::Widget::Canvas;
 using Zembra::Widget::FocusReason;
@@ -167,52 +164,6 @@ void PaneView::OnDescendantFocused(Widget* w) {
 
 void PaneView::OnThemeChanged() {
     status.ThemeChanged();
-}
-
-// ---- Drop support ----
-
-std::wstring PaneView::DropFolderAt(Point point, bool& otherFolder) {
-    otherFolder = false;
-    const Rect strip = tabStrip->Bounds();
-    if (point.x >= strip.x && point.y >= strip.y && point.x < strip.x + strip.width &&
-        point.y < strip.y + strip.height) {
-        const int index = tabStrip->TabAt({point.x - strip.x, point.y - strip.y});
-        if (index >= 0) {
-            ClearDropHighlight();
-            const std::wstring& location = tabs.At(index).location;
-            if (location == ThisPcLocation) return {};
-            otherFolder = index != tabs.ActiveIndex();
-            return location;
-        }
-    }
-    Widget* view = ShownView();
-    const Rect r = view->Bounds();
-    const Point local{point.x - r.x, point.y - r.y};
-    int64_t row = -1;
-    if (local.x >= 0 && local.y >= 0 && local.x < r.width && local.y < r.height)
-        row = ShownView()->ItemAt(local);
-    const FileEntry* e = source.EntryAt(row);
-    if (e && e->kind != EntryKind::File) {
-        ShownView()->SetDropTargetItem(row);
-        otherFolder = true;
-        return source.FullPath(row);
-    }
-    ClearDropHighlight();
-    const Tab& tab = ActiveTab();
-    if (tab.rows.SearchShown()) return tab.rows.SearchRoot();
-    const ListingState& listing = tab.rows.Listing();
-    if (listing.location == ThisPcLocation || listing.error != 0) return {};
-    return listing.location;
-}
-
-void PaneView::DragAutoScroll(Point point, double elapsedMs) {
-    const Rect r = ShownView()->Bounds();
-    ShownView()->AutoScrollAt({point.x - r.x, point.y - r.y}, elapsedMs);
-}
-
-void PaneView::ClearDropHighlight() {
-    for (ItemsView* view : views->Both())
-        view->SetDropTargetItem(-1);
 }
 
 // ---- Layout and painting ----

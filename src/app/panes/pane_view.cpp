@@ -1,16 +1,12 @@
-// The pane's children and their connections, its tabs, navigation, opening and view modes.
+// The pane's children and their connections, its parts, reloads and view modes.
 #include "app/panes/pane_view.h"
 
 #include "app/panes/address_bar.h"
-#include "app/panes/pane_workers.h"
 #include "app/panes/tab_strip.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
-#include "app/shell/shell_services.h"
 #include "explorer/paths.h"
-#include "platform/com.h"
 #include "strings/app_strings.h"
-#include "widget/core/application.h"
 #include "widget/core/overlay_layer.h"
 #include "widget/input/button.h"
 #include "widget/input/text_box.h"
@@ -22,7 +18,6 @@ namespace App {
 using Zembra::Explorer::EntryKind;
 using Zembra::Explorer::FileEntry;
 using Zembra::Explorer::SortOrder;
-using Zembra::Explorer::ThisPcLocation;
 using Zembra::Widget::Button;
 using Zembra::Widget::FocusReason;
 using Zembra::Widget::KeyEvent;
@@ -34,9 +29,7 @@ using Zembra::Widget::List::ItemsView;
 using Zembra::Widget::List::ItemViewEvents;
 using Zembra::Widget::List::ListContextRequest;
 using Zembra::Widget::List::ListDragRequest;
-using Zembra::Widget::List::ScrollAlign;
 using Zembra::Widget::Models::SelectionChange;
-using Zembra::Widget::Models::SortState;
 
 namespace {
 

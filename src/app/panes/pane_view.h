@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/panes/pane_columns.h"
+#include "app/panes/pane_drops.h"
 #include "app/panes/pane_filter.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_host.h"
@@ -17,9 +18,7 @@
 #include "app/panes/pane_views.h"
 #include "app/views/file_list_source.h"
 #include "explorer/tree_index_cache.h"
-#include "widget/graphics/text_layout.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,9 +138,9 @@ public:
     bool BeginRenameEditor(const ListRenameRequest& request, bool fromGrid);
 
     // Drop support; points in the pane's coordinates.
-    std::wstring DropFolderAt(Point point, bool& otherFolder);
-    void DragAutoScroll(Point point, double elapsedMs);
-    void ClearDropHighlight();
+    std::wstring DropFolderAt(Point point, bool& otherFolder) { return drops.FolderAt(point, otherFolder); }
+    void DragAutoScroll(Point point, double elapsedMs) { drops.AutoScroll(point, elapsedMs); }
+    void ClearDropHighlight() { drops.ClearHighlight(); }
 
     // Queries.
     Tab& ActiveTab() { return tabs.Active(); }
@@ -198,6 +197,7 @@ public:
 
 private:
     // The parts of the pane, each with one concern, working on its widgets and tabs.
+    friend class PaneDrops;
     friend class PaneFilter;
     friend class PaneNavigation;
     friend class PaneOpening;
@@ -220,6 +220,7 @@ private:
     PaneOpening opening{*this};
     PaneFilter filter{*this};
     PaneTabCommands tabCommands{*this};
+    PaneDrops drops{*this};
     uint64_t loadCounter = 0;
     bool active = false;
     Zembra::Liveness alive;

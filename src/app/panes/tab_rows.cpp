@@ -193,4 +193,10 @@ std::wstring TabRows::CountText() const {
     return FormatText(Str::FoundInSubfolders, FormatCount(counts_.found), FormatCount(counts_.considered));
 }
 
+std::wstring TabRows::DropFolder() const {
+    if (searchShown_) return searchRoot_;
+    if (Listing().location == Zembra::Explorer::ThisPcLocation || Listing().error != 0) return {};
+    return Listing().location;
+}
+
 } // namespace App

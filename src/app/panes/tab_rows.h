@@ -74,6 +74,9 @@ public:
     const std::shared_ptr<const TreeSearchResult>& SearchResult() const { return search_; }
     // The folder the shown results lie below.
     const std::wstring& SearchRoot() const { return searchRoot_; }
+    // Where a drop onto the rows, not onto one of them, goes: a shown search's root, else the listed
+    // folder; nothing for This PC or a folder that could not be read.
+    std::wstring DropFolder() const;
     // The row to select once a result lists it (its case-blind key and its exact identity).
     void SelectWhenFound(uint64_t key, uint64_t exact);
     // The item at path, once a shown search lists it; nothing when it lies outside the search root.

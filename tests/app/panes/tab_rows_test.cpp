@@ -207,6 +207,36 @@ TEST(TabRows, ASearchIsWantedOnlyInAReadableFolderWithAWordInTheFilter) {
     }
 }
 
+TEST(TabRows, ADropBesideTheRowsGoesToTheSearchRootOrAReadableListedFolder) {
+    const std::wstring thisPc(Zembra::Explorer::ThisPcLocation);
+    const struct {
+        const char* what;
+        std::wstring location;
+        int32_t error;
+        bool search;
+        std::wstring folder;
+    } cases[] = {
+        {"a folder", WorkFolder, 0, false, WorkFolder},
+        {"This PC", thisPc, 0, false, L""},
+        {"an unreadable folder", WorkFolder, ERROR_ACCESS_DENIED, false, L""},
+        {"a shown search", WorkFolder, 0, true, WorkFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabRows rows;
+        LoadResult load = Load(FolderEntries(), {}, false, L"", c.location);
+        load.listing.error = c.error;
+        rows.Adopt(std::move(load));
+        if (c.search) {
+            rows.SetFilter(L"report");
+            rows.SearchStarted();
+            rows.SearchAnswered(Search(L"report", false), true);
+            ASSERT_TRUE(rows.SearchShown());
+        }
+        EXPECT_EQ(rows.DropFolder(), c.folder);
+    }
+}
+
 TEST(TabRows, AShownSearchCountsItsHitsAndTheFoldersRowsWaitUntilItGoes) {
     TabRows rows;
     rows.Adopt(Load(FolderEntries()));
