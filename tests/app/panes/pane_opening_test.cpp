@@ -27,7 +27,8 @@ std::vector<OpenTarget> Targets(int files, int folders, int drives = 0) {
 
 Names Numbered(const wchar_t* stem, int count) {
     Names names;
-    for (int i = 0; i < count; ++i) names.push_back(stem + std::to_wstring(i));
+    for (int i = 0; i < count; ++i)
+        names.push_back(stem + std::to_wstring(i));
     return names;
 }
 
