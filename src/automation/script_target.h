@@ -4,7 +4,7 @@
 #pragma once
 
 #include "automation/script_text.h"
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/liveness.h"
-#include "widget/core/geometry.h"
 #include "widget/core/widget.h"
+#include "widget/graphics/geometry.h"
 #include "widget/graphics/text_layout.h"
 
 #include <functional>

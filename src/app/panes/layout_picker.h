@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/liveness.h"
-#include "widget/core/geometry.h"
 #include "widget/core/key_route.h"
 #include "widget/core/popup.h"
 #include "widget/core/widget.h"
+#include "widget/graphics/geometry.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // filter box giving way as the pane narrows), the file view and the status line.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 namespace App {
 

@@ -1,7 +1,7 @@
 // What a pane reports to the window that holds it.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <string>
 

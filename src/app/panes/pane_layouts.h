@@ -2,7 +2,7 @@
 // track positions (shared by the grid and the picker's diagrams).
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // out once per change of text or theme rather than at every paint.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 #include "widget/graphics/text_layout.h"
 
 #include <string>

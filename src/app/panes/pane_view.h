@@ -100,6 +100,11 @@ public:
     bool CloseFilter() { return filter.Close(); }
     void SetFilter(const std::wstring& text) { filter.Set(text); }
     void ReapplyFilters() { filter.Reapply(); }
+    // A subfolder search's answer for a tab, as its worker hands it over (benchmarks feed it directly).
+    void ApplySearchResult(uint64_t tabId, int64_t generation,
+                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result, bool final) {
+        filter.ApplySearchResult(tabId, generation, result, final);
+    }
     void SetViewMode(ViewMode mode);
     // The active tab's sort, as a click on the header sets it; nothing when it is already so.
     void SetSort(SortKey key, bool ascending);

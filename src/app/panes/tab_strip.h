@@ -3,8 +3,8 @@
 // tab state beyond what the pane last handed to it.
 #pragma once
 
-#include "widget/core/geometry.h"
 #include "widget/core/widget.h"
+#include "widget/graphics/geometry.h"
 #include "widget/graphics/text_layout.h"
 
 #include <functional>

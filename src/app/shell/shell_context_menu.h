@@ -4,7 +4,7 @@
 
 #include "app/shell/shell_actions.h"
 #include "platform/com.h"
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <shobjidl.h>
 #include <windows.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/com.h"
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <oleidl.h>
 #include <windows.h>

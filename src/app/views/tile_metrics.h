@@ -2,7 +2,7 @@
 // the rename editor opens, and how the arrow and page keys move across tiles. Pure arithmetic.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include "widget/list/row_model.h"
 

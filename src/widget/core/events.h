@@ -1,7 +1,7 @@
 // Input event records. Positions are in the receiving widget's coordinates.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "widget/core/animator.h"
 #include "widget/core/events.h"
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 #include "widget/core/theme.h"
 #include "widget/core/timer_table.h"
 #include "widget/core/widget_info.h"

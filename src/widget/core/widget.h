@@ -3,9 +3,9 @@
 #pragma once
 
 #include "widget/core/events.h"
-#include "widget/core/geometry.h"
 #include "widget/core/widget_info.h"
 #include "widget/core/widget_link.h"
+#include "widget/graphics/geometry.h"
 
 #include <windows.h>
 

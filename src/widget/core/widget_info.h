@@ -2,7 +2,7 @@
 // accessibility asks for.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // How a top-level window of the toolkit is created.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <windows.h>
 

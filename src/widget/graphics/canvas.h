@@ -2,8 +2,8 @@
 // tests record the calls instead.
 #pragma once
 
-#include "widget/core/geometry.h"
 #include "widget/graphics/color.h"
+#include "widget/graphics/geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 // Shaped text: a DirectWrite layout with its options, measured and hit-tested in DIPs.
 #pragma once
 
-#include "widget/core/geometry.h"
 #include "widget/graphics/font.h"
+#include "widget/graphics/geometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/com.h"
-#include "widget/core/geometry.h"
 #include "widget/graphics/color.h"
+#include "widget/graphics/geometry.h"
 #include "widget/graphics/text_raster_slot.h"
 
 #include <d2d1_1.h>

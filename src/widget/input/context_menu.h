@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/liveness.h"
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 #include "widget/input/menu_item.h"
 
 #include <functional>

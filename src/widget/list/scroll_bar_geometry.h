@@ -2,7 +2,7 @@
 // the bar's size and range, in DIPs.
 #pragma once
 
-#include "widget/core/geometry.h"
+#include "widget/graphics/geometry.h"
 
 #include <cstdint>
 
