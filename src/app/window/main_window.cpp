@@ -15,6 +15,7 @@
 #include "app/views/file_list_view.h"
 #include "app/window/item_actions.h"
 #include "app/window/window_favorites.h"
+#include "app/window/window_folder_tree.h"
 #include "app/window/window_session.h"
 #include "explorer/paths.h"
 #include "explorer/text_file.h"
@@ -51,11 +52,6 @@ using Zembra::Explorer::ThisPcLocation;
 namespace {
 
 constexpr float MinTreeWidth = 140;
-
-class PlainFolderTree : public FolderTreePlace {
-public:
-    Size OnMeasure(Size) override { return {0, 0}; }
-};
 
 class PlainFavoritesBar : public FavoritesBarPlace {
 public:
@@ -111,7 +107,7 @@ void MainWindow::BuildUi() {
     innerGrid = root->AddChild(std::make_unique<Zembra::Widget::Grid>(), 3, 0);
     innerGrid->SetRows({StarTrack(1)});
     innerGrid->SetColumns({PixelTrack(0), PixelTrack(0), StarTrack(1)});
-    folderTree = innerGrid->AddChild(std::make_unique<PlainFolderTree>(), 0, 0);
+    folderTree = innerGrid->AddChild(MakeFolderTreePlace(*this), 0, 0);
     folderTree->SetMargin({6, 2, 0, 6});
     paneGrid = innerGrid->AddChild(
         std::make_unique<PaneGrid>([this] { return std::make_unique<PaneView>(*this); }), 0, 2);

@@ -13,7 +13,9 @@
 #include "app/shell/fake_backend.h"
 #include "app/shell/fake_shell_actions.h"
 #include "app/shell/running_operations.h"
+#include "app/tree/folder_tree.h"
 #include "app/window/main_window.h"
+#include "explorer/paths.h"
 #include "explorer/session_file.h"
 #include "explorer/text_file.h"
 #include "platform/shell_items.h"
@@ -753,4 +755,37 @@ TEST_F(MainWindowTest, AKeyTheScriptRefusesReachesNothingAndTheScriptGoesOn) {
     EXPECT_EQ(backend.operations[0].items, std::vector<std::wstring>{file});
     // The refused key's step went on to its next command.
     EXPECT_NE(Zembra::Explorer::ReadTextFile(report).text.find(L"selected=" + file), std::wstring::npos);
+}
+
+namespace {
+
+App::FolderTree* FindFolderTree(Zembra::Widget::Widget* widget) {
+    if (!widget) return nullptr;
+    if (auto* tree = dynamic_cast<App::FolderTree*>(widget)) return tree;
+    for (const auto& child : widget->Children())
+        if (App::FolderTree* found = FindFolderTree(child.get())) return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheFolderTreeFollowsTheActivePaneAndMovesItAfterThePause) {
+    const std::wstring outer = dir.MakeFolder(L"outer");
+    const std::wstring inner = dir.MakeFolder(L"outer\\inner");
+    MainWindow& w = Open(inner);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    w.ExecuteCommand(1047);
+    App::FolderTree* tree = FindFolderTree(w.Root());
+    ASSERT_NE(tree, nullptr);
+    // Every level down to the folder is read on its own thread and the folder ends up selected.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Zembra::Explorer::SameLocation(tree->SelectedPath(), inner); }, 30))
+        << tree->DumpRows(24);
+    EXPECT_TRUE(Zembra::Explorer::SameLocation(w.ActivePane()->Location(), inner));
+
+    // Left selects the parent; the pane follows once the keys pause.
+    tree->FocusView();
+    w.KeyDown(Zembra::Widget::KeyEvent{VK_LEFT, 0, 0});
+    EXPECT_TRUE(Zembra::Explorer::SameLocation(tree->SelectedPath(), outer));
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return Zembra::Explorer::SameLocation(w.ActivePane()->Location(), outer); }, 30));
 }
