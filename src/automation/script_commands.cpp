@@ -280,17 +280,19 @@ void Hit(ScriptTarget& t, const Call& c) {
     Zembra::Explorer::WriteTextFileAtomic(arg.substr(second + 1), FormatHitReport(r));
 }
 
-// The favorites menu opened from the toolbar (the favorites bar's own "More" button does not exist
-// yet), with the button it hangs from.
+// The favorites menu with what it hangs from: the favorites bar's "More" button (and the first
+// favorite it lists) or the toolbar's button.
 void AppendFavoritesMenu(ScriptTarget& t, const Input::ContextMenu& menu, POINT origin, std::wstring& out) {
     out += L"[favorites menu]\n";
+    const int first = t.FavoritesMenuAnchor();
+    if (first >= 0) out += L"first=" + std::to_wstring(first) + L"\n";
     Window& window = t.HostWindow();
     Input::Toolbar* toolbar = t.Toolbar();
     Widget* button = t.FavoritesMenuButton();
     const bool overflowed = button && !button->IsVisible();
     out += std::wstring(L"overflowed=") + (overflowed ? L"1" : L"0") + L"\n";
     if (overflowed && toolbar) button = toolbar->OverflowButton();
-    if (button) {
+    if (button && first < 0) {
         const Point a = window.ClientToScreen(button->PointToHost({0, 0}));
         const Point b =
             window.ClientToScreen(button->PointToHost({button->Bounds().width, button->Bounds().height}));

@@ -45,6 +45,9 @@ public:
     virtual Zembra::Widget::Input::Toolbar* Toolbar() = 0;
     // The toolbar's own button that opens the favorites menu, even while it is overflowed.
     virtual Zembra::Widget::Widget* FavoritesMenuButton() = 0;
+    // The first favorite the open favorites menu lists when the favorites bar's "More" button opened
+    // it; -1 when the toolbar's button did.
+    virtual int FavoritesMenuAnchor() { return -1; }
     // The favorites menu while it is open; null otherwise.
     virtual const Zembra::Widget::Input::ContextMenu* OpenFavoritesMenu() = 0;
     // The layout picker's pop-up while it is open; null otherwise.

@@ -204,3 +204,84 @@ TEST_F(ExplorerE2E, RenameInPlaceCopyToTheNextPaneAndTwelvePanesComeBackAfterARe
     EXPECT_EQ(saved.record.layout, L"2h");
     EXPECT_EQ(saved.record.panes.size(), 12u);
 }
+
+namespace {
+
+// A point of the state report: the centre of a favorites bar item ("x,y WxH").
+struct Spot {
+    long x = 0, y = 0, width = 0;
+};
+
+Spot SpotOf(const std::wstring& box) {
+    Spot s;
+    long height = 0;
+    swscanf(box.c_str(), L"%ld,%ld %ldx%ld", &s.x, &s.y, &s.width, &height);
+    return s;
+}
+
+std::wstring At(long x, long y) {
+    return std::to_wstring(x) + L"," + std::to_wstring(y);
+}
+
+} // namespace
+
+TEST_F(ExplorerE2E, FavoritesWrittenByAnotherWindowShowOnTheBarAndItsItemsOpenMoveAndOverflow) {
+    // A folder that is gone first, then more long-named folders than the bar holds.
+    const std::wstring gone = work + L"\\gone";
+    std::wstring favorites = gone;
+    std::vector<std::wstring> folders;
+    for (int i = 0; i < 10; ++i) {
+        folders.push_back(dir.MakeFolder(L"work\\a favorite folder with a long name " + std::to_wstring(i)));
+        favorites += L"|" + folders.back();
+    }
+    // The file is written as another window would; this one reads it when it is activated.
+    ASSERT_EQ(RunProgram(data, L"wait;state=" + Out(L"before.txt") + L"&favfile=" + favorites +
+                                   L";activate;wait;state=" + Out(L"s1.txt") + L"&theme=light&shot=" +
+                                   Out(L"light.png") + L";theme=dark&shot=" + Out(L"dark.png")),
+              0);
+    EXPECT_EQ(Value(Report(Out(L"before.txt")), L"favBarShown"), L"0/0");
+    const std::wstring s1 = Report(Out(L"s1.txt"));
+    EXPECT_EQ(Value(s1, L"favBar"), L"1");
+    const std::vector<std::wstring> items = Lines(s1, L"favBarItem=");
+    ASSERT_GE(items.size(), 3u) << s1;
+    ASSERT_LT(items.size(), 11u) << "the bar overflows: " << s1;
+    EXPECT_EQ(Value(s1, L"favBarShown"), std::to_wstring(items.size()) + L"/11");
+    ASSERT_EQ(Lines(s1, L"favBarMore=").size(), 1u);
+    Keep(Out(L"light.png"), L"e2e-favorites-light.png");
+    Keep(Out(L"dark.png"), L"e2e-favorites-dark.png");
+
+    auto spot = [&](size_t i) { return SpotOf(items[i].substr(items[i].find(L':') + 1)); };
+    const Spot missing = spot(0), first = spot(1), second = spot(2);
+    const Spot more = SpotOf(Value(s1, L"favBarMore"));
+    // Ctrl+click: a new background tab; a drag of the third item onto the second's left half swaps
+    // them; "More" lists the favorites from the first hidden one on; the folder that is gone opens
+    // and the window goes on.
+    const std::wstring script =
+        L"wait;cclick=" + At(first.x, first.y) + L";wait;state=" + Out(L"s2.txt") + L";drag=" +
+        At(second.x, second.y) + L"," + At(first.x - first.width / 2 + 4, first.y) + L";wait;state=" +
+        Out(L"s3.txt") + L";click=" + At(more.x, more.y) + L";menu=" + Out(L"menu.txt") + L";1052;click=" +
+        At(missing.x, missing.y) + L";wait;wait;state=" + Out(L"s4.txt");
+    ASSERT_EQ(RunProgram(data, script), 0);
+
+    const std::wstring s2 = Report(Out(L"s2.txt"));
+    EXPECT_EQ(Value(s2, L"tabs"), L"2") << s2;
+    EXPECT_EQ(Value(s2, L"location"), work) << "the new tab stays in the background";
+
+    std::vector<std::wstring> moved = {gone};
+    moved.insert(moved.end(), folders.begin(), folders.end());
+    std::swap(moved[1], moved[2]);
+    EXPECT_EQ(Lines(Report(Out(L"s3.txt")), L"favorite="), moved) << "dragged left one place";
+
+    const std::wstring menu = Report(Out(L"menu.txt"));
+    EXPECT_EQ(Value(menu, L"first"), std::to_wstring(items.size())) << menu;
+    EXPECT_EQ(Lines(menu, L"button=").size(), 0u) << menu;
+    EXPECT_EQ(Lines(menu, L"a favorite folder with a long name " + std::to_wstring(items.size() - 1) + L"  #")
+                  .size(),
+              1u)
+        << "the first hidden favorite leads the drop-down: " << menu;
+    EXPECT_EQ(Lines(menu, L"a favorite folder with a long name 0  #").size(), 0u) << menu;
+
+    const std::wstring s4 = Report(Out(L"s4.txt"));
+    EXPECT_EQ(Value(s4, L"location"), gone) << s4;
+    EXPECT_EQ(Value(s4, L"favBarCurrent"), L"0") << "the favorite the pane shows is highlighted";
+}

@@ -237,6 +237,27 @@ std::vector<MenuItem> FavoritesMenuItems(const CommandState& state, const Ex::Fa
     return items;
 }
 
+std::vector<MenuItem> FavoritesOverflowItems(const Ex::FavoriteList& favorites, int firstHidden) {
+    const std::vector<std::wstring> labels = Ex::FavoriteLabels(favorites);
+    std::vector<MenuItem> open;
+    for (size_t i = size_t(std::max(firstHidden, 0)); i < labels.size() && int32_t(i) < Cmd::FavoriteRangeSize;
+         ++i) {
+        const std::wstring shortcut = i < 9 ? L"Alt+" + std::to_wstring(i + 1) : std::wstring();
+        open.push_back(MenuItem::Command(Cmd::OpenFavorite(int32_t(i)), LiteralMenuText(labels[i]), shortcut,
+                                         Glyph::Favorite));
+    }
+    return FavoriteLevel(open, 0);
+}
+
+std::vector<MenuItem> FavoritesBarMenuItems(const CommandState& state) {
+    std::vector<MenuItem> items;
+    items.push_back(Enabled(Bare(Cmd::AddFavorite, Str::AddToFavoritesMenu, Glyph::StarOutline),
+                            CanExecute(state, Cmd::AddFavorite)));
+    items.push_back(MenuItem::Separator());
+    items.push_back(Check(Cmd::FavoritesBar, Str::FavoritesBarMenu, state.favoritesBarShown));
+    return items;
+}
+
 std::vector<MenuBarEntry> BuildMenus(const CommandState& state, const Ex::FavoriteList& favorites) {
     std::vector<MenuBarEntry> menus;
     menus.push_back({Text(Str::FileMenuBar), FileMenu()});

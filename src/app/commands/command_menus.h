@@ -35,6 +35,13 @@ std::vector<MenuBarEntry> BuildMenus(const CommandState& state,
 std::vector<MenuItem> FavoritesMenuItems(const CommandState& state,
                                          const Zembra::Explorer::FavoriteList& favorites);
 
+// The favorites from firstHidden on, as the Favorites menu lists them: the drop-down of the
+// favorites bar's "More" button.
+std::vector<MenuItem> FavoritesOverflowItems(const Zembra::Explorer::FavoriteList& favorites, int firstHidden);
+
+// The menu of the empty part of the favorites bar: adding the current folder, and the bar itself.
+std::vector<MenuItem> FavoritesBarMenuItems(const CommandState& state);
+
 // The toolbar's items. The layout and favorites buttons open something of their own under
 // themselves and carry a drop-down arrow (ToolbarArrowGlyph), which the window sets on their buttons.
 std::vector<ToolbarItem> BuildToolbar(const CommandState& state);

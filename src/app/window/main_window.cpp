@@ -15,6 +15,7 @@
 #include "app/views/file_list_view.h"
 #include "app/window/item_actions.h"
 #include "app/window/window_favorites.h"
+#include "app/window/window_favorites_bar.h"
 #include "app/window/window_folder_tree.h"
 #include "app/window/window_session.h"
 #include "explorer/paths.h"
@@ -52,11 +53,6 @@ using Zembra::Explorer::ThisPcLocation;
 namespace {
 
 constexpr float MinTreeWidth = 140;
-
-class PlainFavoritesBar : public FavoritesBarPlace {
-public:
-    Size OnMeasure(Size) override { return {0, 0}; }
-};
 
 } // namespace
 
@@ -101,7 +97,7 @@ void MainWindow::BuildUi() {
             FocusActivePane();
     };
 
-    favoritesBar = root->AddChild(std::make_unique<PlainFavoritesBar>(), 2, 0);
+    favoritesBar = root->AddChild(std::make_unique<FavoritesBar>(*this), 2, 0);
     favoritesBar->SetMargin({4, 0, 4, 0});
 
     innerGrid = root->AddChild(std::make_unique<Zembra::Widget::Grid>(), 3, 0);
@@ -181,6 +177,14 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
     tabMenu->onInvoke = [this](const Input::MenuItem& item) { RunTabCommand(item.id); };
     favoritesMenu = std::make_unique<Input::ContextMenu>();
     favoritesMenu->onInvoke = [this](const Input::MenuItem& item) { ExecuteCommand(item.id); };
+    favoritesMenu->onClosed = [this] { favoritesMenuAnchor = -1; };
+    folderMenu = std::make_unique<Input::ContextMenu>();
+    folderMenu->onInvoke = [this](const Input::MenuItem& item) {
+        WindowFavoritesBar::RunFolderCommand(*this, item.id);
+    };
+    folderMenu->onClosed = [this] {
+        if (favoritesBar) favoritesBar->SetContextItem(-1);
+    };
 
     picker = std::make_unique<LayoutPicker>();
     const Zembra::AliveGuard weak = alive.Guard();

@@ -12,6 +12,7 @@
 #include "app/shell/shell_context_menu.h"
 #include "app/shell/window_drop_target.h"
 #include "app/window/explorer_window.h"
+#include "app/window/favorites_bar.h"
 #include "app/window/window_drops.h"
 #include "automation/script_runner.h"
 #include "explorer/favorites.h"
@@ -52,17 +53,9 @@ public:
     const char* TypeName() const override { return "FolderTreePlace"; }
 };
 
-// The place of the favorites bar under the toolbar. Until the bar exists it stays empty.
-class FavoritesBarPlace : public Zembra::Widget::Widget {
-public:
-    virtual void SetFavorites(const std::vector<std::wstring>& /*labels*/,
-                              const std::vector<std::wstring>& /*paths*/) {}
-    virtual void SetCurrent(int /*index*/) {}
-    const char* TypeName() const override { return "FavoritesBarPlace"; }
-};
-
 class MainWindow : public Zembra::Widget::Window,
                    public PaneHost,
+                   public FavoritesBarHost,
                    public ExplorerWindow {
 public:
     // Files are opened, properties shown, drags started, the shell's verbs carried out and the
@@ -135,6 +128,13 @@ public:
     void PaneMessage(PaneView& pane, const std::wstring& text) override;
     bool ShowHiddenFiles() override { return showHidden; }
 
+    // FavoritesBarHost
+    void FavoriteOpen(int index, bool inNewTab) override;
+    void FavoriteContextMenu(int index, Zembra::Widget::Point windowPoint) override;
+    void FavoriteMove(int index, int newIndex) override;
+    void FavoritesOverflow(int firstHidden, const Zembra::Widget::Rect& anchor) override;
+    FavoritesBar* FavoritesBarWidget() const { return favoritesBar; }
+    Zembra::Widget::Input::ContextMenu* FolderMenu() const { return folderMenu.get(); }
 
 protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -153,6 +153,8 @@ private:
     friend class WindowFavorites;
     // Where a drag over the window would drop.
     friend class WindowDrops;
+    // The favorites bar's requests and its menus.
+    friend class WindowFavoritesBar;
 
     void BuildUi();
     void BuildMenus();
@@ -181,13 +183,19 @@ private:
 
     Zembra::Widget::Input::MenuBar* menuBar = nullptr; // children, owned by the tree
     Zembra::Widget::Input::Toolbar* toolbar = nullptr;
-    FavoritesBarPlace* favoritesBar = nullptr;
+    FavoritesBar* favoritesBar = nullptr;
     Zembra::Widget::Grid* innerGrid = nullptr;
     FolderTreePlace* folderTree = nullptr;
     PaneGrid* paneGrid = nullptr;
     std::unique_ptr<LayoutPicker> picker;
     std::unique_ptr<Zembra::Widget::Input::ContextMenu> tabMenu;
     std::unique_ptr<Zembra::Widget::Input::ContextMenu> favoritesMenu;
+    // The favorites from this index on when the drop-down came from the bar's "More" button; -1 when
+    // it came from the toolbar.
+    int favoritesMenuAnchor = -1;
+    // The menu of a folder (a favorite on the bar), and the folder it was opened for.
+    std::unique_ptr<Zembra::Widget::Input::ContextMenu> folderMenu;
+    std::wstring folderMenuPath;
     int tabMenuPane = -1;
     int tabMenuTab = -1;
     Zembra::Explorer::FavoritesState favoritesState;

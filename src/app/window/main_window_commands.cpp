@@ -175,6 +175,7 @@ void MainWindow::OpenFavoritesMenu() {
         if (toolbar->Items()[i].id == Cmd::FavoritesDropDown) anchor = toolbar->ItemWidget(i);
     if (!anchor || !anchor->IsVisible()) anchor = toolbar->OverflowButton();
     if (!anchor) return;
+    favoritesMenuAnchor = -1;
     favoritesMenu->items = FavoritesMenuItems(CurrentCommandState(), favoritesState.list);
     const Point origin = ClientToScreen(anchor->PointToHost({0, 0}));
     const Point corner =

@@ -23,8 +23,8 @@ void WindowFavorites::Save(MainWindow& w) {
 
 void WindowFavorites::Show(MainWindow& w) {
     if (w.favoritesBar)
-        w.favoritesBar->SetFavorites(Zembra::Explorer::FavoriteLabels(w.favoritesState.list),
-                                     w.favoritesState.list.Entries());
+        w.favoritesBar->SetItems(w.favoritesState.list.Entries(),
+                                 Zembra::Explorer::FavoriteLabels(w.favoritesState.list));
     const Zembra::AliveGuard weak = w.alive.Guard();
     Application::Post([&w, weak] {
         if (!weak.Alive()) return;

@@ -12,6 +12,7 @@
 #include "widget/input/toolbar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace App {
@@ -56,6 +57,10 @@ bool WindowScripting::IsOnPane(Point point) {
     for (Widget* w = window.HitTest(point); w && w != window.paneGrid; w = w->Parent())
         if (dynamic_cast<PaneView*>(w)) return true;
     return false;
+}
+
+int WindowScripting::FavoritesMenuAnchor() {
+    return window.favoritesMenuAnchor;
 }
 
 Widget* WindowScripting::FavoritesBar() {
@@ -140,7 +145,22 @@ ScriptStateReport WindowScripting::StateReport() {
     r.favoritePaths = w.favoritesState.list.Entries();
     r.favoriteStar = w.CurrentCommandState().locationFavoriteIndex >= 0;
     r.favoritesBar = w.favoritesBarShown;
-    r.favoritesBarTotal = int(w.favoritesState.list.Count());
+    if (App::FavoritesBar* bar = w.favoritesBar; bar && w.favoritesBarShown) {
+        r.favoritesBarTotal = int(bar->Paths().size());
+        r.favoritesBarCurrent = bar->Current();
+        const FavoritesBarLayout& layout = bar->Layout();
+        r.favoritesBarShown = layout.ShownCount();
+        // Each item by its centre in window DIPs, so a script can click it.
+        auto box = [&](const Rect& item) {
+            const Point centre = bar->PointToHost({item.x + item.width / 2, item.y + item.height / 2});
+            return ScriptStateReport::Box{std::lround(centre.x), std::lround(centre.y), std::lround(item.width),
+                                          std::lround(item.height)};
+        };
+        for (const Rect& item : layout.items)
+            r.favoritesBarItems.push_back(box(item));
+        r.favoritesBarHasMore = layout.HasMore();
+        if (layout.HasMore()) r.favoritesBarMore = box(layout.more);
+    }
     r.tree = w.treeShown;
     r.treeWidth = int(w.treeShown ? w.treeWidthInUse : 0);
     r.treeSelected = w.folderTree ? w.folderTree->SelectedPath() : std::wstring();

@@ -20,6 +20,7 @@ public:
     void RenameSelected(const std::wstring& newName) override;
     bool IsOnPane(Zembra::Widget::Point point) override;
     Zembra::Widget::Widget* FavoritesBar() override;
+    int FavoritesMenuAnchor() override;
     Zembra::Widget::Input::MenuBar* MenuBar() override;
     Zembra::Widget::Input::Toolbar* Toolbar() override;
     Zembra::Widget::Widget* FavoritesMenuButton() override;
