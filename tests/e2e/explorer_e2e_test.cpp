@@ -260,7 +260,8 @@ TEST_F(ExplorerE2E, FavoritesWrittenByAnotherWindowShowOnTheBarAndItsItemsOpenMo
         L"wait;cclick=" + At(first.x, first.y) + L";wait;state=" + Out(L"s2.txt") + L";drag=" +
         At(second.x, second.y) + L"," + At(first.x - first.width / 2 + 4, first.y) + L";wait;state=" +
         Out(L"s3.txt") + L";click=" + At(more.x, more.y) + L";menu=" + Out(L"menu.txt") + L";1052;click=" +
-        At(missing.x, missing.y) + L";wait;wait;state=" + Out(L"s4.txt");
+        At(missing.x, missing.y) + L";wait;wait;state=" + Out(L"s4.txt") + L"&shot=" + Out(L"gone.png") +
+        L"&hit=" + At(first.x, first.y) + L"," + Out(L"hit.txt");
     ASSERT_EQ(RunProgram(data, script), 0);
 
     const std::wstring s2 = Report(Out(L"s2.txt"));
@@ -284,4 +285,9 @@ TEST_F(ExplorerE2E, FavoritesWrittenByAnotherWindowShowOnTheBarAndItsItemsOpenMo
     const std::wstring s4 = Report(Out(L"s4.txt"));
     EXPECT_EQ(Value(s4, L"location"), gone) << s4;
     EXPECT_EQ(Value(s4, L"favBarCurrent"), L"0") << "the favorite the pane shows is highlighted";
+    Keep(Out(L"gone.png"), L"e2e-favorites-gone.png");
+    // Each item has its own tooltip: its full path (the first and second swapped places above).
+    const std::wstring hit = Report(Out(L"hit.txt"));
+    EXPECT_EQ(Value(hit, L"tooltip"), folders[1]) << hit;
+    EXPECT_EQ(Lines(hit, L"FavoritesBarZone ").size(), 1u) << hit;
 }

@@ -88,6 +88,11 @@ void FavoritesBar::DropLayout() {
     Invalidate();
 }
 
+void FavoritesBar::DropTextAndLayout() {
+    nameLayouts.clear();
+    DropLayout();
+}
+
 void FavoritesBar::EnsureLayout(float width) {
     if (layoutWidth == width && nameLayouts.size() == paths.size()) return;
     if (nameLayouts.size() != paths.size()) {

@@ -79,12 +79,13 @@ public:
     Zembra::Widget::Size OnMeasure(Zembra::Widget::Size available) override;
     void OnArrange(Zembra::Widget::Size finalSize) override;
     void OnPaint(Zembra::Widget::Canvas& canvas) override;
-    void OnThemeChanged() override { DropLayout(); }
-    void OnDpiChanged() override { DropLayout(); }
+    void OnThemeChanged() override { DropTextAndLayout(); }
+    void OnDpiChanged() override { DropTextAndLayout(); }
     const char* TypeName() const override { return "FavoritesBar"; }
 
 private:
     void DropLayout();
+    void DropTextAndLayout();
     void EnsureLayout(float width);
     void SetHover(int index);
     void DragTo(float x);
