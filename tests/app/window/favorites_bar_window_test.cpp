@@ -61,6 +61,20 @@ protected:
         Zembra::Explorer::FavoriteList file;
         file.Parse(Zembra::Explorer::ReadTextFile(dir.PathOf(L"favorites.ini")).text);
         EXPECT_EQ(file.Entries(), expected);
+        // The Favorites menu is built again after the change: it lists the same folders in order.
+        std::vector<std::wstring> labels;
+        for (const std::wstring& path : expected)
+            labels.push_back(path.substr(path.find_last_of(L'\\') + 1));
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return MenuLabels(expected.size()) == labels; }, 5))
+            << "the Favorites menu";
+    }
+    std::vector<std::wstring> MenuLabels(size_t count) {
+        std::vector<std::wstring> labels;
+        for (size_t i = 0; i < count; ++i)
+            for (const auto& menu : window->MenuBar()->Menus())
+                for (const MenuItem& item : menu.items)
+                    if (item.id == Cmd::OpenFavorite(int32_t(i))) labels.push_back(item.text);
+        return labels;
     }
     // The bar's menu for the index, as it opens; the menu is closed again.
     std::vector<MenuItem> MenuFor(int index) {
