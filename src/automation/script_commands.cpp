@@ -320,6 +320,9 @@ void Menu(ScriptTarget& t, const Call& c) {
     if (!any) out += L"(no menu)\n";
     POINT origin{0, 0};
     ::ClientToScreen(hwnd, &origin);
+    std::wstring folder;
+    if (const Input::ContextMenu* folderMenu = t.OpenFolderMenu(folder))
+        AppendFolderMenuLines(folder, folderMenu->items, out);
     if (const Input::ContextMenu* favorites = t.OpenFavoritesMenu()) AppendFavoritesMenu(t, *favorites, origin, out);
     for (HWND w : ThreadWindows()) {
         if (w == hwnd || !IsWindowVisible(w) || (GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) continue;
@@ -329,6 +332,11 @@ void Menu(ScriptTarget& t, const Call& c) {
                L"\n";
     }
     Zembra::Explorer::WriteTextFileAtomic(c.arg, out);
+}
+
+void TreeMenu(ScriptTarget& t, const Call& c) {
+    std::wstring folder;
+    if (t.OpenFolderMenu(folder)) t.RunFolderMenuCommand(LeadingInteger(c.arg));
 }
 
 void MenuBarReport(ScriptTarget& t, const Call& c) {
@@ -372,6 +380,7 @@ const std::unordered_map<std::wstring, Handler>& Commands() {
         {L"favfile", Favfile},
         {L"accesskey", AccessKey},
         {L"activate", Activate},
+        {L"treemenu", TreeMenu},
         {L"picker", Picker},
         {L"pickermove", Picker},
         {L"pickerclick", Picker},

@@ -50,6 +50,11 @@ public:
     virtual int FavoritesMenuAnchor() { return -1; }
     // The favorites menu while it is open; null otherwise.
     virtual const Zembra::Widget::Input::ContextMenu* OpenFavoritesMenu() = 0;
+    // The folder menu (of the folder tree or a favorite) while it is open, and the folder it was
+    // opened for; null otherwise.
+    virtual const Zembra::Widget::Input::ContextMenu* OpenFolderMenu(std::wstring& /*folder*/) { return nullptr; }
+    // Closes the open folder menu and runs its command for its folder, as a click on the item does.
+    virtual void RunFolderMenuCommand(int32_t /*command*/) {}
     // The layout picker's pop-up while it is open; null otherwise.
     virtual Zembra::Widget::Popup* PickerPopup() = 0;
     // Where the window keeps its favorites; empty for none.

@@ -180,6 +180,20 @@ void AppendMenuLines(const std::vector<MenuItem>& items, int depth, std::wstring
     AppendItemLines(items, depth, MenuLineForm::Ids, out);
 }
 
+void AppendFolderMenuLines(const std::wstring& folder, const std::vector<MenuItem>& items, std::wstring& out) {
+    AppendLine(out, L"[tree menu] " + folder);
+    for (const MenuItem& item : items) {
+        if (item.kind == MenuItemKind::Separator) {
+            AppendLine(out, L"--------");
+            continue;
+        }
+        std::wstring line = item.text + L"  #" + std::to_wstring(item.id);
+        if (item.checked) line += L"  [x]";
+        if (!item.enabled) line += L"  (off)";
+        AppendLine(out, line);
+    }
+}
+
 void AppendMenuBarLines(const std::wstring& title, const std::vector<MenuItem>& items, std::wstring& out) {
     AppendLine(out, title);
     AppendItemLines(items, 1, MenuLineForm::Checks, out);

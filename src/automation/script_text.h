@@ -72,6 +72,10 @@ std::wstring RectangleForm(long long x, long long y, long long width, long long 
 // The toolkit's menu items, one line each with their ids: "text  #id  <shortcut>  (off)";
 // submenus follow their item two spaces further in.
 void AppendMenuLines(const std::vector<Zembra::Widget::Input::MenuItem>& items, int depth, std::wstring& out);
+// The folder menu: "[tree menu] " and its folder, then its top-level items with ids and check marks:
+// "text  #id  [x]  (off)".
+void AppendFolderMenuLines(const std::wstring& folder, const std::vector<Zembra::Widget::Input::MenuItem>& items,
+                           std::wstring& out);
 // A menu bar's menu: its title as stored, then its items without ids, with check marks.
 void AppendMenuBarLines(const std::wstring& title, const std::vector<Zembra::Widget::Input::MenuItem>& items,
                         std::wstring& out);

@@ -1,12 +1,13 @@
 #include "app/tree/folder_tree_reader.h"
 
+#include "app/panes/pane_workers.h"
+
 #include "explorer/paths.h"
 #include "widget/core/application.h"
 
 #include <windows.h>
 
 #include <system_error>
-#include <thread>
 
 namespace App {
 
@@ -37,8 +38,10 @@ public:
             std::shared_ptr<FolderTreeRead> result = ReadNow(location);
             Zembra::Widget::Application::Post([done = std::move(done), result] { done(result); });
         };
+        // The panes' workers, kept for the process: a thread started for each read now and then never
+        // ran under Wine (seen in the window tests), and the reveal waiting on it stalled for good.
         try {
-            std::thread(std::move(work)).detach();
+            RunOnPaneWorker(std::move(work));
         } catch (const std::system_error&) {
             // No thread to be had: the folder reads as failed rather than never.
             auto failed = std::make_shared<FolderTreeRead>();

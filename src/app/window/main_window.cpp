@@ -13,6 +13,7 @@
 #include "app/shell/file_operations.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
+#include "app/window/folder_tree_splitter.h"
 #include "app/window/item_actions.h"
 #include "app/window/window_favorites.h"
 #include "app/window/window_favorites_bar.h"
@@ -49,12 +50,6 @@ using namespace Zembra::Widget;
 using Zembra::Explorer::FavoriteList;
 using Zembra::Explorer::SameLocation;
 using Zembra::Explorer::ThisPcLocation;
-
-namespace {
-
-constexpr float MinTreeWidth = 140;
-
-} // namespace
 
 MainWindow::MainWindow(Shell::ShellActions& shell) : shellActions(shell) {}
 
@@ -105,6 +100,9 @@ void MainWindow::BuildUi() {
     innerGrid->SetColumns({PixelTrack(0), PixelTrack(0), StarTrack(1)});
     folderTree = innerGrid->AddChild(MakeFolderTreePlace(*this), 0, 0);
     folderTree->SetMargin({6, 2, 0, 6});
+    treeSplitter = innerGrid->AddChild(std::make_unique<FolderTreeSplitter>(), 0, 1);
+    treeSplitter->SetMargin({0, 2, 0, 6});
+    WindowFolderTree::AttachSplitter(*this, *treeSplitter);
     paneGrid = innerGrid->AddChild(
         std::make_unique<PaneGrid>([this] { return std::make_unique<PaneView>(*this); }), 0, 2);
     paneGrid->onProportionsChanged = [this] { ScheduleSessionSave(); };
@@ -117,7 +115,7 @@ void MainWindow::BuildUi() {
             if (PaneView* a = ActivePane()) folderTree->Reveal(a->Location());
     };
     SetRoot(std::move(root));
-    LayoutMainGrid(Size().width);
+    LayoutMainGrid(ClientSize().width);
 }
 
 void MainWindow::BuildMenus() {
@@ -140,11 +138,11 @@ void MainWindow::SetToolbarItems(std::vector<Input::ToolbarItem> items) {
 
 void MainWindow::LayoutMainGrid(float width) {
     if (!innerGrid) return;
-    const float inUse =
-        treeShown ? std::clamp(treeWidth, MinTreeWidth, std::max(width - 18 - 320, MinTreeWidth)) : 0;
+    const float inUse = treeShown ? TreeWidthInWindow(treeWidth, width) : 0;
     if (inUse == treeWidthInUse) return;
     treeWidthInUse = inUse;
     folderTree->SetVisible(treeShown);
+    treeSplitter->SetVisible(treeShown);
     innerGrid->SetColumns(
         {PixelTrack(treeShown ? inUse + 6 : 0), PixelTrack(treeShown ? 6 : 0), StarTrack(1)});
     paneGrid->SetMargin({treeShown ? 0.0f : 6.0f, 2, 6, 6});

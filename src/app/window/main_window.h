@@ -39,6 +39,7 @@ class Toolbar;
 
 namespace App {
 
+class FolderTreeSplitter;
 class LayoutPicker;
 class PaneGrid;
 class PaneView;
@@ -50,6 +51,12 @@ public:
     virtual void Reveal(const std::wstring& /*location*/) {}
     virtual void RefreshDrives() {}
     virtual std::wstring SelectedPath() const { return {}; }
+    // Forgets every read folder: shown again, the tree reads afresh what may have changed meanwhile.
+    virtual void Reset() {}
+    // Whether the tree's rows have the keyboard focus, and a text picture of the rows around the
+    // selection (for scripts).
+    virtual bool ViewFocused() const { return false; }
+    virtual std::wstring DumpRows(int /*count*/) const { return {}; }
     const char* TypeName() const override { return "FolderTreePlace"; }
 };
 
@@ -155,6 +162,8 @@ private:
     friend class WindowDrops;
     // The favorites bar's requests and its menus.
     friend class WindowFavoritesBar;
+    // The folder tree's requests, its focus and its splitter.
+    friend class WindowFolderTree;
 
     void BuildUi();
     void BuildMenus();
@@ -186,6 +195,8 @@ private:
     FavoritesBar* favoritesBar = nullptr;
     Zembra::Widget::Grid* innerGrid = nullptr;
     FolderTreePlace* folderTree = nullptr;
+    FolderTreeSplitter* treeSplitter = nullptr;
+    float treeWidthAtDragStart = 0;
     PaneGrid* paneGrid = nullptr;
     std::unique_ptr<LayoutPicker> picker;
     std::unique_ptr<Zembra::Widget::Input::ContextMenu> tabMenu;

@@ -117,9 +117,12 @@ void MainWindow::ShowFolderTree(bool show) {
     if (!show && Focused() && folderTree->Contains(Focused())) FocusActivePane();
     treeShown = show;
     treeWidthInUse = -1;
-    LayoutMainGrid(Size().width);
-    if (show && opened)
+    LayoutMainGrid(ClientSize().width);
+    // Hidden, the tree heard of no folder made or removed: shown again, it reads afresh.
+    if (show && opened) {
+        folderTree->Reset();
         if (PaneView* a = ActivePane()) folderTree->Reveal(a->Location());
+    }
     ScheduleSessionSave();
 }
 

@@ -7,6 +7,7 @@
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/window/main_window.h"
+#include "app/window/window_favorites_bar.h"
 #include "widget/core/popup.h"
 #include "widget/input/context_menu.h"
 #include "widget/input/toolbar.h"
@@ -84,6 +85,18 @@ Widget* WindowScripting::FavoritesMenuButton() {
 
 const Input::ContextMenu* WindowScripting::OpenFavoritesMenu() {
     return window.favoritesMenu && window.favoritesMenu->IsOpen() ? window.favoritesMenu.get() : nullptr;
+}
+
+const Input::ContextMenu* WindowScripting::OpenFolderMenu(std::wstring& folder) {
+    if (!window.folderMenu || !window.folderMenu->IsOpen()) return nullptr;
+    folder = window.folderMenuPath;
+    return window.folderMenu.get();
+}
+
+void WindowScripting::RunFolderMenuCommand(int32_t command) {
+    if (!window.folderMenu || !window.folderMenu->IsOpen()) return;
+    window.folderMenu->Close();
+    WindowFavoritesBar::RunFolderCommand(window, command);
 }
 
 Popup* WindowScripting::PickerPopup() {
@@ -164,6 +177,15 @@ ScriptStateReport WindowScripting::StateReport() {
     r.tree = w.treeShown;
     r.treeWidth = int(w.treeShown ? w.treeWidthInUse : 0);
     r.treeSelected = w.folderTree ? w.folderTree->SelectedPath() : std::wstring();
+    r.treeFocus = w.folderTree && w.folderTree->ViewFocused();
+    if (w.treeShown && w.folderTree) {
+        const std::wstring rows = w.folderTree->DumpRows(24);
+        for (size_t start = 0; start < rows.size();) {
+            const size_t end = std::min(rows.find(L'\n', start), rows.size());
+            r.treeRows.push_back(rows.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     return r;
 }
 

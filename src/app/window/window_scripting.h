@@ -25,6 +25,8 @@ public:
     Zembra::Widget::Input::Toolbar* Toolbar() override;
     Zembra::Widget::Widget* FavoritesMenuButton() override;
     const Zembra::Widget::Input::ContextMenu* OpenFavoritesMenu() override;
+    const Zembra::Widget::Input::ContextMenu* OpenFolderMenu(std::wstring& folder) override;
+    void RunFolderMenuCommand(int32_t command) override;
     Zembra::Widget::Popup* PickerPopup() override;
     std::wstring FavoritesFile() override;
     ScriptStateReport StateReport() override;

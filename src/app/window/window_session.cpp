@@ -70,7 +70,7 @@ void WindowSession::Restore(MainWindow& w, const std::wstring& startPath) {
     if (!startPath.empty())
         if (PaneView* a = w.ActivePane()) a->OpenTab(startPath, true, -1);
     w.treeWidthInUse = -1;
-    w.LayoutMainGrid(Zembra::Widget::Size().width);
+    w.LayoutMainGrid(w.ClientSize().width);
     w.favoritesBar->SetVisible(w.favoritesBarShown);
     WindowFavorites::Show(w);
     w.BuildMenus();

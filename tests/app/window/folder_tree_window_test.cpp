@@ -1,0 +1,192 @@
+// The folder tree beside the panes of a real main window: F8 and Ctrl+0, the keys back to the files,
+// the splitter's width, and the tree's folder menu as a user and a script reach it.
+#include "app/commands/command_ids.h"
+#include "app/panes/pane_view.h"
+#include "app/shell/fake_shell_actions.h"
+#include "app/tree/folder_tree.h"
+#include "app/window/folder_tree_splitter.h"
+#include "app/window/main_window.h"
+#include "explorer/favorites.h"
+#include "explorer/paths.h"
+#include "explorer/text_file.h"
+#include "startup/startup.h"
+#include "support/temp_dir.h"
+#include "support/ui_loop.h"
+#include "widget/core/kit.h"
+#include "widget/input/context_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <ole2.h>
+
+using namespace App;
+using Zembra::Explorer::SameLocation;
+using Zembra::Widget::KeyEvent;
+using Zembra::Widget::PointerEvent;
+
+namespace {
+
+template <class T> T* FindWidget(Zembra::Widget::Widget* widget) {
+    if (!widget) return nullptr;
+    if (auto* found = dynamic_cast<T*>(widget)) return found;
+    for (const auto& child : widget->Children())
+        if (T* found = FindWidget<T>(child.get())) return found;
+    return nullptr;
+}
+
+KeyEvent Key(uint32_t key, uint8_t modifiers = 0) {
+    KeyEvent e;
+    e.key = key;
+    e.modifiers = modifiers;
+    return e;
+}
+
+bool HasId(const std::vector<Zembra::Widget::Input::MenuItem>& items, int32_t id) {
+    for (const auto& item : items)
+        if (item.id == id && item.kind != Zembra::Widget::Input::MenuItemKind::Separator) return true;
+    return false;
+}
+
+class FolderTreeWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TestSupport::InitTestApplication());
+        static const HRESULT ole = OleInitialize(nullptr);
+        ASSERT_TRUE(SUCCEEDED(ole));
+        Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
+        sessionPath = dir.PathOf(L"session.ini");
+        favoritesPath = dir.PathOf(L"favorites.ini");
+        outer = dir.MakeFolder(L"outer");
+        inner = dir.MakeFolder(L"outer\\inner");
+    }
+    void TearDown() override {
+        if (window && window->Handle()) DestroyWindow(window->Handle());
+        window.reset();
+        TestSupport::PumpUntil([] { return false; }, 0.2);
+    }
+    // The window on the inner folder with the tree shown and down to that folder.
+    MainWindow& OpenWithTree() {
+        window = std::make_unique<MainWindow>(shell);
+        window->SetDataFilesForTesting(sessionPath, favoritesPath);
+        EXPECT_TRUE(window->Open(SW_SHOWNORMAL, inner, false));
+        MainWindow& w = *window;
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return w.ActivePane()->ActiveTab().loadedOnce; }, 30));
+        w.KeyDown(Key(VK_F8));
+        tree = FindWidget<FolderTree>(w.Root());
+        EXPECT_NE(tree, nullptr);
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return tree && SameLocation(tree->SelectedPath(), inner); }, 30))
+            << (tree ? tree->DumpRows(24) : std::wstring());
+        w.UpdateLayout();
+        return w;
+    }
+    bool FilesHaveTheKeys() {
+        const Zembra::Widget::Widget* focused = window->Focused();
+        return focused && window->ActivePane()->Contains(focused);
+    }
+
+    TestSupport::TempDir dir;
+    std::wstring sessionPath, favoritesPath, outer, inner;
+    ShellTest::FakeShellActions shell; // outlives the window
+    std::unique_ptr<MainWindow> window;
+    FolderTree* tree = nullptr;
+};
+
+} // namespace
+
+TEST_F(FolderTreeWindowTest, F8ShowsTheTreeAtItsWidthAndTheKeysMoveBetweenTreeAndFiles) {
+    MainWindow& w = OpenWithTree();
+    EXPECT_TRUE(w.CurrentCommandState().treeShown);
+    // The window's real width counts from the first showing on, not only after a resize.
+    EXPECT_EQ(tree->Bounds().width, 240);
+
+    // Ctrl+0 gives the rows the keys, and the window knows it: commands on the files stand aside.
+    w.KeyDown(Key('0', Zembra::Widget::Modifiers::Ctrl));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.CurrentCommandState().treeFocused; }, 10));
+    EXPECT_FALSE(FilesHaveTheKeys());
+
+    // Esc, Enter and Tab each hand the keys back to the files and the window hears of it.
+    for (uint32_t key : {VK_ESCAPE, VK_RETURN, VK_TAB}) {
+        SCOPED_TRACE(key);
+        tree->FocusView();
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.CurrentCommandState().treeFocused; }, 10));
+        w.KeyDown(Key(key));
+        TestSupport::PumpUntil([] { return false; }, 0.1);
+        EXPECT_TRUE(FilesHaveTheKeys());
+        EXPECT_FALSE(w.CurrentCommandState().treeFocused);
+    }
+
+    // F8 again hides the tree; the keys stay with the files.
+    tree->FocusView();
+    w.KeyDown(Key(VK_F8));
+    EXPECT_FALSE(w.CurrentCommandState().treeShown);
+    EXPECT_TRUE(FilesHaveTheKeys());
+}
+
+TEST_F(FolderTreeWindowTest, TheSplitterSetsTheTreesWidthWithinItsBoundsAndADoubleClickResetsIt) {
+    MainWindow& w = OpenWithTree();
+    auto* splitter = FindWidget<FolderTreeSplitter>(w.Root());
+    ASSERT_NE(splitter, nullptr);
+    ASSERT_TRUE(splitter->IsVisible());
+    const Zembra::Widget::Point press = splitter->PointToHost({3, 100});
+    auto moveTo = [&](float dx) { w.PointerMove(PointerEvent{{press.x + dx, press.y}, 0, 0, 0}); };
+    w.PointerDown(PointerEvent{press, 1, 0, 1});
+    // The bar moves along with the tree between the moves: each counts from the press.
+    moveTo(30);
+    w.UpdateLayout();
+    moveTo(60);
+    w.UpdateLayout();
+    EXPECT_EQ(tree->Bounds().width, 300);
+    moveTo(-500);
+    w.UpdateLayout();
+    EXPECT_EQ(tree->Bounds().width, 140) << "the least width";
+    moveTo(5000);
+    w.UpdateLayout();
+    EXPECT_EQ(tree->Bounds().width, w.ClientSize().width - 18 - 320) << "the panes keep their room";
+    moveTo(100);
+    w.PointerUp(PointerEvent{{press.x + 100, press.y}, 1, 0, 0});
+    w.UpdateLayout();
+    EXPECT_EQ(tree->Bounds().width, 340);
+    w.SaveSession();
+    EXPECT_NE(Zembra::Explorer::ReadTextFile(sessionPath).text.find(L"treeWidth=340.00000"), std::wstring::npos);
+
+    const Zembra::Widget::Point bar = splitter->PointToHost({3, 100});
+    w.PointerDown(PointerEvent{bar, 1, 0, 1});
+    w.PointerUp(PointerEvent{bar, 1, 0, 0});
+    w.PointerDown(PointerEvent{bar, 1, 0, 2});
+    w.PointerUp(PointerEvent{bar, 1, 0, 0});
+    w.UpdateLayout();
+    EXPECT_EQ(tree->Bounds().width, 240);
+}
+
+TEST_F(FolderTreeWindowTest, TheTreesFolderMenuHasNoBarMovesAndAScriptReportsAndRunsIt) {
+    Zembra::Explorer::FavoriteList favorites;
+    ASSERT_TRUE(favorites.Add(inner));
+    ASSERT_TRUE(favorites.Add(outer));
+    ASSERT_TRUE(Zembra::Explorer::WriteTextFileAtomic(favoritesPath, favorites.Serialize()));
+    MainWindow& w = OpenWithTree();
+    tree->FocusView();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.CurrentCommandState().treeFocused; }, 10));
+    w.KeyDown(Key(VK_APPS));
+    ASSERT_TRUE(w.FolderMenu()->IsOpen());
+    // A favorite in the tree can be removed, but the bar's moves belong to the bar.
+    const auto& items = w.FolderMenu()->items;
+    EXPECT_TRUE(HasId(items, Cmd::RemoveMenuFolderFromFavorites));
+    EXPECT_FALSE(HasId(items, Cmd::MoveFavoriteLeft));
+    EXPECT_FALSE(HasId(items, Cmd::MoveFavoriteRight));
+
+    const std::wstring menuReport = dir.PathOf(L"menu.txt"), stateReport = dir.PathOf(L"state.txt");
+    const int tabsBefore = w.ActivePane()->TabCount();
+    HWND handle = w.Handle();
+    w.RunScript(L"menu=" + menuReport + L";treemenu=1010;state=" + stateReport + L";wait");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !IsWindow(handle); }, 30));
+    const std::wstring menu = Zembra::Explorer::ReadTextFile(menuReport).text;
+    EXPECT_NE(menu.find(L"[tree menu] " + inner + L"\n"), std::wstring::npos) << menu;
+    EXPECT_NE(menu.find(L"  #1056\n"), std::wstring::npos) << menu;
+    // The command ran on the folder the menu was opened for: a second tab on it.
+    const std::wstring state = Zembra::Explorer::ReadTextFile(stateReport).text;
+    EXPECT_NE(state.find(L"\ntabs=" + std::to_wstring(tabsBefore + 1) + L"\n"), std::wstring::npos) << state;
+    EXPECT_NE(state.find(L"\ntree=1\n"), std::wstring::npos) << state;
+    EXPECT_NE(state.find(L"\ntreeSelected=" + inner + L"\n"), std::wstring::npos) << state;
+    EXPECT_NE(state.find(L"\ntreeRow="), std::wstring::npos) << state;
+    EXPECT_EQ(state.find(L"\ntreeRow=\n"), std::wstring::npos) << state;
+}
