@@ -291,3 +291,45 @@ TEST_F(ExplorerE2E, FavoritesWrittenByAnotherWindowShowOnTheBarAndItsItemsOpenMo
     EXPECT_EQ(Value(hit, L"tooltip"), folders[1]) << hit;
     EXPECT_EQ(Lines(hit, L"FavoritesBarZone ").size(), 1u) << hit;
 }
+
+TEST_F(ExplorerE2E, F8ShowsTheFolderTreeOnTheFolderItsKeysMoveThePaneAndItFollowsAPaneSwitch) {
+    const std::wstring script = L"wait;key=f8;wait;wait;wait;wait;state=" + Out(L"t1.txt") + L";key=0+ctrl;wait;state=" +
+                                Out(L"t2.txt") + L";key=right;key=down;wait;wait;state=" + Out(L"t3.txt") +
+                                L";key=esc;wait;state=" + Out(L"t4.txt") + L";key=f6;wait;wait;wait;state=" +
+                                Out(L"t5.txt") + L"&shot=" + Out(L"tree.png");
+    ASSERT_EQ(RunProgram(data, script), 0);
+
+    // F8: the tree beside the panes, read down to the active pane's folder, which it selects (the
+    // rows around it: depth, open or closed, name, and a star on the selected one).
+    const std::wstring t1 = Report(Out(L"t1.txt"));
+    EXPECT_EQ(Value(t1, L"tree"), L"1");
+    EXPECT_EQ(Value(t1, L"treeWidth"), L"240");
+    EXPECT_EQ(Value(t1, L"treeSelected"), work) << t1;
+    const std::vector<std::wstring> rows = Lines(t1, L"treeRow=");
+    ASSERT_FALSE(rows.empty()) << t1;
+    size_t selectedRows = 0;
+    for (const std::wstring& row : rows)
+        if (row.ends_with(L" work *")) ++selectedRows;
+    EXPECT_EQ(selectedRows, 1u) << t1;
+    EXPECT_EQ(Value(t1, L"treeFocus"), L"0") << "showing the tree leaves the keys where they were";
+
+    // Ctrl+0 gives the tree the keys; Right opens the folder and Down moves to its subfolder,
+    // which the pane shows after the pause.
+    const std::wstring t2 = Report(Out(L"t2.txt"));
+    EXPECT_EQ(Value(t2, L"treeFocus"), L"1") << t2;
+    EXPECT_EQ(Value(t2, L"focus"), L"TreeView");
+    const std::wstring t3 = Report(Out(L"t3.txt"));
+    EXPECT_EQ(Value(t3, L"treeSelected"), work + L"\\sub") << t3;
+    EXPECT_EQ(Value(t3, L"location"), work + L"\\sub") << t3;
+
+    // Esc hands the keys back to the files.
+    const std::wstring t4 = Report(Out(L"t4.txt"));
+    EXPECT_EQ(Value(t4, L"treeFocus"), L"0");
+    EXPECT_EQ(Value(t4, L"listHasFocus"), L"1");
+
+    // The next pane becomes active: the tree reveals its folder.
+    const std::wstring t5 = Report(Out(L"t5.txt"));
+    EXPECT_EQ(Value(t5, L"activePane"), L"1");
+    EXPECT_EQ(Value(t5, L"treeSelected"), other) << t5;
+    Keep(Out(L"tree.png"), L"e2e-tree.png");
+}
