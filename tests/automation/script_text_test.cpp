@@ -168,6 +168,15 @@ TEST(ScriptText, MenuLines) {
                    L"    Name  [x]\n"
                    L"    Size\n"
                    L"  Folder tree  <F8>  [x]\n");
+    // The folder menu: its folder, then only the top level, with ids and check marks, no shortcuts.
+    std::wstring folder;
+    AppendFolderMenuLines(L"C:\\work", items, folder);
+    EXPECT_EQ(folder, L"[tree menu] C:\\work\n"
+                      L"Cu&t  #1015\n"
+                      L"&Paste  #1017  (off)\n"
+                      L"--------\n"
+                      L"&Sort by  #0\n"
+                      L"Folder tree  #1047  [x]\n");
     auto native_item = [](std::wstring text, uint32_t id) {
         NativeMenuLine line;
         line.text = std::move(text);

@@ -293,10 +293,10 @@ TEST_F(ExplorerE2E, FavoritesWrittenByAnotherWindowShowOnTheBarAndItsItemsOpenMo
 }
 
 TEST_F(ExplorerE2E, F8ShowsTheFolderTreeOnTheFolderItsKeysMoveThePaneAndItFollowsAPaneSwitch) {
-    const std::wstring script = L"wait;key=f8;wait;wait;wait;wait;state=" + Out(L"t1.txt") + L";key=0+ctrl;wait;state=" +
-                                Out(L"t2.txt") + L";key=right;key=down;wait;wait;state=" + Out(L"t3.txt") +
-                                L";key=esc;wait;state=" + Out(L"t4.txt") + L";key=f6;wait;wait;wait;state=" +
-                                Out(L"t5.txt") + L"&shot=" + Out(L"tree.png");
+    const std::wstring script =
+        L"wait;key=f8;wait;wait;wait;wait;state=" + Out(L"t1.txt") + L";key=0+ctrl;wait;state=" +
+        Out(L"t2.txt") + L";key=right;key=down;wait;wait;state=" + Out(L"t3.txt") + L";key=esc;wait;state=" +
+        Out(L"t4.txt") + L";key=f6;wait;wait;wait;state=" + Out(L"t5.txt") + L"&shot=" + Out(L"tree.png");
     ASSERT_EQ(RunProgram(data, script), 0);
 
     // F8: the tree beside the panes, read down to the active pane's folder, which it selects (the

@@ -94,7 +94,8 @@ float TreeWidthInWindow(float wanted, float windowWidth) {
     return std::clamp(wanted, least, std::max(windowWidth - 18 - 320, least));
 }
 
-void WindowFolderTree::ContextMenu(MainWindow& w, const std::wstring& path, Zembra::Widget::Point windowPoint) {
+void WindowFolderTree::ContextMenu(MainWindow& w, const std::wstring& path,
+                                   Zembra::Widget::Point windowPoint) {
     if (!w.folderMenu) return;
     w.folderMenuPath = path;
     w.folderMenu->items =
@@ -115,7 +116,9 @@ bool WindowFolderTree::IsTreeFocused(const MainWindow& w) {
 }
 
 void WindowFolderTree::AttachSplitter(MainWindow& w, FolderTreeSplitter& splitter) {
-    splitter.onDragStart = [&w] { w.treeWidthAtDragStart = w.treeWidthInUse > 0 ? w.treeWidthInUse : w.treeWidth; };
+    splitter.onDragStart = [&w] {
+        w.treeWidthAtDragStart = w.treeWidthInUse > 0 ? w.treeWidthInUse : w.treeWidth;
+    };
     splitter.onDrag = [&w](float delta) {
         w.treeWidth = TreeWidthInWindow(w.treeWidthAtDragStart + delta, w.ClientSize().width);
         w.LayoutMainGrid(w.ClientSize().width);

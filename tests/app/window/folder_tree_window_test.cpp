@@ -74,7 +74,8 @@ protected:
         w.KeyDown(Key(VK_F8));
         tree = FindWidget<FolderTree>(w.Root());
         EXPECT_NE(tree, nullptr);
-        EXPECT_TRUE(TestSupport::PumpUntil([&] { return tree && SameLocation(tree->SelectedPath(), inner); }, 30))
+        EXPECT_TRUE(
+            TestSupport::PumpUntil([&] { return tree && SameLocation(tree->SelectedPath(), inner); }, 30))
             << (tree ? tree->DumpRows(24) : std::wstring());
         w.UpdateLayout();
         return w;
@@ -147,7 +148,8 @@ TEST_F(FolderTreeWindowTest, TheSplitterSetsTheTreesWidthWithinItsBoundsAndADoub
     w.UpdateLayout();
     EXPECT_EQ(tree->Bounds().width, 340);
     w.SaveSession();
-    EXPECT_NE(Zembra::Explorer::ReadTextFile(sessionPath).text.find(L"treeWidth=340.00000"), std::wstring::npos);
+    EXPECT_NE(Zembra::Explorer::ReadTextFile(sessionPath).text.find(L"treeWidth=340.00000"),
+              std::wstring::npos);
 
     const Zembra::Widget::Point bar = splitter->PointToHost({3, 100});
     w.PointerDown(PointerEvent{bar, 1, 0, 1});
