@@ -192,3 +192,17 @@ TEST_F(FolderTreeWindowTest, TheTreesFolderMenuHasNoBarMovesAndAScriptReportsAnd
     EXPECT_NE(state.find(L"\ntreeRow="), std::wstring::npos) << state;
     EXPECT_EQ(state.find(L"\ntreeRow=\n"), std::wstring::npos) << state;
 }
+
+TEST_F(FolderTreeWindowTest, ShownAgainTheTreeReadsAfreshWhatChangedWhileItWasHidden) {
+    MainWindow& w = OpenWithTree();
+    ASSERT_EQ(tree->DumpRows(24).find(L" fresh"), std::wstring::npos);
+    w.KeyDown(Key(VK_F8));
+    ASSERT_FALSE(w.CurrentCommandState().treeShown);
+    // Made while the tree was hidden: nothing told the tree, and its parent was read long before.
+    dir.MakeFolder(L"outer\\fresh");
+    w.KeyDown(Key(VK_F8));
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return tree->DumpRows(24).find(L" fresh\n") != std::wstring::npos; }, 10))
+        << tree->DumpRows(24);
+    EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner));
+}
