@@ -45,7 +45,7 @@ FolderTree::FolderTree(FolderTreeHost& host, std::unique_ptr<FolderTreeReader> r
 }
 
 FolderTree::~FolderTree() {
-    *alive = false;
+    liveness.End();
 }
 
 // ---- Nodes ----
@@ -95,6 +95,7 @@ void FolderTree::Reset() {
     revealTarget.clear();
     lastRevealFailed.clear();
     revealRereads.clear();
+    revealReads.clear();
     autoExpanded.clear();
     nodes.clear();
     CreateRoot();
@@ -110,8 +111,8 @@ void FolderTree::StartRead(NodeId id) {
     node->rereadRequested = false;
     node->readGeneration = nextReadGeneration++;
     const uint64_t generation = node->readGeneration;
-    reader->Read(node->path, [this, life = alive, id, generation](std::shared_ptr<FolderTreeRead> read) {
-        if (*life && read) ApplyRead(id, generation, *read);
+    reader->Read(node->path, [this, guard = liveness.Guard(), id, generation](std::shared_ptr<FolderTreeRead> read) {
+        if (guard.Alive() && read) ApplyRead(id, generation, *read);
     });
 }
 
@@ -369,6 +370,7 @@ std::wstring FolderTree::DumpRows(int count) const {
 void FolderTree::OnSelectionChanged(NodeId id) {
     if (quiet > 0) return;
     revealTarget.clear();
+    revealReads.clear();
     const Node* node = Find(id);
     if (!node) return;
     pendingNavigation = node->path;
@@ -415,6 +417,7 @@ void FolderTree::Follow(const std::wstring& wanted) {
     const Node* selected = Find(view->SelectedNode());
     if (selected && Zembra::Explorer::SameLocation(selected->path, location)) {
         revealTarget.clear();
+        revealReads.clear();
         CollapseAutoExpandedOffPath(PathTo(view->SelectedNode()));
         return;
     }
@@ -423,7 +426,58 @@ void FolderTree::Follow(const std::wstring& wanted) {
     lastRevealFailed.clear();
     revealRereads.clear();
     ++revealCount;
+    StartRevealReads();
     TryReveal();
+}
+
+void FolderTree::StartRevealReads() {
+    revealReads.clear();
+    if (revealTarget == ThisPcLocation) return;
+    std::vector<std::wstring> folders{std::wstring(ThisPcLocation)};
+    for (const Zembra::Explorer::PathPart& part : Zembra::Explorer::SplitPath(revealTarget))
+        folders.push_back(part.path);
+    folders.pop_back(); // the location itself need not be read to be shown
+    // Folders the tree holds already (read, or being read) are left to the walk.
+    NodeId current = rootId;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const Node* node = current ? Find(current) : nullptr;
+        if (node && (node->loaded || node->reading)) {
+            NodeId next = 0;
+            if (node->loaded && i + 1 < folders.size())
+                for (NodeId child : node->all)
+                    if (const Node* c = Find(child); c && Zembra::Explorer::SameLocation(c->path, folders[i + 1]))
+                        next = child;
+            current = next;
+            continue;
+        }
+        current = 0;
+        revealReads.push_back({folders[i], nullptr});
+        reader->Read(folders[i], [this, guard = liveness.Guard(), count = revealCount,
+                                  path = folders[i]](std::shared_ptr<FolderTreeRead> read) {
+            if (!guard.Alive() || !read || count != revealCount) return;
+            for (RevealRead& r : revealReads)
+                if (!r.read && r.path == path) {
+                    r.read = std::move(read);
+                    TryReveal();
+                    return;
+                }
+        });
+    }
+}
+
+bool FolderTree::TakeRevealRead(NodeId id) {
+    Node* node = Find(id);
+    if (!node) return false;
+    for (auto it = revealReads.begin(); it != revealReads.end(); ++it) {
+        if (!Zembra::Explorer::SameLocation(it->path, node->path)) continue;
+        if (!it->read) return true;
+        const std::shared_ptr<FolderTreeRead> read = std::move(it->read);
+        revealReads.erase(it);
+        node->readGeneration = nextReadGeneration++;
+        ApplyRead(id, node->readGeneration, *read);
+        return true;
+    }
+    return false;
 }
 
 void FolderTree::TryReveal() {
@@ -436,7 +490,7 @@ void FolderTree::TryReveal() {
             Node* node = Find(current);
             if (!node) return;
             if (!node->loaded) {
-                if (!node->reading) StartRead(current);
+                if (!node->reading && !TakeRevealRead(current)) StartRead(current);
                 return;
             }
             NodeId found = 0;
@@ -467,6 +521,7 @@ void FolderTree::TryReveal() {
                 }
                 lastRevealFailed = revealTarget;
                 revealTarget.clear();
+                revealReads.clear();
                 return;
             }
             Node& f = nodes.at(found);
@@ -481,6 +536,7 @@ void FolderTree::TryReveal() {
     }
     revealTarget.clear();
     revealRereads.clear();
+    revealReads.clear();
     CollapseAutoExpandedOffPath(path);
     // Ancestors the reveal opens close again once a later reveal no longer passes through them.
     for (size_t i = 0; i + 1 < path.size(); ++i) {

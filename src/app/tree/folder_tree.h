@@ -6,6 +6,7 @@
 
 #include "app/tree/folder_tree_reader.h"
 #include "explorer/listing.h"
+#include "platform/liveness.h"
 #include "widget/core/widget.h"
 #include "widget/list/tree_view.h"
 
@@ -137,6 +138,12 @@ private:
     int64_t RowOf(NodeId id);
     std::vector<NodeId> PathTo(NodeId id) const;
     void TryReveal();
+    // Reads every folder on the way to the location being revealed at once, so that a deep folder
+    // costs about one read instead of one read after the other for each level.
+    void StartRevealReads();
+    // Applies the early read of the node's folder (the reveal goes on from there) and answers true,
+    // or true when that read is still on its way; false when there is none.
+    bool TakeRevealRead(NodeId id);
     // Nodes opened to reveal a location that the new path does not pass through close again.
     void CollapseAutoExpandedOffPath(const std::vector<NodeId>& path);
     void SelectRevealed(int64_t row);
@@ -159,12 +166,17 @@ private:
     uint64_t navigationTimer = 0;
     // Nodes read again during the current reveal because they were old when it missed in them.
     std::vector<NodeId> revealRereads;
+    struct RevealRead {
+        std::wstring path;
+        std::shared_ptr<FolderTreeRead> read; // empty while on its way
+    };
+    std::vector<RevealRead> revealReads;
     // While above 0, the view's selection and expansion changes are the tree's own, not the user's.
     int quiet = 0;
     float arrangedWidth = -1;
     std::function<uint64_t()> tickMs;
     std::function<Zembra::Widget::Bitmap(const std::wstring&, const Zembra::Explorer::FileEntry&, int32_t)> iconFor;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Zembra::Liveness liveness;
 };
 
 } // namespace App

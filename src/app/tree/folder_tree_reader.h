@@ -25,7 +25,8 @@ public:
     virtual void Read(const std::wstring& location, std::function<void(std::shared_ptr<FolderTreeRead>)> done) = 0;
 };
 
-// The disk's answers, each read on a thread of its own so that one that hangs holds up nothing else.
+// The disk's answers, read on the panes' workers: a folder that hangs holds up one worker, never the
+// UI thread.
 std::unique_ptr<FolderTreeReader> MakeDiskFolderTreeReader();
 
 } // namespace App

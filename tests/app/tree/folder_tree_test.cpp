@@ -147,12 +147,17 @@ void RevealSystem32(Fixture& f) {
 TEST(FolderTree, RevealsTheActiveFolderAsEachLevelIsReadWithoutNavigating) {
     Fixture f;
     f.tree->Follow(L"C:\\Windows\\System32");
-    EXPECT_TRUE(f.Waiting(L"::pc"));
-    ASSERT_TRUE(f.AnswerDrives({L"C:\\", L"D:\\"}));
-    EXPECT_TRUE(f.Waiting(L"C:\\")) << "the drive is read next";
-    EXPECT_FALSE(f.Waiting(L"D:\\")) << "nothing off the path is read";
-    ASSERT_TRUE(f.AnswerFolders(L"C:\\", {{L"Users"}, {L"Windows"}}));
+    // Every folder on the way is read at once, each once; the folder itself and nothing off the way.
+    std::vector<std::wstring> asked;
+    for (const auto& r : *f.reads)
+        asked.push_back(r.location);
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"::pc", L"C:\\", L"C:\\Windows"}));
+    // Answered deepest first, the tree shows the path as soon as the levels above are in.
     ASSERT_TRUE(f.AnswerFolders(L"C:\\Windows", {{L"System32"}, {L"Temp", false, false}}));
+    ASSERT_TRUE(f.AnswerFolders(L"C:\\", {{L"Users"}, {L"Windows"}}));
+    EXPECT_NE(f.tree->SelectedPath(), L"C:\\Windows\\System32") << "This PC is not read yet";
+    ASSERT_TRUE(f.AnswerDrives({L"C:\\", L"D:\\"}));
+    EXPECT_TRUE(f.reads->empty()) << "nothing is read twice, and nothing off the path";
     EXPECT_EQ(f.Rows(), L"0 - This PC\n"
                         L"1 - Disk (C:)\n"
                         L"2 + Users\n"
