@@ -454,7 +454,7 @@ void MainWindow::PaneChanged(PaneView& pane) {
 
 void MainWindow::PaneLocationChanged(PaneView& pane) {
     if (const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1; index >= 0) WatchPane(index);
-    if (treeShown && opened) folderTree->Reveal(pane.Location());
+    if (treeShown && opened && &pane == ActivePane()) folderTree->Reveal(pane.Location());
 }
 
 void MainWindow::PaneContextMenu(PaneView& pane, long long row, Point point) {

@@ -1,6 +1,8 @@
 // The folder tree beside the panes of a real main window: F8 and Ctrl+0, the keys back to the files,
 // the splitter's width, and the tree's folder menu as a user and a script reach it.
 #include "app/commands/command_ids.h"
+#include "app/panes/pane_grid.h"
+#include "app/panes/pane_layouts.h"
 #include "app/panes/pane_view.h"
 #include "app/shell/fake_shell_actions.h"
 #include "app/tree/folder_tree.h"
@@ -205,4 +207,16 @@ TEST_F(FolderTreeWindowTest, ShownAgainTheTreeReadsAfreshWhatChangedWhileItWasHi
         [&] { return tree->DumpRows(24).find(L" fresh\n") != std::wstring::npos; }, 10))
         << tree->DumpRows(24);
     EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner));
+}
+
+TEST_F(FolderTreeWindowTest, AnotherPaneMovingLeavesTheTreeOnTheActivePanesFolder) {
+    MainWindow& w = OpenWithTree();
+    w.Grid()->SetLayout(FindLayout(L"2h"), [&](int) { return inner; });
+    ASSERT_NE(w.PaneAt(1), nullptr);
+    ASSERT_EQ(w.ActivePane(), w.PaneAt(0));
+    w.PaneAt(1)->Navigate(outer, L"");
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return SameLocation(w.PaneAt(1)->Location(), outer) && w.PaneAt(1)->ActiveTab().loadedOnce; }, 30));
+    TestSupport::PumpUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner)) << tree->DumpRows(24);
 }
