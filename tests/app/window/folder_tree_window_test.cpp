@@ -15,11 +15,16 @@
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
+#include "widget/graphics/bitmap.h"
 #include "widget/input/context_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <ole2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
 
 using namespace App;
 using Zembra::Explorer::SameLocation;
@@ -41,6 +46,14 @@ KeyEvent Key(uint32_t key, uint8_t modifiers = 0) {
     e.key = key;
     e.modifiers = modifiers;
     return e;
+}
+
+void SavePng(const Zembra::Widget::BitmapData& image, const std::wstring& path) {
+    const std::vector<uint8_t> png = Zembra::Widget::Bitmap::Encode(image, {});
+    if (FILE* f = _wfopen(path.c_str(), L"wb")) {
+        fwrite(png.data(), 1, png.size(), f);
+        fclose(f);
+    }
 }
 
 bool HasId(const std::vector<Zembra::Widget::Input::MenuItem>& items, int32_t id) {
@@ -219,4 +232,52 @@ TEST_F(FolderTreeWindowTest, AnotherPaneMovingLeavesTheTreeOnTheActivePanesFolde
         [&] { return SameLocation(w.PaneAt(1)->Location(), outer) && w.PaneAt(1)->ActiveTab().loadedOnce; }, 30));
     TestSupport::PumpUntil([] { return false; }, 0.5);
     EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner)) << tree->DumpRows(24);
+}
+
+// Drawn in a real window: the selected row carries the accent mark and a tint of it across the
+// tree's width; the rows above and below it are plain.
+TEST_F(FolderTreeWindowTest, TheCaptureShowsTheSelectedRowMarkedAndTheOthersPlain) {
+    MainWindow& w = OpenWithTree();
+    Zembra::Widget::List::TreeView* view = tree->TreeViewWidget();
+    const int64_t selected = view->SelectedRow();
+    ASSERT_GT(selected, 0);
+    ASSERT_LT(selected + 1, view->RowCount());
+    TestSupport::PumpUntil([] { return false; }, 0.5); // the chevrons' turns end
+    const Zembra::Widget::BitmapData shot = w.Capture();
+    ASSERT_GT(shot.width, 0u);
+    SavePng(shot, std::wstring(ZV_SCALE_PNG_PREFIX) + L"folder-tree.png");
+    const float scale = w.Dpi() / 96.0f;
+    struct Rgb {
+        int r, g, b;
+    };
+    auto at = [&](Zembra::Widget::Point local) {
+        const Zembra::Widget::Point p = view->PointToHost(local);
+        const size_t x = size_t(p.x * scale), y = size_t(p.y * scale);
+        EXPECT_LT(x, shot.width);
+        EXPECT_LT(y, shot.height);
+        const uint8_t* px = &shot.pixels[(std::min<size_t>(y, shot.height - 1) * shot.width +
+                                          std::min<size_t>(x, shot.width - 1)) * 4];
+        return Rgb{px[2], px[1], px[0]};
+    };
+    auto alike = [](Rgb a, Rgb b, int slack) {
+        return std::abs(a.r - b.r) <= slack && std::abs(a.g - b.g) <= slack && std::abs(a.b - b.b) <= slack;
+    };
+    const Zembra::Widget::Color accent = view->GetTheme().accent;
+    const Rgb accentRgb{int(accent.r * 255 + 0.5f), int(accent.g * 255 + 0.5f), int(accent.b * 255 + 0.5f)};
+    const float right = view->Bounds().width - 14;
+    const auto middle = [&](int64_t row) { return view->RowRect(row).y + view->RowRect(row).height / 2; };
+
+    const Rgb mark = at({5.5f, middle(selected)});
+    const Rgb tint = at({right, middle(selected)});
+    const Rgb plain = at({right, middle(selected - 1)});
+    const Rgb after = at({right, middle(selected + 1)});
+    EXPECT_TRUE(alike(mark, accentRgb, 3)) << mark.r << "," << mark.g << "," << mark.b;
+    EXPECT_TRUE(alike(plain, after, 2)) << "the rows around it are alike";
+    EXPECT_FALSE(alike(tint, plain, 6)) << "the selected row is tinted";
+    // The tint lies between the background and the accent, channel by channel.
+    for (auto [t, p, a] : {std::tuple{tint.r, plain.r, accentRgb.r}, std::tuple{tint.g, plain.g, accentRgb.g},
+                           std::tuple{tint.b, plain.b, accentRgb.b}}) {
+        EXPECT_GE(t, std::min(p, a) - 2);
+        EXPECT_LE(t, std::max(p, a) + 2);
+    }
 }
