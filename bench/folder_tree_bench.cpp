@@ -1,6 +1,7 @@
 // The folder tree revealing a folder eight levels below its drive's root, in a real window, from a
 // fresh tree (what F8 does) to the frame that shows the folder's row selected, against listing the
-// eight folders on the way one after the other in the same run.
+// eight folders on the way one after the other in the same run; also up to the row selected before
+// the frame, and with the cost of an empty frame of the same size taken off.
 // Usage: bench_folder_tree.exe TARGET
 #include "frame_timing.h"
 #include "app/tree/folder_tree.h"
@@ -65,6 +66,15 @@ int wmain(int argc, wchar_t** argv) {
     ApplicationOptions options;
     options.className = L"FolderTreeBench";
     if (!Application::Instance().Init(options)) return 3;
+    // The cost of a frame with nothing in it at the tree's size: clearing and presenting the window.
+    double blank = 0;
+    {
+        Window window;
+        Widget* root = window.SetRoot(std::make_unique<Widget>());
+        if (!Bench::MakeWindow(window, L"folder tree", 320, 800)) return 3;
+        Bench::Frames(window, 5, [&](int) { root->Invalidate(); });
+        blank = Bench::Frames(window, 30, [&](int) { root->Invalidate(); });
+    }
     BenchHost host;
     Window window;
     auto made = std::make_unique<App::FolderTree>(host);
@@ -72,7 +82,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!Bench::MakeWindow(window, L"folder tree", 320, 800)) return 3;
     window.Paint();
 
-    std::vector<double> listing, reveal;
+    std::vector<double> listing, reveal, ready;
     for (int run = 0; run < 7; ++run) {
         double start = NowMs();
         for (const std::wstring& folder : onTheWay)
@@ -83,6 +93,7 @@ int wmain(int argc, wchar_t** argv) {
         tree->Reset();
         tree->Follow(target);
         if (!Pump([&] { return Zembra::Explorer::SameLocation(tree->SelectedPath(), target); })) return 5;
+        ready.push_back(NowMs() - start);
         window.Paint();
         reveal.push_back(NowMs() - start);
     }
@@ -92,5 +103,10 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("folder_tree_reveal_ms: %.1f ms\n", revealMs);
     std::printf("list_folder_8_levels_ms: %.1f ms\n", listMs);
     std::printf("ratio_reveal_over_listing: %.2f x\n", listMs > 0 ? revealMs / listMs : 0);
+    // The same reveal up to its row selected, before the frame, and with the empty frame taken off.
+    std::printf("folder_tree_reveal_rows_ready_ms: %.1f ms\n", Median(ready));
+    std::printf("blank_frame_320_ms: %.1f ms\n", blank);
+    std::printf("folder_tree_reveal_above_blank_ms: %.1f ms\n", revealMs - blank);
+    std::printf("ratio_reveal_above_blank_over_listing: %.2f x\n", listMs > 0 ? (revealMs - blank) / listMs : 0);
     return 0;
 }
