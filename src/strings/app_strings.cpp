@@ -168,6 +168,19 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"Some of these items could not be found, so only ZuviroVodazezu's own commands are shown.", L"일부 항목을 찾을 수 없어 ZuviroVodazezu 자체 명령만 표시합니다.", // 156 ShellMenuIncomplete
     L"The favorites file could not be read, so this change was not saved. The file was left as it is.\n\n{0}", L"즐겨찾기 파일을 읽을 수 없어 이 변경 내용을 저장하지 않았습니다. 파일은 그대로 두었습니다.\n\n{0}", // 157 FavoritesNotSaved
     L"Nothing was copied or moved. A folder cannot go into itself or into a folder inside it:\n\n{0}", L"아무것도 복사하거나 이동하지 않았습니다. 폴더를 자기 자신이나 그 안의 폴더로 복사하거나 이동할 수 없습니다:\n\n{0}", // 158 FolderIntoItself
+    L"Undo\tCtrl+Z", L"실행 취소\tCtrl+Z", // 159 UndoMenu
+    L"Redo\tCtrl+Y", L"다시 실행\tCtrl+Y", // 160 RedoMenu
+    L"Undo {0}", L"{0} 실행 취소", // 161 UndoOperation
+    L"Redo {0}", L"{0} 다시 실행", // 162 RedoOperation
+    L"copy of {0} item", L"항목 {0}개 복사", // 163 CopyOfOneItem
+    L"copy of {0} items", L"항목 {0}개 복사", // 164 CopyOfItems
+    L"move of {0} item", L"항목 {0}개 이동", // 165 MoveOfOneItem
+    L"move of {0} items", L"항목 {0}개 이동", // 166 MoveOfItems
+    L"delete of {0} item", L"항목 {0}개 삭제", // 167 DeleteOfOneItem
+    L"delete of {0} items", L"항목 {0}개 삭제", // 168 DeleteOfItems
+    L"rename", L"이름 바꾸기", // 169 RenameOperation
+    L"new folder", L"새 폴더", // 170 NewFolderOperation
+    L"These items were left as they are: their place is taken again, they were changed since, or they could not be put back:\n\n{0}", L"다음 항목은 그대로 두었습니다. 원래 자리에 다른 항목이 있거나, 그 뒤에 바뀌었거나, 되돌릴 수 없었습니다:\n\n{0}", // 171 ItemsLeftAsTheyAre
 };
 // clang-format on
 

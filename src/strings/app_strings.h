@@ -166,9 +166,22 @@ enum class Str : int {
     ShellMenuIncomplete = 156,
     FavoritesNotSaved = 157,
     FolderIntoItself = 158,
+    UndoMenu = 159,
+    RedoMenu = 160,
+    UndoOperation = 161,
+    RedoOperation = 162,
+    CopyOfOneItem = 163,
+    CopyOfItems = 164,
+    MoveOfOneItem = 165,
+    MoveOfItems = 166,
+    DeleteOfOneItem = 167,
+    DeleteOfItems = 168,
+    RenameOperation = 169,
+    NewFolderOperation = 170,
+    ItemsLeftAsTheyAre = 171,
 };
 
-inline constexpr int StrCount = 159;
+inline constexpr int StrCount = 172;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

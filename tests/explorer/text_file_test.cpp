@@ -30,20 +30,6 @@ std::string Bytes(const std::wstring& path) {
     return out;
 }
 
-// The names in the folder other than "." and "..".
-std::vector<std::wstring> Names(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return names;
-}
-
 } // namespace
 
 TEST(TextFile, ReadsUtf8WithOrWithoutAMark) {
@@ -97,7 +83,8 @@ TEST(TextFile, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_EQ(Bytes(path), "second\n");
     EXPECT_EQ(Bytes(dir.PathOf(L"old link")), "first \xED\x95\x9C\n");
     ASSERT_TRUE(DeleteFileW(dir.PathOf(L"old link").c_str()));
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"}); // no temporary file left
+    EXPECT_EQ(TestSupport::NamesIn(dir.Path()),
+              std::vector<std::wstring>{L"session.ini"}); // no temporary file left
     ASSERT_TRUE(WriteTextFileAtomic(path, L""));
     EXPECT_EQ(Bytes(path), "");
 
@@ -109,13 +96,13 @@ TEST(TextFile, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(WriteTextFileAtomic(path, L"lost\n"));
     CloseHandle(holder);
     EXPECT_EQ(Bytes(path), "kept\n");
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"});
+    EXPECT_EQ(TestSupport::NamesIn(dir.Path()), std::vector<std::wstring>{L"session.ini"});
 
     // A folder where the file should be is left alone.
     std::wstring folder = dir.MakeFolder(L"occupied");
     EXPECT_FALSE(WriteTextFileAtomic(folder, L"x"));
     EXPECT_EQ(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
-    EXPECT_EQ(Names(dir.Path()).size(), 2u);
+    EXPECT_EQ(TestSupport::NamesIn(dir.Path()).size(), 2u);
 
     // Nowhere to write the temporary file.
     EXPECT_FALSE(WriteTextFileAtomic(dir.PathOf(L"no\\such\\folder\\f.ini"), L"x"));
@@ -132,7 +119,7 @@ TEST(TextFile, WritesNothingLargerThanAReadAccepts) {
         EXPECT_FALSE(WriteTextFileAtomic(path, text)) << text.size();
         EXPECT_TRUE(Bytes(path) == "kept\n"); // not printed: the text is 16 MiB
     }
-    EXPECT_EQ(Names(dir.Path()).size(), 1u);
+    EXPECT_EQ(TestSupport::NamesIn(dir.Path()).size(), 1u);
     ASSERT_TRUE(WriteTextFileAtomic(path, std::wstring(MaxTextFileBytes, L'x')));
     EXPECT_TRUE(ReadTextFile(path).ok);
 }
@@ -186,7 +173,7 @@ TEST(TextFile, WritersAndReadersAtOnceNeverLoseAText) {
     reader.join();
     EXPECT_EQ(failedSaves, 0);
     EXPECT_EQ(badReads, 0);
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::wstring>{L"session.ini"});
+    EXPECT_EQ(TestSupport::NamesIn(dir.Path()), std::vector<std::wstring>{L"session.ini"});
 }
 
 namespace {
@@ -253,7 +240,7 @@ TEST(TextFile, ASaveRemovesTheTemporaryFilesOfItsFileThatEndedProcessesLeft) {
     std::vector<std::wstring> expected = {L"session.ini", Leaf(folder)};
     for (const std::wstring& file : kept) expected.push_back(Leaf(file));
     std::sort(expected.begin(), expected.end());
-    std::vector<std::wstring> names = Names(dir.Path());
+    std::vector<std::wstring> names = TestSupport::NamesIn(dir.Path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
     EXPECT_EQ(Bytes(path), "saved\n");

@@ -87,4 +87,17 @@ bool RemoveTree(const std::wstring& path) {
     return RemoveDirectoryW(Long(path).c_str()) || GetFileAttributesW(Long(path).c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
 } // namespace TestSupport

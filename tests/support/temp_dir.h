@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TestSupport {
 
@@ -28,5 +29,8 @@ private:
 
 // Removes a folder tree; true when it is gone.
 bool RemoveTree(const std::wstring& path);
+
+// The names in the folder other than "." and "..", in the order the folder lists them.
+std::vector<std::wstring> NamesIn(const std::wstring& folder);
 
 } // namespace TestSupport

@@ -69,6 +69,9 @@ inline constexpr int32_t RemoveMenuFolderFromFavorites = 1056;
 inline constexpr int32_t MoveFavoriteLeft = 1057;
 inline constexpr int32_t MoveFavoriteRight = 1058;
 inline constexpr int32_t FavoritesBar = 1059;
+// The window's own file operations, newest first.
+inline constexpr int32_t Undo = 1065;
+inline constexpr int32_t Redo = 1066;
 
 // Generated ranges: base + index.
 inline constexpr int32_t LayoutBase = 2000;       // layout i of the layout table

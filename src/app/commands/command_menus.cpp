@@ -98,7 +98,10 @@ std::vector<MenuItem> FileMenu() {
 }
 
 std::vector<MenuItem> EditMenu() {
-    return {Item(Cmd::Cut, Str::CutMenu, Glyph::Cut),
+    return {Item(Cmd::Undo, Str::UndoMenu),
+            Item(Cmd::Redo, Str::RedoMenu),
+            MenuItem::Separator(),
+            Item(Cmd::Cut, Str::CutMenu, Glyph::Cut),
             Item(Cmd::Copy, Str::CopyMenu, Glyph::Copy),
             Item(Cmd::Paste, Str::PasteMenu, Glyph::Paste),
             MenuItem::Separator(),
@@ -186,6 +189,8 @@ void ApplyFlags(MenuItem& item, const CommandStates& states) {
     if (item.kind == MenuItemKind::Separator || item.id == Cmd::None) return;
     for (const CommandFlag& flag : states.menuEnabled)
         if (flag.id == item.id) item.enabled = flag.on;
+    for (const CommandText& text : states.menuTexts)
+        if (text.id == item.id) item.text = text.text;
     if (item.kind == MenuItemKind::Check || item.kind == MenuItemKind::Radio)
         for (const CommandFlag& flag : states.menuChecked)
             if (flag.id == item.id) item.checked = flag.on;

@@ -5,6 +5,7 @@
 #include "app/panes/pane_layouts.h"
 #include "explorer/favorites.h"
 #include "explorer/paths.h"
+#include "strings/app_strings.h"
 
 namespace App {
 
@@ -126,6 +127,10 @@ bool CanExecute(const CommandState& state, int32_t command) {
                state.locationFavoriteIndex < 0;
     case Cmd::RemoveFavorite:
         return state.locationFavoriteIndex >= 0;
+    case Cmd::Undo:
+        return !state.undoLabel.empty();
+    case Cmd::Redo:
+        return !state.redoLabel.empty();
     default:
         return true;
     }
@@ -133,7 +138,9 @@ bool CanExecute(const CommandState& state, int32_t command) {
 
 namespace {
 
-constexpr int32_t MenuEnabledCommands[] = {Cmd::CloseTab,
+constexpr int32_t MenuEnabledCommands[] = {Cmd::Undo,
+                                           Cmd::Redo,
+                                           Cmd::CloseTab,
                                            Cmd::ReopenClosedTab,
                                            Cmd::NextTab,
                                            Cmd::PreviousTab,
@@ -189,6 +196,9 @@ CommandStates UpdateCommandStates(const CommandState& state) {
     checked.push_back({Cmd::ThemeSystem, state.themeChoice == 0});
     checked.push_back({Cmd::ThemeLight, state.themeChoice == 1});
     checked.push_back({Cmd::ThemeDark, state.themeChoice == 2});
+
+    out.menuTexts = {{Cmd::Undo, state.undoLabel.empty() ? TextBeforeTab(Str::UndoMenu) : state.undoLabel},
+                     {Cmd::Redo, state.redoLabel.empty() ? TextBeforeTab(Str::RedoMenu) : state.redoLabel}};
 
     out.toolbarChecked = {{Cmd::ShowHidden, state.showHidden}, {Cmd::FolderTree, state.treeShown}};
     const bool favorite = state.locationFavoriteIndex >= 0;

@@ -40,6 +40,11 @@ struct CommandState {
     bool clipboardHasFiles = false;
     bool treeFocused = false; // the folder tree had the keyboard focus last
 
+    // The menu texts naming the file operation undo and redo would act on ("Undo rename"); empty
+    // while there is none, or while an undo or redo runs.
+    std::wstring undoLabel;
+    std::wstring redoLabel;
+
     // Switches shown as check marks.
     bool showHidden = false;
     bool treeShown = false;
@@ -67,11 +72,17 @@ struct CommandFlag {
     bool on = false;
 };
 
+struct CommandText {
+    int32_t id = 0;
+    std::wstring text; // the label; the shortcut stays
+};
+
 // What the window pushes to its menu bar and toolbar after every command, pane change, window
 // activation and clipboard change.
 struct CommandStates {
     std::vector<CommandFlag> menuEnabled;
     std::vector<CommandFlag> menuChecked; // check items and radio items
+    std::vector<CommandText> menuTexts;   // labels that follow the state
     std::vector<CommandFlag> toolbarEnabled;
     std::vector<CommandFlag> toolbarChecked; // toggles
     uint32_t favoritesGlyph = 0;             // the toolbar's favorites button: filled or outline star

@@ -125,6 +125,10 @@ Shortcut CtrlKey(uint32_t key, bool shift) {
         return Run(Cmd::CloseTab);
     case 'X':
         return Run(Cmd::Cut);
+    case 'Y':
+        return Run(Cmd::Redo);
+    case 'Z':
+        return Run(shift ? Cmd::Redo : Cmd::Undo);
     default:
         return NotHandled;
     }

@@ -1,6 +1,8 @@
 #include "app/shell/file_operation_backend.h"
 
 #include "app/shell/file_operation_fallback.h"
+#include "app/shell/performed_items_sink.h"
+#include "app/shell/recycle_bin.h"
 #include "app/shell/shell_item_set.h"
 #include "platform/shell_items.h"
 
@@ -32,14 +34,23 @@ HRESULT QueueOperation(IFileOperation* engine, const FileOperation& operation) {
 
 class ShellBackend : public FileOperationBackend {
 public:
-    bool Perform(const FileOperation& operation) override {
+    bool Perform(const FileOperation& operation, std::vector<PerformedItem>& performed) override {
         HRESULT queued = E_FAIL;
+        ComPtr<PerformedItemsSink> sink;
+        sink.Attach(new PerformedItemsSink(operation.items));
         bool ok = RunFileOperation(
             operation.owner, operation.flags,
-            [&operation](IFileOperation* engine) { return QueueOperation(engine, operation); }, &queued);
+            [&operation](IFileOperation* engine) { return QueueOperation(engine, operation); }, &queued,
+            sink.Get());
         // An engine that queues nothing has done nothing, so the older call cannot double any work.
-        if (!ok && queued == E_NOTIMPL) return PerformWithFileOperationCall(operation);
+        if (!ok && queued == E_NOTIMPL)
+            return PerformWithFileOperationCall(operation, ShowTakenNames, nullptr, &performed);
+        performed.insert(performed.end(), sink->Performed().begin(), sink->Performed().end());
         return ok;
+    }
+
+    bool Restore(HWND owner, const std::wstring& original, const std::wstring& recycled) override {
+        return RestoreFromRecycleBin(owner, original, recycled);
     }
 };
 
@@ -48,20 +59,22 @@ std::atomic<FileOperationBackend*> testBackend{nullptr};
 } // namespace
 
 bool RunFileOperation(HWND owner, uint32_t flags, const std::function<HRESULT(IFileOperation*)>& queue,
-                      HRESULT* queued) {
+                      HRESULT* queued, IFileOperationProgressSink* sink) {
     if (queued) *queued = E_FAIL;
     ComPtr<IFileOperation> engine;
     if (FAILED(CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation, engine.PutVoid())))
         return false;
     engine->SetOwnerWindow(owner);
     engine->SetOperationFlags(flags);
+    DWORD cookie = 0;
+    const bool advised = sink && SUCCEEDED(engine->Advise(sink, &cookie));
     HRESULT hr = queue(engine.Get());
     if (queued) *queued = hr;
-    if (FAILED(hr)) return false;
     BOOL aborted = FALSE;
-    if (FAILED(engine->PerformOperations())) return false;
-    if (FAILED(engine->GetAnyOperationsAborted(&aborted))) return false;
-    return !aborted;
+    const bool ok = SUCCEEDED(hr) && SUCCEEDED(engine->PerformOperations()) &&
+                    SUCCEEDED(engine->GetAnyOperationsAborted(&aborted)) && !aborted;
+    if (advised) engine->Unadvise(cookie);
+    return ok;
 }
 
 FileOperationBackend& ShellFileOperations() {

@@ -17,6 +17,7 @@ inline constexpr uint32_t CopyMoveFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR | F
 inline constexpr uint32_t CopyIntoOwnFolderFlags = CopyMoveFlags | FOF_RENAMEONCOLLISION;
 inline constexpr uint32_t RenameFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMMKDIR | FOFX_ADDUNDORECORD;
 inline constexpr uint32_t RecycleFlags = FOF_ALLOWUNDO | FOFX_RECYCLEONDELETE | FOFX_ADDUNDORECORD;
+inline constexpr uint32_t RecycleWithoutAskingFlags = RecycleFlags | FOF_NOCONFIRMATION;
 inline constexpr uint32_t DeletePermanentlyFlags = 0; // the shell asks for confirmation itself
 
 enum class FileOperationKind { Copy, Move, Delete, Rename };
@@ -29,12 +30,25 @@ struct FileOperation {
     std::wstring destination;        // copy and move: the target folder; rename: the new leaf name
 };
 
+// One item an operation dealt with and where it is now: for a copy the new copy, for a move or
+// rename the item at its new place, for a delete to the recycle bin the bin's own name for it (empty
+// when the system does not tell).
+struct PerformedItem {
+    std::wstring source;
+    std::wstring result;
+};
+
 class FileOperationBackend {
 public:
     virtual ~FileOperationBackend() = default;
     // Performs the whole operation on the calling worker thread; true only when all of it was done
-    // and nothing was aborted.
-    virtual bool Perform(const FileOperation& operation) = 0;
+    // and nothing was aborted. performed gets the items that were done, also when the operation
+    // failed or was cancelled part of the way.
+    virtual bool Perform(const FileOperation& operation, std::vector<PerformedItem>& performed) = 0;
+    // Puts an item from the recycle bin back at original, its full path before it was deleted.
+    // recycled is the bin's name for it when known; otherwise the newest item deleted from that path
+    // is taken. False when it is not in the bin or could not be put back.
+    virtual bool Restore(HWND owner, const std::wstring& original, const std::wstring& recycled) = 0;
 };
 
 // The shell's file-operation engine, or the older file-operation call where the engine queues
@@ -46,8 +60,9 @@ FileOperationBackend& CurrentFileOperationBackend();
 void SetFileOperationBackend(FileOperationBackend* backend);
 
 // Creates the shell's file-operation engine, lets queue add the work and performs it. queue's
-// HRESULT is returned through queued (E_FAIL when queue was never called).
+// HRESULT is returned through queued (E_FAIL when queue was never called); sink, when given, hears
+// the engine's progress.
 bool RunFileOperation(HWND owner, uint32_t flags, const std::function<HRESULT(IFileOperation*)>& queue,
-                      HRESULT* queued = nullptr);
+                      HRESULT* queued = nullptr, IFileOperationProgressSink* sink = nullptr);
 
 } // namespace App::Shell

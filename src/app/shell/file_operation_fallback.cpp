@@ -38,14 +38,6 @@ bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
     return ok;
 }
 
-// Both names stand for one file: a rename that changes only the case of letters.
-bool SameFile(const std::wstring& a, const std::wstring& b) {
-    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
-    return FileIdentity(a, first) && FileIdentity(b, second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // Present on disk. A name whose presence cannot be told counts as present: only a name known to be
 // free may be written to.
 bool OnDisk(const std::wstring& path) {
@@ -114,7 +106,33 @@ std::wstring TargetFolder(const FileOperation& operation) {
     return operation.destination;
 }
 
+// What the call did, read from the disk: it tells nothing of the items it got through before a
+// failure or a cancel.
+void CollectPerformed(const FileOperation& operation, const FallbackPlan& plan,
+                      std::vector<PerformedItem>& performed) {
+    for (size_t i = 0; i < operation.items.size(); ++i) {
+        const std::wstring& item = operation.items[i];
+        if (operation.kind == FileOperationKind::Delete) {
+            if (!OnDisk(item)) performed.push_back({item, std::wstring()});
+            continue;
+        }
+        if (i >= plan.destinations.size()) break;
+        const std::wstring& destination = plan.destinations[i];
+        if (!OnDisk(destination)) continue;
+        if (operation.kind != FileOperationKind::Copy && OnDisk(item) && !SameFile(item, destination))
+            continue;
+        performed.push_back({item, destination});
+    }
+}
+
 } // namespace
+
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
+    return FileIdentity(a, first) && FileIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
 
 FallbackPlan PlanDestinations(const FileOperation& operation) {
     FallbackPlan plan;
@@ -155,7 +173,8 @@ void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<st
 }
 
 bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNamesReport& report,
-                                  const std::function<void()>& beforeTouching) {
+                                  const std::function<void()>& beforeTouching,
+                                  std::vector<PerformedItem>* performed) {
     if (operation.items.empty()) return false;
     if (operation.kind == FileOperationKind::Rename && operation.items.size() != 1) return false;
     // Nothing here carries a copy or move of such a name exactly: it does not start.
@@ -173,9 +192,12 @@ bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNam
     }
     if (beforeTouching) beforeTouching();
     // Taken destinations are refused above, so the plain rename never replaces anything.
-    if (exactNames && operation.kind == FileOperationKind::Rename)
-        return MoveFileExW(ExtendedPath(operation.items.front()).c_str(),
-                           ExtendedPath(plan.destinations.front()).c_str(), 0) != FALSE;
+    if (exactNames && operation.kind == FileOperationKind::Rename) {
+        const bool renamed = MoveFileExW(ExtendedPath(operation.items.front()).c_str(),
+                                         ExtendedPath(plan.destinations.front()).c_str(), 0) != FALSE;
+        if (performed) CollectPerformed(operation, plan, *performed);
+        return renamed;
+    }
 
     std::wstring from = DoubleNullList(exactNames ? ExtendedPaths(operation.items) : operation.items);
     std::wstring to;
@@ -210,6 +232,7 @@ bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNam
     op.pFrom = from.c_str();
     op.pTo = to.empty() ? nullptr : to.c_str();
     int result = SHFileOperationW(&op);
+    if (performed) CollectPerformed(operation, plan, *performed);
     return result == 0 && !op.fAnyOperationsAborted;
 }
 

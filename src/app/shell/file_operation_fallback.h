@@ -22,6 +22,9 @@ struct FallbackPlan {
     std::vector<std::wstring> taken;        // the leaf names of the taken destinations
 };
 
+// Both names stand for one file: a rename that changes only the case of letters.
+bool SameFile(const std::wstring& a, const std::wstring& b);
+
 // With rename-on-collision in the flags a taken destination gets a free "name - Copy" name instead.
 FallbackPlan PlanDestinations(const FileOperation& operation);
 
@@ -37,9 +40,10 @@ void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<st
 // operation writes where it would (see DestinationClaim), then decides the destinations. With a
 // taken destination nothing is touched: report is told and the result is false. beforeTouching runs
 // once the destinations are decided and free, right before the first change, while the places are
-// still held.
+// still held. performed, when given, gets the items found done afterwards, also after a failure.
 bool PerformWithFileOperationCall(const FileOperation& operation,
                                   const TakenNamesReport& report = ShowTakenNames,
-                                  const std::function<void()>& beforeTouching = nullptr);
+                                  const std::function<void()>& beforeTouching = nullptr,
+                                  std::vector<PerformedItem>* performed = nullptr);
 
 } // namespace App::Shell

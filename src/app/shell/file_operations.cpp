@@ -1,6 +1,7 @@
 #include "app/shell/file_operations.h"
 
 #include "app/shell/clipboard.h"
+#include "app/shell/menu_verb.h"
 #include "app/shell/path_nesting.h"
 #include "app/shell/run_operation.h"
 #include "app/shell/shell_item_set.h"
@@ -10,6 +11,8 @@
 #include "strings/app_strings.h"
 
 #include <shlobj.h>
+
+#include <memory>
 
 namespace App::Shell {
 
@@ -38,19 +41,7 @@ bool PasteThroughShell(HWND owner, const std::wstring& targetFolder) {
     if (FAILED(SHBindToParent(folder.get(), IID_IShellFolder, parent.PutVoid(), &child))) return false;
     ComPtr<IContextMenu> menu;
     if (FAILED(parent->GetUIObjectOf(owner, 1, &child, IID_IContextMenu, nullptr, menu.PutVoid()))) return false;
-    HMENU scratch = CreatePopupMenu();
-    if (!scratch) return false;
-    bool ok = false;
-    if (SUCCEEDED(menu->QueryContextMenu(scratch, 0, 1, 0x7FFF, 0))) {
-        CMINVOKECOMMANDINFO invoke = {};
-        invoke.cbSize = sizeof(invoke);
-        invoke.hwnd = owner;
-        invoke.lpVerb = "paste";
-        invoke.nShow = SW_SHOWNORMAL;
-        ok = SUCCEEDED(menu->InvokeCommand(&invoke));
-    }
-    DestroyMenu(scratch);
-    return ok;
+    return InvokeMenuVerb(menu.Get(), owner, "paste");
 }
 
 } // namespace
@@ -66,8 +57,10 @@ void ShowFolderIntoItself(HWND owner, const std::wstring& folder) {
 
 bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& sources,
                     const std::wstring& targetFolder, bool move, bool* performedMove,
-                    const FolderIntoItselfReport& report) {
+                    const FolderIntoItselfReport& report, std::vector<PerformedItem>* performed) {
     if (performedMove) *performedMove = false;
+    std::vector<PerformedItem> ignored;
+    std::vector<PerformedItem>& done = performed ? *performed : ignored;
     // Checked here, where every engine passes: none of them may be left to find out while it runs.
     if (const std::wstring* folder = SourceHoldingTarget(sources, targetFolder)) {
         if (report) report(owner, *folder);
@@ -92,7 +85,7 @@ bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector
         if (elsewhere.empty()) return true;
         operation.kind = FileOperationKind::Move;
         operation.items = std::move(elsewhere);
-        bool ok = backend.Perform(operation);
+        bool ok = backend.Perform(operation, done);
         if (performedMove) *performedMove = ok;
         return ok;
     }
@@ -101,27 +94,30 @@ bool CopyOrMoveWork(FileOperationBackend& backend, HWND owner, const std::vector
     // new names are then chosen among what is really there.
     if (!elsewhere.empty()) {
         operation.items = std::move(elsewhere);
-        if (!backend.Perform(operation)) return false;
+        if (!backend.Perform(operation, done)) return false;
     }
     if (!inTarget.empty()) {
         operation.flags = CopyIntoOwnFolderFlags;
         operation.items = std::move(inTarget);
-        if (!backend.Perform(operation)) return false;
+        if (!backend.Perform(operation, done)) return false;
     }
     return true;
 }
 
-bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths, bool permanently) {
+bool DeleteWork(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths,
+                bool permanently, std::vector<PerformedItem>* performed) {
     if (!ShellItemSet(paths).Complete()) return false;
     FileOperation operation;
     operation.kind = FileOperationKind::Delete;
     operation.owner = owner;
     operation.flags = permanently ? DeletePermanentlyFlags : RecycleFlags;
     operation.items = paths;
-    return backend.Perform(operation);
+    std::vector<PerformedItem> ignored;
+    return backend.Perform(operation, performed ? *performed : ignored);
 }
 
-bool RenameWork(FileOperationBackend& backend, HWND owner, const std::wstring& from, const std::wstring& to) {
+bool RenameWork(FileOperationBackend& backend, HWND owner, const std::wstring& from, const std::wstring& to,
+                std::vector<PerformedItem>* performed) {
     if (!IsValidLeafName(to) || !Zembra::ShellItemFromPath(from)) return false;
     FileOperation operation;
     operation.kind = FileOperationKind::Rename;
@@ -129,32 +125,78 @@ bool RenameWork(FileOperationBackend& backend, HWND owner, const std::wstring& f
     operation.flags = RenameFlags;
     operation.items = {from};
     operation.destination = to;
-    return backend.Perform(operation);
+    std::vector<PerformedItem> ignored;
+    return backend.Perform(operation, performed ? *performed : ignored);
+}
+
+RecordedOperation RecordOf(RecordedKind kind, const std::vector<PerformedItem>& performed) {
+    RecordedOperation record;
+    record.kind = kind;
+    for (const PerformedItem& item : performed) {
+        RecordedItem r;
+        r.original = item.source;
+        if (kind == RecordedKind::Recycle) {
+            r.recycled = item.result;
+        } else {
+            r.current = item.result;
+            // An item changed between the operation's end and this look counts as changed: undo
+            // leaves it rather than guess.
+            r.stamp = StampOf(item.result).value_or(ItemStamp{});
+        }
+        record.items.push_back(std::move(r));
+    }
+    return record;
+}
+
+void RunRecordedOperation(std::function<bool(std::vector<PerformedItem>& performed)> work, RecordedKind kind,
+                          std::function<void(bool)> done, OperationRecorder record) {
+    // Filled on the worker and read on the UI thread after it: the post between them orders the two.
+    auto performed = std::make_shared<std::vector<PerformedItem>>();
+    auto recorded = std::make_shared<RecordedOperation>();
+    RunOperation(
+        [work = std::move(work), performed, recorded, kind] {
+            const bool ok = work(*performed);
+            *recorded = RecordOf(kind, *performed);
+            return ok;
+        },
+        [done = std::move(done), record = std::move(record), recorded](bool ok) {
+            if (record && !recorded->items.empty()) record(std::move(*recorded));
+            if (done) done(ok);
+        });
 }
 
 void CopyOrMove(HWND owner, std::vector<std::wstring> sources, const std::wstring& targetFolder, bool move,
-                std::function<void(bool)> done) {
-    RunOperation(
-        [owner, sources = std::move(sources), targetFolder, move] {
-            return CopyOrMoveWork(CurrentFileOperationBackend(), owner, sources, targetFolder, move);
+                std::function<void(bool)> done, OperationRecorder record) {
+    RunRecordedOperation(
+        [owner, sources = std::move(sources), targetFolder, move](std::vector<PerformedItem>& performed) {
+            return CopyOrMoveWork(CurrentFileOperationBackend(), owner, sources, targetFolder, move, nullptr,
+                                  ShowFolderIntoItself, &performed);
         },
-        std::move(done));
+        move ? RecordedKind::Move : RecordedKind::Copy, std::move(done), std::move(record));
 }
 
-void Delete(HWND owner, std::vector<std::wstring> paths, bool permanently, std::function<void(bool)> done) {
-    RunOperation(
-        [owner, paths = std::move(paths), permanently] {
-            return DeleteWork(CurrentFileOperationBackend(), owner, paths, permanently);
+void Delete(HWND owner, std::vector<std::wstring> paths, bool permanently, std::function<void(bool)> done,
+            OperationRecorder record) {
+    // A permanent delete leaves nothing to bring back.
+    if (permanently) record = nullptr;
+    RunRecordedOperation(
+        [owner, paths = std::move(paths), permanently](std::vector<PerformedItem>& performed) {
+            return DeleteWork(CurrentFileOperationBackend(), owner, paths, permanently, &performed);
         },
-        std::move(done));
+        RecordedKind::Recycle, std::move(done), std::move(record));
 }
 
-void Rename(HWND owner, const std::wstring& from, const std::wstring& to, std::function<void(bool)> done) {
-    RunOperation([owner, from, to] { return RenameWork(CurrentFileOperationBackend(), owner, from, to); },
-                 std::move(done));
+void Rename(HWND owner, const std::wstring& from, const std::wstring& to, std::function<void(bool)> done,
+            OperationRecorder record) {
+    RunRecordedOperation(
+        [owner, from, to](std::vector<PerformedItem>& performed) {
+            return RenameWork(CurrentFileOperationBackend(), owner, from, to, &performed);
+        },
+        RecordedKind::Rename, std::move(done), std::move(record));
 }
 
-void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool)> done) {
+void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool)> done,
+           OperationRecorder record) {
     // The clipboard is read here, on the UI thread; the sequence number tells the worker later
     // whether the clipboard still holds what was pasted.
     ClipboardFiles files = ReadClipboardFileList();
@@ -162,14 +204,17 @@ void Paste(HWND owner, const std::wstring& targetFolder, std::function<void(bool
     if (files.unreadable) {
         work = [] { return false; };
     } else if (!files.paths.empty()) {
-        work = [owner, targetFolder, files] {
-            bool performedMove = false;
-            bool ok = CopyOrMoveWork(CurrentFileOperationBackend(), owner, files.paths, targetFolder, files.move,
-                                     &performedMove);
-            // A cut is pasted only once; content copied meanwhile is not ours to empty.
-            if (ok && performedMove) EmptyClipboardIfUnchanged(files.sequence);
-            return ok;
-        };
+        RunRecordedOperation(
+            [owner, targetFolder, files](std::vector<PerformedItem>& performed) {
+                bool performedMove = false;
+                bool ok = CopyOrMoveWork(CurrentFileOperationBackend(), owner, files.paths, targetFolder,
+                                         files.move, &performedMove, ShowFolderIntoItself, &performed);
+                // A cut is pasted only once; content copied meanwhile is not ours to empty.
+                if (ok && performedMove) EmptyClipboardIfUnchanged(files.sequence);
+                return ok;
+            },
+            files.move ? RecordedKind::Move : RecordedKind::Copy, std::move(done), std::move(record));
+        return;
     } else if (CanPaste()) {
         work = [owner, targetFolder] { return PasteThroughShell(owner, targetFolder); };
     } else {

@@ -8,6 +8,7 @@
 #include "app/shell/file_operations.h"
 #include "app/views/file_list_source.h"
 #include "app/window/window_favorites.h"
+#include "app/window/window_undo.h"
 #include "explorer/paths.h"
 #include "widget/input/clipboard.h"
 
@@ -46,30 +47,39 @@ void ItemActions::SendToNextPane(MainWindow& w, PaneView& pane, std::vector<std:
     if (move && SameLocation(from, to)) return;
     if (paths.empty()) return;
     const Zembra::AliveGuard weak = w.alive.Guard();
-    Shell::CopyOrMove(w.Handle(), std::move(paths), to, move, [&w, weak](bool) {
-        if (!weak.Alive()) return;
-        w.RefreshVisiblePanes();
-    });
+    Shell::CopyOrMove(
+        w.Handle(), std::move(paths), to, move,
+        [&w, weak](bool) {
+            if (!weak.Alive()) return;
+            w.RefreshVisiblePanes();
+        },
+        WindowUndo::Recorder(w));
 }
 
 void ItemActions::DeleteSelection(MainWindow& w, PaneView& pane, const std::vector<std::wstring>& paths,
                                   bool permanently) {
     if (pane.Location() == ThisPcLocation || paths.empty()) return;
     const Zembra::AliveGuard weak = w.alive.Guard();
-    Shell::Delete(w.Handle(), paths, permanently, [&w, weak](bool) {
-        if (!weak.Alive()) return;
-        w.RefreshVisiblePanes();
-    });
+    Shell::Delete(
+        w.Handle(), paths, permanently,
+        [&w, weak](bool) {
+            if (!weak.Alive()) return;
+            w.RefreshVisiblePanes();
+        },
+        WindowUndo::Recorder(w));
 }
 
 void ItemActions::PasteInto(MainWindow& w, const std::wstring& folder) {
     if (folder.empty() || folder == ThisPcLocation) return;
     const Zembra::AliveGuard weak = w.alive.Guard();
-    Shell::Paste(w.Handle(), folder, [&w, weak](bool) {
-        if (!weak.Alive()) return;
-        w.RefreshVisiblePanes();
-        w.UpdateCommandStates();
-    });
+    Shell::Paste(
+        w.Handle(), folder,
+        [&w, weak](bool) {
+            if (!weak.Alive()) return;
+            w.RefreshVisiblePanes();
+            w.UpdateCommandStates();
+        },
+        WindowUndo::Recorder(w));
 }
 
 std::vector<MenuTarget> ItemActions::SelectionTargets(PaneView& pane, long long row) {

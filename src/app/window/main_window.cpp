@@ -11,6 +11,7 @@
 #include "app/shell/running_operations.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/file_operations.h"
+#include "app/window/window_undo.h"
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "app/window/folder_tree_splitter.h"
@@ -503,16 +504,19 @@ void MainWindow::PaneRename(PaneView& pane, const std::wstring& fullPath, const 
     const std::wstring target = Zembra::Explorer::JoinPath(folder, newName);
     const int index = paneGrid ? paneGrid->IndexOf(&pane) : -1;
     const Zembra::AliveGuard weak = alive.Guard();
-    Shell::Rename(Handle(), fullPath, newName, [this, weak, index, folder, newName, target](bool ok) {
-        if (!weak.Alive()) return;
-        RefreshVisiblePanes();
-        PaneView* p = PaneAt(index);
-        if (!ok || !p) return;
-        if (const PaneState s = p->State(); !s.searchShown && SameLocation(s.shownLocation, folder))
-            p->ReloadAndSelect(newName, false);
-        else
-            p->SelectInSearch(target);
-    });
+    Shell::Rename(
+        Handle(), fullPath, newName,
+        [this, weak, index, folder, newName, target](bool ok) {
+            if (!weak.Alive()) return;
+            RefreshVisiblePanes();
+            PaneView* p = PaneAt(index);
+            if (!ok || !p) return;
+            if (const PaneState s = p->State(); !s.searchShown && SameLocation(s.shownLocation, folder))
+                p->ReloadAndSelect(newName, false);
+            else
+                p->SelectInSearch(target);
+        },
+        WindowUndo::Recorder(*this));
 }
 
 bool MainWindow::PaneFocusNext(bool forward) {

@@ -8,6 +8,7 @@
 #include "app/commands/command_state.h"
 #include "app/panes/pane_host.h"
 #include "app/shell/change_watches.h"
+#include "app/shell/operation_history.h"
 #include "app/shell/shell_actions.h"
 #include "app/shell/shell_context_menu.h"
 #include "app/shell/window_drop_target.h"
@@ -164,6 +165,8 @@ private:
     friend class WindowFavoritesBar;
     // The folder tree's requests, its focus and its splitter.
     friend class WindowFolderTree;
+    // Undoing and redoing the window's file operations.
+    friend class WindowUndo;
 
     void BuildUi();
     void BuildMenus();
@@ -219,6 +222,9 @@ private:
     Shell::ShellActions& shellActions;
     Shell::ShellMenuState shellMenu;
     Zembra::Liveness alive;
+    // The file operations started from this window, for undo; kept while the window lives.
+    Shell::OperationHistory operationHistory;
+    bool undoRunning = false;
     bool showHidden = false;
     bool treeShown = false;
     bool favoritesBarShown = true;

@@ -10,10 +10,12 @@
 #include "app/panes/pane_view.h"
 #include "app/shell/clipboard.h"
 #include "app/shell/error_text.h"
+#include "app/shell/file_operations.h"
 #include "app/shell/new_folder.h"
 #include "app/shell/shell_services.h"
 #include "app/window/item_actions.h"
 #include "app/window/window_commands.h"
+#include "app/window/window_undo.h"
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 #include "usage/usage_stats.h"
@@ -62,6 +64,7 @@ CommandState MainWindow::CurrentCommandState() {
         s.ascending = t.ascending;
     }
     TakeFavorites(s, favoritesState.list);
+    WindowUndo::FillLabels(*this, s);
     return s;
 }
 
@@ -138,6 +141,9 @@ void MainWindow::NewFolder(PaneView& pane) {
         ShowMessage(std::wstring(Text(Str::FolderNotCreated)) + L"\n" + Shell::ErrorText(error));
         return;
     }
+    operationHistory.Record(
+        Shell::RecordOf(Shell::RecordedKind::NewFolder,
+                        {{std::wstring(), Zembra::Explorer::JoinPath(pane.Location(), made)}}));
     pane.CloseFilter();
     pane.FocusView();
     pane.ReloadAndSelect(Zembra::Explorer::LeafName(made), true);

@@ -9,6 +9,7 @@
 #include "app/window/item_actions.h"
 #include "app/window/window_favorites.h"
 #include "app/window/window_session.h"
+#include "app/window/window_undo.h"
 #include "app/window/main_window.h"
 #include "explorer/paths.h"
 #include "settings/test_mode.h"
@@ -121,6 +122,8 @@ void WindowCommands::AddTabCommands(Table& t) {
 }
 
 void WindowCommands::AddItemCommands(Table& t) {
+    t.Add({Cmd::Undo, Cmd::Redo},
+          [](MainWindow& w, PaneView&, int32_t command) { WindowUndo::Run(w, command == Cmd::Redo); });
     t.Add({Cmd::NewFolder}, [](MainWindow& w, PaneView& a, int32_t) { w.NewFolder(a); });
     t.Add({Cmd::Open}, [](MainWindow&, PaneView& a, int32_t) { a.OpenSelection(); });
     // The same work as a menu's item for these rows: the selection as it is now.

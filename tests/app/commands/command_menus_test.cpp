@@ -81,7 +81,8 @@ TEST(MenuBar, MenusTitlesAndItemsWithShortcutsAndGlyphs) {
               L"1009 Open [Enter] off | 1010 Open in new tab off | 1011 Open in next pane off | "
               L"1012 Properties [Alt+Enter] | - | 1013 New window [Ctrl+N] | 1014 Exit [Alt+F4]");
     EXPECT_EQ(Dump(menus[1].items),
-              L"1015 Cut [Ctrl+X] off | 1016 Copy [Ctrl+C] off | 1017 Paste [Ctrl+V] off | - | "
+              L"1065 Undo [Ctrl+Z] off | 1066 Redo [Ctrl+Y] off | - | 1015 Cut [Ctrl+X] off | 1016 Copy "
+              L"[Ctrl+C] off | 1017 Paste [Ctrl+V] off | - | "
               L"1018 Rename [F2] off | 1019 Delete [Del] off | - | 1024 Copy to next pane [F7] off | "
               L"1025 Move to next pane [Shift+F7] off | - | 1021 Select all [Ctrl+A] | "
               L"1022 Invert selection [Ctrl+Shift+A] | 1023 Copy path [Ctrl+Shift+C]");
@@ -183,6 +184,37 @@ TEST(MenuBar, CommandStatesUpdateBuiltMenusInPlace) {
     EXPECT_TRUE(flags(Cmd::ViewMode(0)).second);
     EXPECT_FALSE(flags(Cmd::ViewMode(4)).second);
     EXPECT_TRUE(flags(Cmd::ShowHidden).second);
+}
+
+TEST(MenuBar, UndoAndRedoNameTheOperationWhileAvailableAndArePlainOtherwise) {
+    struct Case {
+        const wchar_t* undoLabel;
+        const wchar_t* redoLabel;
+        const wchar_t* edit; // the Edit menu's first items
+    };
+    const Case cases[] = {
+        {L"", L"", L"1065 Undo [Ctrl+Z] off | 1066 Redo [Ctrl+Y] off"},
+        {L"Undo copy of 3 items", L"", L"1065 Undo copy of 3 items [Ctrl+Z] | 1066 Redo [Ctrl+Y] off"},
+        {L"", L"Redo rename", L"1065 Undo [Ctrl+Z] off | 1066 Redo rename [Ctrl+Y]"},
+        {L"Undo new folder", L"Redo move of 2 items",
+         L"1065 Undo new folder [Ctrl+Z] | 1066 Redo move of 2 items [Ctrl+Y]"},
+    };
+    // Built with one state and brought up to date with another, as the window does after each
+    // operation: the texts follow as the enabled states do.
+    std::vector<MenuBarEntry> menus = BuildMenus(Folder(), FavoriteList());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "undo '" << c.undoLabel << "', redo '" << c.redoLabel << "'");
+        CommandState state = Folder();
+        state.undoLabel = c.undoLabel;
+        state.redoLabel = c.redoLabel;
+        ApplyCommandStates(menus, UpdateCommandStates(state));
+        const std::vector<MenuItem> firstTwo(menus[1].items.begin(), menus[1].items.begin() + 2);
+        EXPECT_EQ(Dump(firstTwo), c.edit);
+        const std::vector<MenuItem> fresh = BuildMenus(state, FavoriteList())[1].items;
+        EXPECT_EQ(Dump({fresh.begin(), fresh.begin() + 2}), c.edit);
+        EXPECT_EQ(CanExecute(state, Cmd::Undo), *c.undoLabel != 0);
+        EXPECT_EQ(CanExecute(state, Cmd::Redo), *c.redoLabel != 0);
+    }
 }
 
 TEST(FavoritesMenu, WithoutFavorites) {

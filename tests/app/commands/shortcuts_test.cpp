@@ -116,6 +116,10 @@ TEST(Shortcuts, EveryRowOfTheTable) {
         {CtrlShift, VK_F4, Runs, Cmd::CloseTab},
         {Ctrl, 'X', Runs, Cmd::Cut},
         {CtrlShift, 'X', Runs, Cmd::Cut},
+        {Ctrl, 'Z', Runs, Cmd::Undo},
+        {CtrlShift, 'Z', Runs, Cmd::Redo},
+        {Ctrl, 'Y', Runs, Cmd::Redo},
+        {CtrlShift, 'Y', Runs, Cmd::Redo},
     };
     // The function keys without Ctrl or Alt, with and without Shift.
     const std::pair<uint32_t, int32_t> fKeys[] = {
@@ -168,7 +172,9 @@ TEST(Shortcuts, CombinationsLeftAloneOrKeptForNothing) {
             {None, VK_TAB, No, 0},
             {Shift, VK_TAB, No, 0},
             {Ctrl, 'E', No, 0},
-            {Ctrl, 'Z', No, 0},
+            {Alt, 'Z', No, 0},
+            {None, 'Z', No, 0},
+            {Ctrl | Alt, 'Z', No, 0},
             {None, VK_F9, No, 0},
             {None, '1', No, 0},
         },

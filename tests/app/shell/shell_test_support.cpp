@@ -1,5 +1,7 @@
 #include "shell_test_support.h"
 
+#include "app/shell/menu_verb.h"
+#include "app/shell/recycle_bin.h"
 #include "app/shell/running_operations.h"
 #include "explorer/paths.h"
 #include "support/ui_loop.h"
@@ -105,28 +107,6 @@ std::wstring UniqueName(const std::wstring& prefix) {
 
 namespace {
 
-Zembra::ComPtr<IShellFolder> RecycleBin() {
-    Zembra::ComPtr<IShellFolder> bin;
-    PIDLIST_ABSOLUTE list = nullptr;
-    if (FAILED(SHGetKnownFolderIDList(FOLDERID_RecycleBinFolder, 0, nullptr, &list))) return bin;
-    Zembra::ComPtr<IShellFolder> desktop;
-    if (SUCCEEDED(SHGetDesktopFolder(desktop.Put())))
-        desktop->BindToObject(list, nullptr, IID_IShellFolder, bin.PutVoid());
-    CoTaskMemFree(list);
-    return bin;
-}
-
-std::wstring Detail(IShellFolder2* folder, PCUITEMID_CHILD child, UINT column) {
-    SHELLDETAILS details = {};
-    wchar_t* text = nullptr;
-    if (FAILED(folder->GetDetailsOf(child, column, &details)) ||
-        FAILED(StrRetToStrW(&details.str, child, &text)))
-        return std::wstring();
-    std::wstring out = text;
-    CoTaskMemFree(text);
-    return out;
-}
-
 // The recycle bin's entries of that name deleted from folder (children of the bin, for the caller
 // to free). The bin's first two columns are the name and the original location.
 std::vector<PITEMID_CHILD> RecycledEntries(IShellFolder2* bin, const std::wstring& folder,
@@ -138,7 +118,9 @@ std::vector<PITEMID_CHILD> RecycledEntries(IShellFolder2* bin, const std::wstrin
         return found;
     PITEMID_CHILD child = nullptr;
     while (items->Next(1, &child, nullptr) == S_OK) {
-        if (Detail(bin, child, 0) == name && Zembra::Explorer::SameLocation(Detail(bin, child, 1), folder))
+        if (App::Shell::RecycledDetail(bin, child, App::Shell::RecycledNameColumn) == name &&
+            Zembra::Explorer::SameLocation(
+                App::Shell::RecycledDetail(bin, child, App::Shell::RecycledFolderColumn), folder))
             found.push_back(child);
         else
             CoTaskMemFree(child);
@@ -147,8 +129,7 @@ std::vector<PITEMID_CHILD> RecycledEntries(IShellFolder2* bin, const std::wstrin
 }
 
 std::vector<PITEMID_CHILD> RecycledEntries(const std::wstring& folder, const std::wstring& name) {
-    Zembra::ComPtr<IShellFolder2> bin;
-    if (Zembra::ComPtr<IShellFolder> plain = RecycleBin()) plain.As(bin);
+    Zembra::ComPtr<IShellFolder2> bin = App::Shell::RecycleBinFolder();
     return bin ? RecycledEntries(bin.Get(), folder, name) : std::vector<PITEMID_CHILD>();
 }
 
@@ -156,17 +137,7 @@ std::vector<PITEMID_CHILD> RecycledEntries(const std::wstring& folder, const std
 void DeleteThroughMenu(IShellFolder* bin, PCUITEMID_CHILD child) {
     Zembra::ComPtr<IContextMenu> menu;
     if (FAILED(bin->GetUIObjectOf(nullptr, 1, &child, IID_IContextMenu, nullptr, menu.PutVoid()))) return;
-    HMENU scratch = CreatePopupMenu();
-    if (!scratch) return;
-    if (SUCCEEDED(menu->QueryContextMenu(scratch, 0, 1, 0x7FFF, CMF_NORMAL))) {
-        CMINVOKECOMMANDINFO invoke = {};
-        invoke.cbSize = sizeof(invoke);
-        invoke.fMask = CMIC_MASK_FLAG_NO_UI;
-        invoke.lpVerb = "delete";
-        invoke.nShow = SW_HIDE;
-        menu->InvokeCommand(&invoke);
-    }
-    DestroyMenu(scratch);
+    App::Shell::InvokeMenuVerb(menu.Get(), nullptr, "delete", CMIC_MASK_FLAG_NO_UI, SW_HIDE);
 }
 
 // Wine keeps the recycle bin in the desktop's trash folder on the host, in the user's data folder
@@ -200,7 +171,7 @@ bool InRecycleBin(const std::wstring& folder, const std::wstring& name) {
 }
 
 bool RemoveFromRecycleBin(const std::wstring& folder, const std::wstring& name) {
-    if (Zembra::ComPtr<IShellFolder> bin = RecycleBin()) {
+    if (Zembra::ComPtr<IShellFolder2> bin = App::Shell::RecycleBinFolder()) {
         for (PITEMID_CHILD child : RecycledEntries(folder, name)) {
             DeleteThroughMenu(bin.Get(), child);
             CoTaskMemFree(child);

@@ -1,7 +1,7 @@
 // The main window in a real window: first start, a restored session, the close question, change
 // notifications, what a pane's context menu acts on, an unreadable favorites file, the window's
-// icon, the tab menu, tab keys from the file views, New folder's error, activation, and scripts with
-// the keys they refuse.
+// icon, the tab menu, tab keys from the file views, New folder's error, activation, scripts with
+// the keys they refuse, and undo of the window's file operations.
 #include "app/commands/command_ids.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_layouts.h"
@@ -13,6 +13,7 @@
 #include "app/shell/fake_backend.h"
 #include "app/shell/fake_shell_actions.h"
 #include "app/shell/running_operations.h"
+#include "app/shell/scratch_bin_backend.h"
 #include "app/tree/folder_tree.h"
 #include "app/window/main_window.h"
 #include "explorer/paths.h"
@@ -21,12 +22,14 @@
 #include "platform/shell_items.h"
 #include "strings/app_strings.h"
 #include "startup/startup.h"
+#include "strings/ui_language.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
 #include "widget/input/clipboard.h"
 #include "widget/input/context_menu.h"
 #include "widget/input/menu_bar.h"
+#include "widget/input/text_box.h"
 
 #include <gtest/gtest.h>
 
@@ -788,4 +791,143 @@ TEST_F(MainWindowTest, TheFolderTreeFollowsTheActivePaneAndMovesItAfterThePause)
     EXPECT_TRUE(Zembra::Explorer::SameLocation(tree->SelectedPath(), outer));
     ASSERT_TRUE(TestSupport::PumpUntil(
         [&] { return Zembra::Explorer::SameLocation(w.ActivePane()->Location(), outer); }, 30));
+}
+
+namespace {
+
+// The Edit menu's text of the item, and whether it is enabled.
+std::pair<std::wstring, bool> EditItem(MainWindow& w, int32_t id) {
+    const auto* item = MenuBarItem(w, id);
+    return item ? std::pair{item->text, item->enabled} : std::pair{std::wstring(L"(none)"), false};
+}
+
+using Shown = std::pair<std::wstring, bool>;
+
+bool OnDisk(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, UndoAndRedoKeysTurnTheLastOperationBackAndForthAndTheEditMenuNamesIt) {
+    if (Zembra::UiLanguage() != Zembra::English) GTEST_SKIP() << "the menu texts are checked in English";
+    const std::wstring folder = dir.MakeFolder(L"undo");
+    dir.MakeFile(L"undo\\file.txt", "1");
+    const std::wstring copy = folder + L"\\file - Copy.txt";
+    TestSupport::TempDir bin;
+    ShellTest::ScratchBinBackend backend(bin.Path());
+    ShellTest::UseBackend use(backend);
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    EXPECT_EQ(EditItem(w, Cmd::Undo), Shown(L"Undo", false));
+    EXPECT_EQ(EditItem(w, Cmd::Redo), Shown(L"Redo", false));
+
+    PaneView& pane = *w.PaneAt(0);
+    pane.List()->Selection().SelectOnly(pane.Source().RowOfName(L"file.txt"));
+    pane.FocusView();
+    // F7 copies into the other pane's folder, here the same one: the copy gets a name of its own.
+    EXPECT_TRUE(w.KeyDown(Key(VK_F7)));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return OnDisk(copy) && w.CanExecute(Cmd::Undo); }, 30));
+    EXPECT_EQ(EditItem(w, Cmd::Undo), Shown(L"Undo copy of 1 item", true));
+    EXPECT_EQ(EditItem(w, Cmd::Redo), Shown(L"Redo", false));
+
+    namespace Mod = Zembra::Widget::Modifiers;
+    struct Step {
+        const char* keys;
+        uint32_t key;
+        uint8_t modifiers;
+        bool copyThere;
+        Shown undo, redo;
+    };
+    const Step steps[] = {
+        {"Ctrl+Z", 'Z', Mod::Ctrl, false, {L"Undo", false}, {L"Redo copy of 1 item", true}},
+        {"Ctrl+Y", 'Y', Mod::Ctrl, true, {L"Undo copy of 1 item", true}, {L"Redo", false}},
+        {"Ctrl+Z again", 'Z', Mod::Ctrl, false, {L"Undo", false}, {L"Redo copy of 1 item", true}},
+        {"Ctrl+Shift+Z", 'Z', Mod::Ctrl | Mod::Shift, true, {L"Undo copy of 1 item", true}, {L"Redo", false}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys);
+        pane.FocusView();
+        EXPECT_TRUE(w.KeyDown(Key(step.key, step.modifiers)));
+        // While it runs neither can be chosen again.
+        EXPECT_FALSE(w.CanExecute(Cmd::Undo));
+        EXPECT_FALSE(w.CanExecute(Cmd::Redo));
+        ASSERT_TRUE(TestSupport::PumpUntil(
+            [&] {
+                return Shell::RunningOperations() == 0 &&
+                       (w.CanExecute(Cmd::Undo) || w.CanExecute(Cmd::Redo));
+            },
+            30));
+        EXPECT_EQ(OnDisk(copy), step.copyThere);
+        EXPECT_TRUE(OnDisk(folder + L"\\file.txt"));
+        EXPECT_EQ(EditItem(w, Cmd::Undo), step.undo);
+        EXPECT_EQ(EditItem(w, Cmd::Redo), step.redo);
+    }
+}
+
+TEST_F(MainWindowTest, CtrlZInATextBoxUndoesTheTypingAndLeavesTheFileOperations) {
+    const std::wstring folder = dir.MakeFolder(L"typing");
+    dir.MakeFile(L"typing\\file.txt", "1");
+    TestSupport::TempDir bin;
+    ShellTest::ScratchBinBackend backend(bin.Path());
+    ShellTest::UseBackend use(backend);
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    pane.List()->Selection().SelectOnly(pane.Source().RowOfName(L"file.txt"));
+    w.ExecuteCommand(Cmd::CopyToNextPane);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.CanExecute(Cmd::Undo); }, 30));
+    const std::wstring copy = folder + L"\\file - Copy.txt";
+    ASSERT_TRUE(OnDisk(copy));
+
+    pane.ShowFilter();
+    ASSERT_EQ(w.Focused(), static_cast<Zembra::Widget::Widget*>(pane.FilterBox()));
+    w.Char(Zembra::Widget::CharEvent{uint32_t(L'f'), 0, false});
+    ASSERT_EQ(pane.FilterBox()->Text(), L"f");
+    for (uint8_t modifiers : {uint8_t(Zembra::Widget::Modifiers::Ctrl),
+                              uint8_t(Zembra::Widget::Modifiers::Ctrl | Zembra::Widget::Modifiers::Shift)}) {
+        EXPECT_TRUE(w.KeyDown(Key('Z', modifiers)));
+        // Had the window taken the key, the operation would be off its list at once.
+        EXPECT_TRUE(w.CanExecute(Cmd::Undo));
+        EXPECT_EQ(Shell::RunningOperations(), 0);
+    }
+    EXPECT_EQ(pane.FilterBox()->Text(), L"f") << "Ctrl+Z took the typing back and Ctrl+Shift+Z did it again";
+    EXPECT_TRUE(w.KeyDown(Key('Z', Zembra::Widget::Modifiers::Ctrl)));
+    EXPECT_EQ(pane.FilterBox()->Text(), L"");
+    EXPECT_TRUE(w.CanExecute(Cmd::Undo));
+    EXPECT_TRUE(OnDisk(copy));
+}
+
+TEST_F(MainWindowTest, AnUndoThatLeavesItemsSaysWhichInOneMessage) {
+    const std::wstring folder = dir.MakeFolder(L"left");
+    dir.MakeFile(L"left\\one.txt", "1");
+    dir.MakeFile(L"left\\two.txt", "2");
+    TestSupport::TempDir bin;
+    ShellTest::ScratchBinBackend backend(bin.Path());
+    ShellTest::UseBackend use(backend);
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    std::vector<std::wstring> messages;
+    w.SetMessagesForTesting([&](const std::wstring& text) { messages.push_back(text); });
+    PaneView& pane = *w.PaneAt(0);
+    pane.List()->Selection().SelectAll();
+    w.ExecuteCommand(Cmd::CopyToNextPane);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.CanExecute(Cmd::Undo); }, 30));
+    const std::wstring one = folder + L"\\one - Copy.txt", two = folder + L"\\two - Copy.txt";
+    ASSERT_TRUE(OnDisk(one) && OnDisk(two));
+    // One copy is written to behind the window's back: it stays, the other goes.
+    HANDLE file = CreateFileW(one.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "more", 4, &written, nullptr);
+    CloseHandle(file);
+
+    w.ExecuteCommand(Cmd::Undo);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return !messages.empty() && Shell::RunningOperations() == 0; }, 30));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], FormatText(Str::ItemsLeftAsTheyAre, one));
+    EXPECT_TRUE(OnDisk(one));
+    EXPECT_FALSE(OnDisk(two));
+    EXPECT_TRUE(w.CanExecute(Cmd::Redo)) << "the copy that went can come back";
 }

@@ -1,0 +1,257 @@
+#include "app/shell/operation_undo.h"
+
+#include "app/shell/file_operation_fallback.h"
+#include "app/shell/file_operations.h"
+#include "app/shell/run_operation.h"
+#include "app/shell/shell_item_set.h"
+#include "explorer/paths.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace App::Shell {
+
+namespace {
+
+namespace Ex = Zembra::Explorer;
+
+// Only a name known to be free may be written to; one whose presence cannot be told is not.
+bool Free(const std::wstring& path) {
+    if (GetFileAttributesW(Ex::ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool Present(const std::wstring& path) {
+    return GetFileAttributesW(Ex::ExtendedPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Unchanged(const RecordedItem& item, const std::wstring& path) {
+    const std::optional<ItemStamp> now = StampOf(path);
+    return now && *now == item.stamp;
+}
+
+// The place to, with the item now at from: free, or the same file under names that differ only in
+// case.
+bool FreeFor(const std::wstring& to, const std::wstring& from) {
+    return Free(to) || SameFile(to, from);
+}
+
+// Items by the folder they go to, in the order first met, so each folder is one operation.
+std::vector<std::pair<std::wstring, std::vector<const RecordedItem*>>>
+ByFolder(const std::vector<const RecordedItem*>& items, const std::wstring RecordedItem::*place) {
+    std::vector<std::pair<std::wstring, std::vector<const RecordedItem*>>> groups;
+    for (const RecordedItem* item : items) {
+        const std::wstring folder = Ex::ParentLocation(item->*place);
+        auto found = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& group) { return group.first == folder; });
+        if (found == groups.end())
+            groups.push_back({folder, {item}});
+        else
+            found->second.push_back(item);
+    }
+    return groups;
+}
+
+std::vector<std::wstring> Paths(const std::vector<const RecordedItem*>& items,
+                                const std::wstring RecordedItem::*place) {
+    std::vector<std::wstring> paths;
+    for (const RecordedItem* item : items)
+        paths.push_back(item->*place);
+    return paths;
+}
+
+// Undo and redo name exactly what they send to the recycle bin, and the bin gives it back: the
+// user who chose them is not asked again.
+void Recycle(FileOperationBackend& backend, HWND owner, const std::vector<std::wstring>& paths,
+             std::vector<PerformedItem>& performed) {
+    if (!ShellItemSet(paths).Complete()) return;
+    FileOperation operation;
+    operation.kind = FileOperationKind::Delete;
+    operation.owner = owner;
+    operation.flags = RecycleWithoutAskingFlags;
+    operation.items = paths;
+    backend.Perform(operation, performed);
+}
+
+bool CanUndo(RecordedKind kind, const RecordedItem& item) {
+    switch (kind) {
+    case RecordedKind::Copy:
+    case RecordedKind::NewFolder:
+        return Unchanged(item, item.current);
+    case RecordedKind::Move:
+    case RecordedKind::Rename:
+        return Unchanged(item, item.current) && FreeFor(item.original, item.current);
+    case RecordedKind::Recycle:
+        return Free(item.original);
+    }
+    return false;
+}
+
+void PerformUndo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
+                 const std::vector<const RecordedItem*>& items) {
+    if (items.empty()) return;
+    switch (kind) {
+    case RecordedKind::Copy: {
+        // Exactly the copies made, to the recycle bin, where a mistaken undo can be taken back.
+        std::vector<PerformedItem> recycled;
+        Recycle(backend, owner, Paths(items, &RecordedItem::current), recycled);
+        break;
+    }
+    case RecordedKind::Move:
+        for (const auto& [folder, group] : ByFolder(items, &RecordedItem::original))
+            CopyOrMoveWork(backend, owner, Paths(group, &RecordedItem::current), folder, true);
+        break;
+    case RecordedKind::Rename:
+        for (const RecordedItem* item : items)
+            RenameWork(backend, owner, item->current, Ex::LeafName(item->original));
+        break;
+    case RecordedKind::NewFolder:
+        for (const RecordedItem* item : items) {
+            // Removing a folder fails while anything is in it: only an empty one goes.
+            const std::wstring path = Ex::ExtendedPath(item->current);
+            if (RemoveDirectoryW(path.c_str()))
+                SHChangeNotify(SHCNE_RMDIR, SHCNF_PATHW, item->current.c_str(), nullptr);
+        }
+        break;
+    case RecordedKind::Recycle:
+        for (const RecordedItem* item : items)
+            backend.Restore(owner, item->original, item->recycled);
+        break;
+    }
+}
+
+// Whether the item is back as it was before the operation, read from the disk.
+bool IsUndone(RecordedKind kind, const RecordedItem& item) {
+    switch (kind) {
+    case RecordedKind::Copy:
+    case RecordedKind::NewFolder:
+        return Free(item.current);
+    case RecordedKind::Move:
+    case RecordedKind::Rename:
+        return Present(item.original) && FreeFor(item.current, item.original);
+    case RecordedKind::Recycle:
+        return Present(item.original);
+    }
+    return false;
+}
+
+bool CanRedo(RecordedKind kind, const RecordedItem& item) {
+    switch (kind) {
+    case RecordedKind::Copy:
+        return Present(item.original) && Free(item.current);
+    case RecordedKind::NewFolder:
+        return Free(item.current);
+    case RecordedKind::Move:
+    case RecordedKind::Rename:
+        return Unchanged(item, item.original) && FreeFor(item.current, item.original);
+    case RecordedKind::Recycle:
+        return Unchanged(item, item.original);
+    }
+    return false;
+}
+
+void PerformRedo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
+                 const std::vector<const RecordedItem*>& items, std::vector<PerformedItem>& performed) {
+    if (items.empty()) return;
+    switch (kind) {
+    case RecordedKind::Copy:
+    case RecordedKind::Move:
+        for (const auto& [folder, group] : ByFolder(items, &RecordedItem::current))
+            CopyOrMoveWork(backend, owner, Paths(group, &RecordedItem::original), folder,
+                           kind == RecordedKind::Move, nullptr, ShowFolderIntoItself, &performed);
+        break;
+    case RecordedKind::Rename:
+        for (const RecordedItem* item : items)
+            RenameWork(backend, owner, item->original, Ex::LeafName(item->current), &performed);
+        break;
+    case RecordedKind::NewFolder:
+        for (const RecordedItem* item : items)
+            if (CreateDirectoryW(Ex::ExtendedPath(item->current).c_str(), nullptr)) {
+                SHChangeNotify(SHCNE_MKDIR, SHCNF_PATHW, item->current.c_str(), nullptr);
+                performed.push_back({std::wstring(), item->current});
+            }
+        break;
+    case RecordedKind::Recycle:
+        Recycle(backend, owner, Paths(items, &RecordedItem::original), performed);
+        break;
+    }
+}
+
+// The item a redo gave this result, by the path it was redone from.
+bool Performed(const std::vector<PerformedItem>& performed, const RecordedItem& item, RecordedKind kind) {
+    const std::wstring& from = kind == RecordedKind::NewFolder ? item.current : item.original;
+    return std::any_of(performed.begin(), performed.end(), [&](const PerformedItem& done) {
+        return Ex::SameLocation(kind == RecordedKind::NewFolder ? done.result : done.source, from);
+    });
+}
+
+void RunUndoOrRedo(HWND owner, RecordedOperation operation, bool redo,
+                   std::function<void(UndoOutcome)> done) {
+    auto outcome = std::make_shared<UndoOutcome>();
+    RunOperation(
+        [owner, operation = std::move(operation), redo, outcome] {
+            FileOperationBackend& backend = CurrentFileOperationBackend();
+            *outcome = redo ? RedoWork(backend, owner, operation) : UndoWork(backend, owner, operation);
+            return outcome->left.empty();
+        },
+        [done = std::move(done), outcome](bool) {
+            if (done) done(std::move(*outcome));
+        });
+}
+
+} // namespace
+
+UndoOutcome UndoWork(FileOperationBackend& backend, HWND owner, const RecordedOperation& operation) {
+    UndoOutcome out;
+    out.changed.kind = operation.kind;
+    std::vector<const RecordedItem*> ready;
+    for (const RecordedItem& item : operation.items) {
+        if (CanUndo(operation.kind, item))
+            ready.push_back(&item);
+        else
+            out.left.push_back(operation.kind == RecordedKind::Recycle ? item.original : item.current);
+    }
+    PerformUndo(backend, owner, operation.kind, ready);
+    for (const RecordedItem* item : ready) {
+        if (!IsUndone(operation.kind, *item)) {
+            out.left.push_back(operation.kind == RecordedKind::Recycle ? item->original : item->current);
+            continue;
+        }
+        RecordedItem undone = *item;
+        undone.recycled.clear();
+        undone.stamp = StampOf(item->original).value_or(ItemStamp{});
+        out.changed.items.push_back(std::move(undone));
+    }
+    return out;
+}
+
+UndoOutcome RedoWork(FileOperationBackend& backend, HWND owner, const RecordedOperation& operation) {
+    UndoOutcome out;
+    std::vector<const RecordedItem*> ready;
+    for (const RecordedItem& item : operation.items) {
+        if (CanRedo(operation.kind, item))
+            ready.push_back(&item);
+        else
+            out.left.push_back(operation.kind == RecordedKind::NewFolder ? item.current : item.original);
+    }
+    std::vector<PerformedItem> performed;
+    PerformRedo(backend, owner, operation.kind, ready, performed);
+    for (const RecordedItem* item : ready)
+        if (!Performed(performed, *item, operation.kind))
+            out.left.push_back(operation.kind == RecordedKind::NewFolder ? item->current : item->original);
+    out.changed = RecordOf(operation.kind, performed);
+    return out;
+}
+
+void Undo(HWND owner, RecordedOperation operation, std::function<void(UndoOutcome)> done) {
+    RunUndoOrRedo(owner, std::move(operation), false, std::move(done));
+}
+
+void Redo(HWND owner, RecordedOperation operation, std::function<void(UndoOutcome)> done) {
+    RunUndoOrRedo(owner, std::move(operation), true, std::move(done));
+}
+
+} // namespace App::Shell
