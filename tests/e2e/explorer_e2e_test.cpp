@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <fstream>
@@ -203,6 +204,88 @@ TEST_F(ExplorerE2E, RenameInPlaceCopyToTheNextPaneAndTwelvePanesComeBackAfterARe
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.record.layout, L"2h");
     EXPECT_EQ(saved.record.panes.size(), 12u);
+}
+
+namespace {
+
+// The names in a folder, in order.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names = TestSupport::NamesIn(folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The menu bar report's line of the item with the shortcut, without its indent; empty when none.
+std::wstring MenuLine(const std::wstring& report, const std::wstring& shortcut) {
+    for (const std::wstring& line : Lines(report, L""))
+        if (line.find(L"  <" + shortcut + L">") != std::wstring::npos)
+            return line.substr(line.find_first_not_of(L' '));
+    return std::wstring();
+}
+
+// Points the program's recycle bin at a folder of the test's while alive: under Wine the bin lives
+// in the desktop's trash folder of the data folder the host names, so the user's trash is never
+// touched. Elsewhere there is no such switch and the bin stays the user's.
+class ScratchTrash {
+public:
+    explicit ScratchTrash(const std::wstring& folder) {
+        using UnixName = char*(CDECL*)(LPCWSTR);
+        auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (!unixName) return;
+        char* name = unixName(folder.c_str());
+        if (!name) return;
+        wchar_t previous[1024] = {};
+        hadPrevious_ = GetEnvironmentVariableW(L"XDG_DATA_HOME", previous, 1024) != 0;
+        previous_ = previous;
+        SetEnvironmentVariableA("XDG_DATA_HOME", name);
+        HeapFree(GetProcessHeap(), 0, name);
+        active_ = true;
+    }
+    ~ScratchTrash() {
+        if (active_) SetEnvironmentVariableW(L"XDG_DATA_HOME", hadPrevious_ ? previous_.c_str() : nullptr);
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool active_ = false;
+    bool hadPrevious_ = false;
+    std::wstring previous_;
+};
+
+} // namespace
+
+TEST_F(ExplorerE2E, CtrlZTakesBackACopyToTheNextPaneAndARename) {
+    const std::wstring trash = dir.MakeFolder(L"trash");
+    ScratchTrash scratch(trash);
+    if (!scratch.Active())
+        GTEST_SKIP() << "undo of a copy recycles it, and only Wine's bin can be pointed elsewhere";
+    const std::vector<std::wstring> otherBefore = Names(other);
+    const std::vector<std::wstring> workBefore = Names(work);
+    const std::wstring script =
+        L"wait;wait;select=beta.txt;wait;key=f7;wait;wait;wait;menubar=" + Out(L"copied.txt") +
+        L";key=z+ctrl;wait;wait;wait;menubar=" + Out(L"uncopied.txt") +
+        L";select=alpha.txt;wait;key=f2;text=renamed;key=enter;wait;wait;menubar=" + Out(L"renamed.txt") +
+        L";key=z+ctrl;wait;wait;wait;state=" + Out(L"s.txt") + L"&menubar=" + Out(L"unrenamed.txt");
+    ASSERT_EQ(RunProgram(data, script), 0);
+
+    EXPECT_EQ(MenuLine(Report(Out(L"copied.txt")), L"Ctrl+Z"), L"Undo copy of 1 item  <Ctrl+Z>")
+        << Report(Out(L"copied.txt"));
+    // F7 copied beta.txt into the other pane's folder; Ctrl+Z left that folder as it was.
+    EXPECT_EQ(Names(other), otherBefore);
+    EXPECT_TRUE(Exists(trash + L"\\Trash\\files\\beta.txt")) << "the copy went to the test's own bin";
+    const std::wstring uncopied = Report(Out(L"uncopied.txt"));
+    EXPECT_EQ(MenuLine(uncopied, L"Ctrl+Y"), L"Redo copy of 1 item  <Ctrl+Y>") << uncopied;
+
+    EXPECT_EQ(MenuLine(Report(Out(L"renamed.txt")), L"Ctrl+Z"), L"Undo rename  <Ctrl+Z>");
+    // The rename happened and Ctrl+Z gave the old name back.
+    EXPECT_EQ(Names(work), workBefore);
+    EXPECT_TRUE(Exists(work + L"\\alpha.txt"));
+    EXPECT_FALSE(Exists(work + L"\\renamed.txt"));
+    const std::wstring unrenamed = Report(Out(L"unrenamed.txt"));
+    // The rename was a new operation after the undone copy: the copy can no longer be redone.
+    EXPECT_EQ(MenuLine(unrenamed, L"Ctrl+Z"), L"Undo  <Ctrl+Z>  (off)");
+    EXPECT_EQ(MenuLine(unrenamed, L"Ctrl+Y"), L"Redo rename  <Ctrl+Y>");
 }
 
 namespace {
