@@ -133,6 +133,8 @@ RecordedOperation RecordOf(RecordedKind kind, const std::vector<PerformedItem>& 
     RecordedOperation record;
     record.kind = kind;
     for (const PerformedItem& item : performed) {
+        // An item the system did not say where it put cannot be found again to be undone.
+        if (kind != RecordedKind::Recycle && item.result.empty()) continue;
         RecordedItem r;
         r.original = item.source;
         if (kind == RecordedKind::Recycle) {

@@ -300,3 +300,21 @@ TEST_F(OperationUndoTest, OperationsThatLeaveNothingToUndoAreNotRecorded) {
         << "a permanent delete";
     EXPECT_EQ(fake.operations.size(), 1u);
 }
+
+TEST(RecordOf, KeepsWhatCanBeFoundAgain) {
+    TestSupport::TempDir temp;
+    const std::wstring copy = temp.MakeFile(L"copy.txt", "alpha");
+    const std::vector<PerformedItem> performed = {{L"C:\\src\\a.txt", copy}, {L"C:\\src\\b.txt", L""}};
+    // A copy the system did not name cannot be found to be undone; a recycled item is found by
+    // where it came from, also without the bin's name for it.
+    const RecordedOperation copied = RecordOf(RecordedKind::Copy, performed);
+    ASSERT_EQ(copied.items.size(), 1u);
+    EXPECT_EQ(copied.items[0].original, L"C:\\src\\a.txt");
+    EXPECT_EQ(copied.items[0].current, copy);
+    EXPECT_EQ(copied.items[0].stamp, StampOf(copy).value());
+    const RecordedOperation recycled = RecordOf(RecordedKind::Recycle, performed);
+    ASSERT_EQ(recycled.items.size(), 2u);
+    EXPECT_EQ(recycled.items[0].recycled, copy);
+    EXPECT_EQ(recycled.items[1].original, L"C:\\src\\b.txt");
+    EXPECT_EQ(recycled.items[1].current, L"");
+}
