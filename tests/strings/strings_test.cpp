@@ -83,7 +83,7 @@ TEST(AppStrings, TextsAreTheProductsOwnWords) {
     std::wstring_view shortcuts = App::TextIn(Str::KeyboardShortcutsText, 0);
     EXPECT_TRUE(shortcuts.starts_with(L"Tabs\nCtrl+T: New tab\n"));
     EXPECT_TRUE(shortcuts.ends_with(L"\nCtrl+H: Show hidden files"));
-    EXPECT_EQ(std::count(shortcuts.begin(), shortcuts.end(), L'\n'), 46);
+    EXPECT_EQ(std::count(shortcuts.begin(), shortcuts.end(), L'\n'), 48);
 
     int column = UiLanguage() == Korean ? 1 : 0;
     EXPECT_STREQ(App::Text(Str::ThisPc), App::TextIn(Str::ThisPc, column));
