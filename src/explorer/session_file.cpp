@@ -111,6 +111,7 @@ std::wstring SessionText(const SessionRecord& r) {
     out += L"showTree=" + std::wstring(r.showTree ? L"1" : L"0") + L"\n";
     out += L"treeWidth=" + Fixed5(r.treeWidth) + L"\n";
     out += L"favoritesBar=" + std::wstring(r.favoritesBar ? L"1" : L"0") + L"\n";
+    out += L"folderSizes=" + std::wstring(r.folderSizes ? L"1" : L"0") + L"\n";
     for (const PaneRecord& pane : r.panes) {
         // Tabs left out shift the ones after them: the active tab is counted among those written.
         int32_t activeTab = pane.activeTab, written = 0;
@@ -163,6 +164,7 @@ SessionParse ParseSession(std::wstring_view text) {
             else if (key == L"showHidden") r.showHidden = value == L"1";
             else if (key == L"showTree") r.showTree = value == L"1";
             else if (key == L"favoritesBar") r.favoritesBar = value != L"0";
+            else if (key == L"folderSizes") r.folderSizes = value == L"1";
             else if (key == L"treeWidth") {
                 std::vector<float> width = ParseFloats(value);
                 if (width.size() == 1 && width[0] >= 80 && width[0] <= 4000) r.treeWidth = width[0];

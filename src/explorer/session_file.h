@@ -40,6 +40,8 @@ struct SessionRecord {
     bool showTree = false;
     float treeWidth = 240;
     bool favoritesBar = true;
+    // Folders show the total size of what they hold; off for files written before the switch existed.
+    bool folderSizes = false;
 };
 
 // The file's text. A tab whose location holds a line break is left out (it would break the file

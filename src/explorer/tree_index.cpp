@@ -154,7 +154,7 @@ struct TreeIndex::State {
 
     // A new folder number with its record (the path is copied into the index), or MaxFolders when
     // the table is full.
-    uint32_t AddFolder(std::wstring_view relativePath, bool hidden) {
+    uint32_t AddFolder(std::wstring_view relativePath, bool hidden, uint32_t parent) {
         uint32_t n = folderCount.fetch_add(1);
         if (n >= MaxFolders) return MaxFolders;
         std::atomic<FolderRecord*>& chunk = chunks[n / FolderChunkSize];
@@ -162,7 +162,7 @@ struct TreeIndex::State {
             std::lock_guard lock(chunkMutex);
             if (!chunk.load()) chunk.store(new FolderRecord[FolderChunkSize]);
         }
-        Folder(n) = {paths.Add(relativePath), hidden, EntryKeyFolderPart(relativePath)};
+        Folder(n) = {paths.Add(relativePath), hidden, parent, EntryKeyFolderPart(relativePath)};
         return n;
     }
 
@@ -182,6 +182,7 @@ using State = TreeIndex::State;
 struct PrivateSegment {
     std::vector<ItemRecord> records;
     std::vector<wchar_t> names;
+    std::vector<FolderRead> folders;
     std::wstring folderPath; // room for the path of a folder found
     PrivateSegment() {
         records.reserve(SegmentReserve);
@@ -190,15 +191,17 @@ struct PrivateSegment {
 };
 
 void Publish(State& s, PrivateSegment& mine) {
-    if (mine.records.empty()) return;
+    if (mine.records.empty() && mine.folders.empty()) return;
     // The segment gets buffers of exactly its size; the thread keeps its own, grown once, for the
     // next segment. Growing and dropping buffers for every segment would leave the freed ones
     // scattered through the heap for as long as the index lives.
     auto segment = std::make_shared<Segment>();
     segment->records.assign(mine.records.begin(), mine.records.end());
     segment->names.assign(mine.names.begin(), mine.names.end());
+    segment->folders.assign(mine.folders.begin(), mine.folders.end());
     mine.records.clear();
     mine.names.clear();
+    mine.folders.clear();
     for (const ItemRecord& r : segment->records)
         segment->hiddenCount += IsHiddenItem(r.attributes, r.inHiddenFolder);
     size_t count = segment->records.size();
@@ -210,7 +213,7 @@ void Publish(State& s, PrivateSegment& mine) {
     s.segmentsChanged.notify_all();
 }
 
-void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uint32_t>& found) {
+void ListFolderItems(State& s, uint32_t number, PrivateSegment& mine, std::vector<uint32_t>& found) {
     const FolderRecord folder = s.Folder(number); // a copy: the table may be written meanwhile
     std::wstring path = folder.relativePath.empty() ? s.root : JoinPath(s.root, folder.relativePath);
     WIN32_FIND_DATAW data;
@@ -242,12 +245,21 @@ void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uin
             child.assign(folder.relativePath);
             if (!child.empty()) child += L'\\';
             child.append(name, length);
-            uint32_t childNumber = s.AddFolder(child, folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN));
+            uint32_t childNumber =
+                s.AddFolder(child, folder.hidden || (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN), number);
             if (childNumber < MaxFolders) found.push_back(childNumber);
         }
     } while (!s.cancelled && FindNextFileW(find, &data));
     FindClose(find);
     s.itemCount += items;
+}
+
+// The folder's items go into the private segment with a note that the folder was read to the end,
+// also when it could not be listed: it then holds nothing the index can know of.
+void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uint32_t>& found) {
+    const size_t before = found.size();
+    ListFolderItems(s, number, mine, found);
+    if (!s.cancelled) mine.folders.push_back({number, static_cast<uint32_t>(found.size() - before)});
 }
 
 void ScanLoop(State& s) {
@@ -257,7 +269,7 @@ void ScanLoop(State& s) {
     uint64_t lastPublish = GetTickCount64();
     std::unique_lock lock(s.queueMutex);
     for (;;) {
-        if (s.queue.empty() && !mine.records.empty()) {
+        if (s.queue.empty() && (!mine.records.empty() || !mine.folders.empty())) {
             lock.unlock();
             Publish(s, mine);
             lastPublish = GetTickCount64();
@@ -286,7 +298,8 @@ void ScanLoop(State& s) {
         s.queueChanged.notify_all();
         found.clear();
         uint64_t now = GetTickCount64();
-        if (mine.records.size() >= SegmentRecords || (!mine.records.empty() && now - lastPublish >= PublishMs)) {
+        const bool holds = !mine.records.empty() || !mine.folders.empty();
+        if (mine.records.size() >= SegmentRecords || (holds && now - lastPublish >= PublishMs)) {
             Publish(s, mine);
             lastPublish = now;
         }
@@ -746,7 +759,7 @@ void Build(std::shared_ptr<State> state) {
 std::shared_ptr<TreeIndex> TreeIndex::Start(const std::wstring& root) {
     auto state = std::make_shared<State>();
     state->root = root;
-    state->AddFolder(L"", false);
+    state->AddFolder(L"", false, 0);
     state->queue.push_back(0);
     try {
         std::thread(Build, state).detach();
@@ -763,8 +776,23 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
                                                           double buildSeconds, uint64_t reportedItems) {
     auto state = std::make_shared<State>();
     state->root = root;
-    for (const FolderRecord& f : folders) state->AddFolder(f.relativePath, f.hidden);
     PrivateSegment mine;
+    for (const FolderRecord& f : folders) {
+        const size_t cut = f.relativePath.rfind(L'\\');
+        const std::wstring_view parentPath =
+            cut == std::wstring_view::npos ? L"" : f.relativePath.substr(0, cut);
+        uint32_t parent = 0;
+        for (uint32_t n = 0; n < state->folderCount; ++n)
+            if (state->Folder(n).relativePath == parentPath) parent = n;
+        const uint32_t number = state->AddFolder(f.relativePath, f.hidden, parent);
+        uint32_t subfolders = 0;
+        for (const TestItem& item : items)
+            subfolders += item.folder == number && (item.attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(item.attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        mine.folders.push_back({number, subfolders});
+    }
+    std::vector<FolderRead> read = std::move(mine.folders);
+    mine.folders.clear();
     for (const TestItem& item : items) {
         ItemRecord r{item.size,
                      item.modified,
@@ -777,6 +805,7 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
         mine.records.push_back(r);
         if (mine.records.size() >= SegmentRecords) Publish(*state, mine);
     }
+    mine.folders = std::move(read);
     Publish(*state, mine);
     state->itemCount = reportedItems ? reportedItems : items.size();
     if (complete) {
@@ -834,7 +863,8 @@ size_t TreeIndex::MemoryBytes() const {
     size_t bytes = sizeof(State) + FolderChunkSlots * sizeof(std::atomic<FolderRecord*>);
     for (const auto& segment : Segments().segments)
         bytes += sizeof(Segment) + segment->records.capacity() * sizeof(ItemRecord) +
-                 segment->names.capacity() * sizeof(wchar_t) + segment->ranks.capacity() * sizeof(uint32_t);
+                 segment->names.capacity() * sizeof(wchar_t) + segment->ranks.capacity() * sizeof(uint32_t) +
+                 segment->folders.capacity() * sizeof(FolderRead);
     uint32_t folders = FolderCount();
     bytes += size_t((folders + FolderChunkSize - 1) / FolderChunkSize) * FolderChunkSize * sizeof(FolderRecord);
     return bytes + state_->paths.Bytes();

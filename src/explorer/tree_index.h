@@ -33,9 +33,16 @@ struct FolderRecord {
     // back to back) for as long as it lives.
     std::wstring_view relativePath;
     bool hidden = false;  // the folder or one of its ancestors below the root is hidden
+    uint32_t parent = 0;  // the folder that holds it (the root's is 0); always a smaller number
     uint64_t keyPart = 0; // the row keys' hash of the path (set when the folder is added)
 };
 static_assert(sizeof(FolderRecord) == 32);
+
+// A folder whose items have all been read: they lie in the segment that names it.
+struct FolderRead {
+    uint32_t folder;
+    uint32_t subfolders; // the folders found in it that are read in turn (links are not)
+};
 
 // A batch of items published together; never changed once published, except that the build fills
 // ranks when it completes (searches read them only after that).
@@ -44,6 +51,9 @@ struct Segment {
     std::vector<wchar_t> names; // every record's name, back to back
     std::vector<uint32_t> ranks; // each record's position in the global name order
     uint32_t hiddenCount = 0;    // records that are hidden or lie in a hidden folder
+    // The folders read to the end whose items are in this segment (also those that held nothing or
+    // could not be listed), so that a reader can tell which subtrees are whole.
+    std::vector<FolderRead> folders;
 
     std::wstring_view Name(const ItemRecord& r) const { return {names.data() + r.nameOffset, r.nameLength}; }
 };
@@ -101,6 +111,8 @@ public:
     size_t MemoryBytes() const;
 
     // An index made from given items without reading a disk, finished (with ranks) when complete.
+    // Every folder given counts as read, its parent taken from its path; a folder item that has no
+    // record of its own is a subfolder not read yet.
     struct TestItem {
         std::wstring name;
         uint32_t folder = 0;

@@ -34,10 +34,42 @@ size_t TreeIndexCache::EntryCountForTesting() const {
     return entries_.size();
 }
 
+void TreeIndexCache::Promote(Entry& e, int64_t now) {
+    if (e.building && e.building->Complete()) {
+        e.current = std::move(e.building);
+        e.builtAt = now;
+    } else if (e.building && e.building->Cancelled()) {
+        e.building.reset(); // it can never complete: let a new build take its place
+    }
+}
+
 IndexRef TreeIndexCache::Get(const std::wstring& root, Fresh fresh) {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_();
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return SameLocation(e.root, root); });
+    return Visit(it, root, fresh, now);
+}
+
+IndexRef TreeIndexCache::GetContaining(const std::wstring& location, Fresh fresh, std::wstring& root) {
+    std::lock_guard lock(mutex_);
+    const int64_t now = clock_();
+    auto nearest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (!IsSameOrInside(location, it->root)) continue;
+        Promote(*it, now);
+        // The longest root that holds the location is the nearest one: its index is the smallest.
+        if (it->current && (nearest == entries_.end() || it->root.size() > nearest->root.size()))
+            nearest = it;
+    }
+    root = nearest != entries_.end() ? nearest->root : location;
+    if (nearest == entries_.end())
+        nearest = std::find_if(entries_.begin(), entries_.end(),
+                               [&](const Entry& e) { return SameLocation(e.root, location); });
+    return Visit(nearest, root, fresh, now);
+}
+
+IndexRef TreeIndexCache::Visit(std::vector<Entry>::iterator it, const std::wstring& root, Fresh fresh,
+                               int64_t now) {
     if (it == entries_.end()) {
         Entry added;
         added.root = root;
@@ -46,13 +78,7 @@ IndexRef TreeIndexCache::Get(const std::wstring& root, Fresh fresh) {
     }
     Entry& e = *it;
     e.lastAccess = now;
-
-    if (e.building && e.building->Complete()) {
-        e.current = std::move(e.building);
-        e.builtAt = now;
-    } else if (e.building && e.building->Cancelled()) {
-        e.building.reset(); // it can never complete: let a new build take its place
-    }
+    Promote(e, now);
 
     if (fresh == Fresh::Now ||
         (fresh == Fresh::IfStale && !e.building && e.current && now - e.builtAt > 3 * Second))

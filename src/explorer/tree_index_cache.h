@@ -37,6 +37,10 @@ public:
     // A requested rebuild waits three times the last build's duration after that build was
     // installed, at least 0.5 and at most 10 seconds.
     IndexRef Get(const std::wstring& root, Fresh fresh);
+    // The complete index of the nearest root that holds location (location itself or a folder
+    // above it), which then counts as used; when there is none, Get (location, fresh). The root
+    // answered is stored in root.
+    IndexRef GetContaining(const std::wstring& location, Fresh fresh, std::wstring& root);
 
     size_t EntryCountForTesting() const;
 
@@ -50,6 +54,9 @@ private:
         bool refreshRequested = false;
     };
     void Evict(const std::wstring& keepRoot);
+    // Get's work on the root's entry, under the lock.
+    IndexRef Visit(std::vector<Entry>::iterator it, const std::wstring& root, Fresh fresh, int64_t now);
+    static void Promote(Entry& e, int64_t now);
 
     mutable std::mutex mutex_;
     std::vector<Entry> entries_;

@@ -181,6 +181,8 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"rename", L"이름 바꾸기", // 169 RenameOperation
     L"new folder", L"새 폴더", // 170 NewFolderOperation
     L"These items were left as they are: their place is taken again, they were changed since, or they could not be put back:\n\n{0}", L"다음 항목은 그대로 두었습니다. 원래 자리에 다른 항목이 있거나, 그 뒤에 바뀌었거나, 되돌릴 수 없었습니다:\n\n{0}", // 171 ItemsLeftAsTheyAre
+    L"Folder sizes", L"폴더 크기", // 172 FolderSizesMenu
+    L"Calculating folder sizes...", L"폴더 크기 계산 중...", // 173 CalculatingFolderSizes
 };
 // clang-format on
 

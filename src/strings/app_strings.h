@@ -179,9 +179,11 @@ enum class Str : int {
     RenameOperation = 169,
     NewFolderOperation = 170,
     ItemsLeftAsTheyAre = 171,
+    FolderSizesMenu = 172,
+    CalculatingFolderSizes = 173,
 };
 
-inline constexpr int StrCount = 172;
+inline constexpr int StrCount = 174;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

@@ -19,6 +19,7 @@ SessionRecord RichRecord() {
     r.showTree = true;
     r.treeWidth = 312.5f;
     r.favoritesBar = false;
+    r.folderSizes = true;
     PaneRecord a;
     a.activeTab = 1;
     a.tabs = {{L"C:\\Users\\Ann", SortKey::Name, true, ViewMode::Details},
@@ -40,6 +41,7 @@ void ExpectSame(const SessionRecord& a, const SessionRecord& b) {
     EXPECT_EQ(a.showTree, b.showTree);
     EXPECT_EQ(a.treeWidth, b.treeWidth);
     EXPECT_EQ(a.favoritesBar, b.favoritesBar);
+    EXPECT_EQ(a.folderSizes, b.folderSizes);
     ASSERT_EQ(a.panes.size(), b.panes.size());
     for (size_t p = 0; p < a.panes.size(); ++p) {
         EXPECT_EQ(a.panes[p].activeTab, b.panes[p].activeTab);
@@ -68,7 +70,7 @@ TEST(SessionFile, WritesTheFormatAndReadsItBack) {
     std::wstring text = SessionText(r);
     EXPECT_EQ(text, Lines({L"zuvirovodazezu-session=1", L"layout=3l", L"cols=0.25000,0.75000",
                            L"rows=0.50000,0.30000,0.20000", L"activePane=1", L"showHidden=1", L"showTree=1",
-                           L"treeWidth=312.50000", L"favoritesBar=0", L"[pane]", L"activeTab=1",
+                           L"treeWidth=312.50000", L"favoritesBar=0", L"folderSizes=1", L"[pane]", L"activeTab=1",
                            L"tab=name,asc,C:\\Users\\Ann", L"tab=size,desc,D:\\a,b=c d", L"view=large",
                            L"tab=modified,asc,::pc", L"view=xlarge", L"[pane]", L"activeTab=0",
                            L"tab=type,desc,\\\\server\\share\\x", L"view=small", L"tab=name,asc,E:\\사진",
@@ -81,6 +83,8 @@ TEST(SessionFile, WritesTheFormatAndReadsItBack) {
     EXPECT_EQ(fresh.layout, L"2h");
     EXPECT_EQ(fresh.treeWidth, 240.0f);
     EXPECT_TRUE(fresh.favoritesBar);
+    EXPECT_FALSE(fresh.folderSizes);
+    EXPECT_NE(SessionText(fresh).find(L"\nfolderSizes=0\n"), std::wstring::npos);
 }
 
 TEST(SessionFile, EdgeCases) {
@@ -104,6 +108,7 @@ TEST(SessionFile, EdgeCases) {
         {L"tab=name,asc,C:\\x\nview=Large\n",
          [&](const SessionRecord& r) { EXPECT_EQ(tabs(r)[0].viewMode, ViewMode::Details); }},
         {L"layout=3v\ntab=name,asc,C:\\x\n", [&](const SessionRecord& r) { EXPECT_EQ(r.layout, L"2h"); }},
+        {L"folderSizes=1\ntab=name,asc,C:\\x\n", [&](const SessionRecord& r) { EXPECT_FALSE(r.folderSizes); }},
         {L"activeTab=7\ntab=name,asc,C:\\x\ntab=name,asc,C:\\y\n",
          [&](const SessionRecord& r) { EXPECT_EQ(r.panes[0].activeTab, 0); }},
         {L"activeTab=1junk\ntab=name,asc,C:\\x\ntab=name,asc,C:\\y\n",
@@ -131,6 +136,10 @@ TEST(SessionFile, EdgeCases) {
         {L"favoritesBar=", [](const SessionRecord& r) { EXPECT_TRUE(r.favoritesBar); }},
         {L"favoritesBar=0", [](const SessionRecord& r) { EXPECT_FALSE(r.favoritesBar); }},
         {L"showHidden=yes", [](const SessionRecord& r) { EXPECT_FALSE(r.showHidden); }},
+        {L"folderSizes=1", [](const SessionRecord& r) { EXPECT_TRUE(r.folderSizes); }},
+        {L"folderSizes=yes", [](const SessionRecord& r) { EXPECT_FALSE(r.folderSizes); }},
+        // A file written before the switch existed has no line for it: the switch is off.
+        {L"favoritesBar=1", [](const SessionRecord& r) { EXPECT_FALSE(r.folderSizes); }},
         {L"cols= 0.5,x,,1e0", [](const SessionRecord& r) { EXPECT_EQ(r.cols, (std::vector<float>{0.5f, 1.0f})); }},
         {L"Layout=9", [](const SessionRecord& r) { EXPECT_EQ(r.layout, L"1"); }}, // keys are case-sensitive
         {L"layout=a=b", [](const SessionRecord& r) { EXPECT_EQ(r.layout, L"a=b"); }},

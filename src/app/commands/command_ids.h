@@ -1,5 +1,6 @@
 // The numbers of the main window's commands. Menu items and toolbar items carry them as their ids;
-// the fixed commands are 1001..1059, the generated ones are ranges with a per-item offset.
+// the fixed commands are 1001..1059, 1065, 1066 and 1070, the generated ones are ranges with a
+// per-item offset.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +73,8 @@ inline constexpr int32_t FavoritesBar = 1059;
 // The window's own file operations, newest first.
 inline constexpr int32_t Undo = 1065;
 inline constexpr int32_t Redo = 1066;
+// The View menu's switches added later.
+inline constexpr int32_t FolderSizes = 1070;
 
 // Generated ranges: base + index.
 inline constexpr int32_t LayoutBase = 2000;       // layout i of the layout table

@@ -131,6 +131,7 @@ std::vector<MenuItem> ViewMenu(const CommandState& state) {
     items.push_back(Check(Cmd::FolderTree, Str::FolderTreeMenu, state.treeShown));
     items.push_back(Check(Cmd::FavoritesBar, Str::FavoritesBarMenu, state.favoritesBarShown));
     items.push_back(Check(Cmd::ShowHidden, Str::ShowHiddenFilesMenu, state.showHidden));
+    items.push_back(Check(Cmd::FolderSizes, Str::FolderSizesMenu, state.folderSizes));
     items.push_back(Item(Cmd::Refresh, Str::RefreshMenu, Glyph::Refresh));
     items.push_back(Item(Cmd::Filter, Str::FilterMenu, Glyph::Filter));
     items.push_back(MenuItem::Separator());

@@ -182,6 +182,7 @@ CommandStates UpdateCommandStates(const CommandState& state) {
 
     auto& checked = out.menuChecked;
     checked.push_back({Cmd::ShowHidden, state.showHidden});
+    checked.push_back({Cmd::FolderSizes, state.folderSizes});
     checked.push_back({Cmd::FolderTree, state.treeShown});
     checked.push_back({Cmd::FavoritesBar, state.favoritesBarShown});
     const int32_t layouts = int32_t(AllLayouts().size());

@@ -47,6 +47,7 @@ struct CommandState {
 
     // Switches shown as check marks.
     bool showHidden = false;
+    bool folderSizes = false;
     bool treeShown = false;
     bool favoritesBarShown = true;
     int viewMode = 4; // T's view mode, 0..4

@@ -60,6 +60,8 @@ std::string FeatureName(int32_t command) {
         return "add_favorite";
     case Cmd::FavoritesBar:
         return "favorites_bar";
+    case Cmd::FolderSizes:
+        return "folder_sizes";
     default:
         return {};
     }

@@ -29,6 +29,8 @@ public:
     virtual bool PaneFocusNext(bool forward) = 0;
     virtual void PaneMessage(PaneView& pane, const std::wstring& text) = 0;
     virtual bool ShowHiddenFiles() = 0;
+    // The window-wide folder sizes switch: folders show the total size of what lies below them.
+    virtual bool FolderSizes() { return false; }
 };
 
 } // namespace App

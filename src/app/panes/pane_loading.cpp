@@ -86,6 +86,7 @@ void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::s
         // index is being built, and rebuilding for each would never let it finish.
         filter.StartSearch(tab, rebuild ? Fresh::Now : Fresh::AsIs);
     }
+    folderSizes.Start(tab, rebuild ? Fresh::Now : Fresh::AsIs);
 
     if (isActive && !tab.rows.SearchShown()) {
         if (source.State() != &tab.rows.Listing() || source.SearchResult()) source.SetState(&tab.rows.Listing());

@@ -75,6 +75,7 @@ void PaneNavigation::NavigateTo(Tab& tab, const std::wstring& path, const std::w
     pane.views->Reset(pane.views->GridShown());
     tab.location = path;
     pane.filter.StopSearch(tab, true);
+    pane.folderSizes.Stop(tab, false);
     tab.selectName = selectName;
     tab.renameAfterLoad = false;
     tab.savedSelectionValid = false;

@@ -22,6 +22,10 @@ std::pair<std::wstring, std::wstring> StatusTexts(const TabRows& rows, bool load
     std::wstring left, right;
     if (!loaded || rows.Listing().error != 0) return {};
     left = rows.CountText();
+    if (rows.FolderSizesRunning()) {
+        left += L"  \u00B7  ";
+        left += Text(Str::CalculatingFolderSizes);
+    }
     if (selection.SelectedCount() > 0) {
         left += L"  \u00B7  ";
         left += FormatText(Str::SelectedCount, FormatCount(uint64_t(selection.SelectedCount())));

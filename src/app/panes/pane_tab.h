@@ -75,6 +75,9 @@ struct Tab {
     // generation, and the token tells the thread when to stop.
     int64_t searchGeneration = 0;
     std::shared_ptr<std::atomic<int64_t>> cancelToken = std::make_shared<std::atomic<int64_t>>(0);
+    // The same for the job that adds up the folders' sizes.
+    int64_t sizesGeneration = 0;
+    std::shared_ptr<std::atomic<int64_t>> sizesToken = std::make_shared<std::atomic<int64_t>>(0);
     bool loadedOnce = false;
     bool loading = false;
     bool reloadPending = false;

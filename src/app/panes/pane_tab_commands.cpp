@@ -50,8 +50,10 @@ void PaneTabCommands::ShowAndLoadActive() {
 
 void PaneTabCommands::Restore(const Zembra::Explorer::PaneRecord& record) {
     if (pane.rename->IsOpen()) pane.CancelRename();
-    for (auto& tab : pane.tabs.All())
+    for (auto& tab : pane.tabs.All()) {
         pane.filter.StopSearch(*tab);
+        pane.folderSizes.Stop(*tab, false);
+    }
     pane.tabs.Restore(record);
     pane.ShowActiveTab();
     pane.Load(pane.ActiveTab(), false);
@@ -77,6 +79,7 @@ void PaneTabCommands::Close(int index) {
     if (!tabs.CanClose(index)) return;
     if (index == tabs.ActiveIndex() && pane.rename->IsOpen()) pane.CancelRename();
     pane.filter.StopSearch(tabs.At(index));
+    pane.folderSizes.Stop(tabs.At(index), false);
     if (tabs.Close(index)) {
         ShowAndLoadActive();
     } else {
@@ -90,7 +93,10 @@ void PaneTabCommands::CloseOthers(int keep) {
     if (!tabs.CanClose(keep)) return;
     if (pane.rename->IsOpen()) pane.CancelRename();
     for (int i = 0; i < tabs.Count(); ++i)
-        if (i != keep) pane.filter.StopSearch(tabs.At(i));
+        if (i != keep) {
+            pane.filter.StopSearch(tabs.At(i));
+            pane.folderSizes.Stop(tabs.At(i), false);
+        }
     if (tabs.CloseOthers(keep)) {
         ShowAndLoadActive();
     } else {

@@ -123,8 +123,10 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
 
 PaneView::~PaneView() {
     alive.End();
-    for (auto& tab : tabs.All())
+    for (auto& tab : tabs.All()) {
         tab->cancelToken->store(-1);
+        tab->sizesToken->store(-1);
+    }
 }
 
 // The same handlers serve both views; the grid's "rows" are its items.

@@ -7,6 +7,7 @@
 #include "app/panes/pane_columns.h"
 #include "app/panes/pane_drops.h"
 #include "app/panes/pane_filter.h"
+#include "app/panes/pane_folder_sizes.h"
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_host.h"
 #include "app/panes/pane_navigation.h"
@@ -100,6 +101,8 @@ public:
     bool CloseFilter() { return filter.Close(); }
     void SetFilter(const std::wstring& text) { filter.Set(text); }
     void ReapplyFilters() { filter.Reapply(); }
+    // After the window's folder sizes switch changed.
+    void ReapplyFolderSizes() { folderSizes.Reapply(); }
     // A subfolder search's answer for a tab, as its worker hands it over (benchmarks feed it directly).
     void ApplySearchResult(uint64_t tabId, int64_t generation,
                            const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result, bool final) {
@@ -204,6 +207,7 @@ private:
     // The parts of the pane, each with one concern, working on its widgets and tabs.
     friend class PaneDrops;
     friend class PaneFilter;
+    friend class PaneFolderSizes;
     friend class PaneNavigation;
     friend class PaneOpening;
     friend class PaneTabCommands;
@@ -224,6 +228,7 @@ private:
     PaneNavigation navigation{*this};
     PaneOpening opening{*this};
     PaneFilter filter{*this};
+    PaneFolderSizes folderSizes{*this};
     PaneTabCommands tabCommands{*this};
     PaneDrops drops{*this};
     uint64_t loadCounter = 0;

@@ -7,10 +7,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace App {
 
+using Zembra::Explorer::FolderSizes;
+using Zembra::Explorer::FolderTotals;
 using Zembra::Explorer::IndexRef;
 using Zembra::Explorer::SortOrder;
 using Zembra::Explorer::ThisPcLocation;
@@ -66,6 +69,66 @@ void RunSearch(const SearchJob& job) {
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
         if (!current()) return;
         if (!lastComplete && last) last->WaitForMore(lastIndexed, 1000);
+    }
+}
+
+namespace {
+
+// The location's path below root ("" for root itself); false when it does not lie there.
+bool PathBelow(const std::wstring& location, const std::wstring& root, std::wstring& relative) {
+    relative.clear();
+    std::wstring current = location;
+    while (!current.empty() && current != ThisPcLocation) {
+        if (Zembra::Explorer::SameLocation(current, root)) return true;
+        const std::wstring leaf = Zembra::Explorer::LeafName(current);
+        relative = relative.empty() ? leaf : leaf + L'\\' + relative;
+        current = Zembra::Explorer::ParentLocation(current);
+    }
+    return false;
+}
+
+} // namespace
+
+void RunFolderSizes(const FolderSizesJob& job) {
+    auto current = [&] { return job.token->load() == job.generation; };
+    std::shared_ptr<TreeIndex> index;
+    FolderTotals totals;
+    std::wstring relative;
+    size_t lastKnown = SIZE_MAX;
+    bool first = true;
+    // Set when a complete index above the location does not hold it (it lies past a link): the
+    // location's own index answers from then on.
+    bool ownIndex = false;
+    while (current()) {
+        std::wstring root = job.location;
+        const TreeIndexCache::Fresh fresh = first ? job.fresh : TreeIndexCache::Fresh::AsIs;
+        IndexRef ref = ownIndex ? job.cache->Get(job.location, fresh)
+                                : job.cache->GetContaining(job.location, fresh, root);
+        first = false;
+        if (!ref.index) return;
+        if (ref.index != index) {
+            index = ref.index;
+            totals = FolderTotals();
+            if (!PathBelow(job.location, root, relative)) relative.clear();
+            lastKnown = SIZE_MAX;
+        }
+        const bool complete = totals.Update(*index);
+        auto sizes = std::make_shared<FolderSizes>(totals.SizesBelow(*index, relative));
+        if (complete && !sizes->found && !ownIndex && !relative.empty()) {
+            ownIndex = true;
+            continue;
+        }
+        if (!current()) return;
+        // An index still being built is the newest there is; a complete one may be rebuilt meanwhile.
+        const bool final = sizes->complete && (ref.settled || !complete);
+        if (sizes->sizes.size() != lastKnown || final) {
+            lastKnown = sizes->sizes.size();
+            job.post(std::move(sizes), final);
+        }
+        if (final) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        if (!current()) return;
+        if (!complete) index->WaitForMore(index->Segments().total, 1000);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/panes/tab_rows.h"
+#include "explorer/folder_sizes.h"
 #include "explorer/tree_index_cache.h"
 
 #include <atomic>
@@ -37,5 +38,21 @@ struct SearchJob {
 // Searches the root's index as long as the job is current, again whenever the index grew, until
 // the index is complete and settled.
 void RunSearch(const SearchJob& job);
+
+struct FolderSizesJob {
+    int64_t generation = 0;
+    // The job goes on while the token holds its generation.
+    std::shared_ptr<std::atomic<int64_t>> token;
+    std::wstring location;
+    Zembra::Explorer::TreeIndexCache::Fresh fresh = Zembra::Explorer::TreeIndexCache::Fresh::AsIs;
+    Zembra::Explorer::TreeIndexCache* cache = nullptr;
+    // Called on the job's thread whenever more subfolders' totals are known, and once more at the
+    // end (final: every total is known from an index that needs no rebuild).
+    std::function<void(std::shared_ptr<const Zembra::Explorer::FolderSizes>, bool final)> post;
+};
+
+// Adds up the location's subfolders from the complete index of a folder that holds it, or else from
+// the location's own index as it is built, handing on the totals as whole subtrees are read.
+void RunFolderSizes(const FolderSizesJob& job);
 
 } // namespace App

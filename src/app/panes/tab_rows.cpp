@@ -10,6 +10,7 @@ namespace App {
 
 using Zembra::Explorer::FilterIsActive;
 using Zembra::Explorer::FormatCount;
+using Zembra::Explorer::SortKey;
 
 namespace {
 
@@ -62,16 +63,66 @@ void TabRows::Adopt(LoadResult&& result) {
     freeBytes_ = result.freeBytes;
     totalBytes_ = result.totalBytes;
     CountPassing();
-    const bool sameRules =
-        SameOrder(result.sort, sort_) && result.showHidden == showHidden_ && result.filter == filter_;
+    // The same folder listed again keeps the totals known so far until the next answer comes; the
+    // worker ordered its folders without them.
+    listing_.sizedFolders.clear();
+    if (knownSizesOf_.empty() || !Zembra::Explorer::SameLocation(knownSizesOf_, listing_.location)) {
+        knownSizes_.clear();
+        knownSizesOf_.clear();
+    }
+    const bool sized = ApplyFolderSizes();
+    const bool sameRules = SameOrder(result.sort, sort_) && result.showHidden == showHidden_ &&
+                           result.filter == filter_ && !(sized && sort_.key == SortKey::Size);
     if (sameRules) {
         listing_.rows = std::move(result.rows);
         rowsStale_ = false;
         if (!searchShown_) counts_.shown = listing_.rows.size();
     } else {
+        if (sized) orderedValid_ = false;
         rowsStale_ = true;
         PickRows();
     }
+}
+
+bool TabRows::SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes) {
+    knownSizes_.clear();
+    for (const auto& s : sizes)
+        knownSizes_[s.name] = s.bytes;
+    knownSizesOf_ = listing_.location;
+    return ApplyFolderSizes() && ReorderForSizes();
+}
+
+bool TabRows::ForgetFolderSizes() {
+    knownSizes_.clear();
+    knownSizesOf_.clear();
+    folderSizesRunning_ = false;
+    return ApplyFolderSizes() && ReorderForSizes();
+}
+
+bool TabRows::ApplyFolderSizes() {
+    std::vector<uint8_t> before = std::move(listing_.sizedFolders);
+    listing_.sizedFolders.clear();
+    if (!knownSizes_.empty()) listing_.sizedFolders.assign(listing_.entries.size(), 0);
+    bool changed = false;
+    for (uint32_t i = 0; i < listing_.entries.size(); ++i) {
+        auto& e = listing_.entries[i];
+        if (e.kind != Zembra::Explorer::EntryKind::Folder) continue;
+        const auto known = knownSizes_.find(e.name);
+        const bool sized = known != knownSizes_.end();
+        const uint64_t size = sized ? known->second : 0;
+        const bool wasSized = i < before.size() && before[i] != 0;
+        changed = changed || sized != wasSized || size != e.size;
+        e.size = size;
+        if (sized) listing_.sizedFolders[i] = 1;
+    }
+    return changed;
+}
+
+bool TabRows::ReorderForSizes() {
+    if (sort_.key != SortKey::Size) return false;
+    orderedValid_ = false;
+    PickRows();
+    return true;
 }
 
 void TabRows::Clear() {

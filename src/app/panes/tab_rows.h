@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/views/listing_state.h"
+#include "explorer/folder_sizes.h"
 #include "explorer/listing.h"
 #include "explorer/name_order.h"
 #include "explorer/tree_search.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace App {
@@ -85,6 +87,18 @@ public:
     uint64_t SelectExact() const { return selectExact_; }
     void SelectedFound() { selectKey_ = selectExact_ = 0; }
 
+    // ---- Folder sizes ----
+    // The listed folders' totals as far as they are known: each folder named gets its total as its
+    // size, every other folder none. A size sort then orders the folders by them; a folder without
+    // one counts as 0. Kept for the next listing of the same folder until the next answer. True when
+    // the rows' order changed.
+    bool SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes);
+    // No folder has a size any more (the switch went off). True when the rows' order changed.
+    bool ForgetFolderSizes();
+    void SetFolderSizesRunning(bool running) { folderSizesRunning_ = running; }
+    // Totals are still being added up for the listed folder.
+    bool FolderSizesRunning() const { return folderSizesRunning_; }
+
     // ---- Counts ----
     struct Counts {
         uint64_t shown = 0;      // rows on screen: the search's when it is shown, else the folder's
@@ -98,6 +112,10 @@ public:
 
 private:
     void CountPassing();
+    // Writes knownSizes_ into the listing's folders; true when a size changed.
+    bool ApplyFolderSizes();
+    // After folder sizes changed: a size sort orders the rows again. True when it did.
+    bool ReorderForSizes();
     bool StopSearchShowing();
     void MakeOrder();
     void PickRows();
@@ -126,6 +144,11 @@ private:
     uint64_t selectExact_ = 0;
 
     Counts counts_;
+
+    // The listed folder's known folder totals, by exact name.
+    std::unordered_map<std::wstring, uint64_t> knownSizes_;
+    std::wstring knownSizesOf_; // the folder they belong to
+    bool folderSizesRunning_ = false;
 };
 
 } // namespace App

@@ -146,7 +146,8 @@ std::wstring_view FileListSource::CellText(int64_t row, int32_t columnId) {
             scratch_ = FileTypeText(e->name);
         return scratch_;
     case SizeColumn:
-        if (e->kind == EntryKind::Folder) return {};
+        // A folder shows its size only once the total of everything below it is known.
+        if (e->kind == EntryKind::Folder && !state_->FolderSized(state_->rows[size_t(row)])) return {};
         if (e->kind == EntryKind::Drive) {
             if (e->size == 0) return {};
             scratch_ = FormatText(Str::FreeOfTotal, Zembra::Explorer::FormatSize(e->freeBytes, L"B"),

@@ -120,6 +120,7 @@ public:
     LayoutPicker* Picker() const { return picker.get(); }
     Zembra::Widget::Input::ContextMenu* TabMenu() const { return tabMenu.get(); }
     bool ShowHidden() const { return showHidden; }
+    bool FolderSizesShown() const { return folderSizes; }
     const Shell::ChangeWatches* Watches() const { return watches.get(); }
     bool IsOpened() const { return opened; }
 
@@ -135,6 +136,7 @@ public:
     bool PaneFocusNext(bool forward) override;
     void PaneMessage(PaneView& pane, const std::wstring& text) override;
     bool ShowHiddenFiles() override { return showHidden; }
+    bool FolderSizes() override { return folderSizes; }
 
     // FavoritesBarHost
     void FavoriteOpen(int index, bool inNewTab) override;
@@ -226,6 +228,7 @@ private:
     Shell::OperationHistory operationHistory;
     bool undoRunning = false;
     bool showHidden = false;
+    bool folderSizes = false;
     bool treeShown = false;
     bool favoritesBarShown = true;
     float treeWidth = 240;

@@ -34,6 +34,7 @@ CommandState MainWindow::CurrentCommandState() {
     CommandState s;
     PaneView* a = ActivePane();
     s.showHidden = showHidden;
+    s.folderSizes = folderSizes;
     s.treeShown = treeShown;
     s.favoritesBarShown = favoritesBarShown;
     s.treeFocused = treeFocused;

@@ -175,6 +175,12 @@ void WindowCommands::AddViewCommands(Table& t) {
         if (w.treeShown) w.folderTree->Reveal(a.Location());
         w.ScheduleSessionSave();
     });
+    t.Add({Cmd::FolderSizes}, [](MainWindow& w, PaneView&, int32_t) {
+        w.folderSizes = !w.folderSizes;
+        for (int i = 0; i < w.paneGrid->PaneCount(); ++i)
+            w.PaneAt(i)->ReapplyFolderSizes();
+        w.ScheduleSessionSave();
+    });
     t.Add({Cmd::Refresh}, [](MainWindow& w, PaneView& a, int32_t) {
         a.Reload();
         if (w.treeShown) w.folderTree->Reveal(a.Location());

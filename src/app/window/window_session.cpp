@@ -33,6 +33,7 @@ std::wstring WindowSession::StartLocation(int paneNumber) {
 
 void WindowSession::Restore(MainWindow& w, const std::wstring& startPath) {
     w.showHidden = false;
+    w.folderSizes = false;
     w.treeShown = false;
     w.treeWidth = DefaultTreeWidth;
     w.favoritesBarShown = true;
@@ -48,6 +49,7 @@ void WindowSession::Restore(MainWindow& w, const std::wstring& startPath) {
             record = std::move(parse.record);
             w.sessionText = Zembra::Explorer::SessionText(record);
             w.showHidden = record.showHidden;
+            w.folderSizes = record.folderSizes;
             w.treeShown = record.showTree;
             w.treeWidth = record.treeWidth;
             w.favoritesBarShown = record.favoritesBar;
@@ -104,6 +106,7 @@ void WindowSession::Save(MainWindow& w) {
     }
     record.activePane = w.paneGrid->ActiveIndex();
     record.showHidden = w.showHidden;
+    record.folderSizes = w.folderSizes;
     record.showTree = w.treeShown;
     record.treeWidth = w.treeWidth;
     record.favoritesBar = w.favoritesBarShown;

@@ -119,6 +119,7 @@ TEST(MenuBar, ViewMenuRadioGroupsAndChecksFollowTheState) {
     state.treeShown = true;
     state.favoritesBarShown = false;
     state.showHidden = true;
+    state.folderSizes = true;
     const std::vector<MenuItem> view = BuildMenus(state, FavoriteList())[2].items;
 
     EXPECT_EQ(
@@ -130,7 +131,8 @@ TEST(MenuBar, ViewMenuRadioGroupsAndChecksFollowTheState) {
         L"1051 Descending on} | - | Layout {" +
             Dump(FindSubmenu(view, L"Layout")->children) +
             L"} | 1028 Make panes the same size off | - | 1047 Folder tree [F8] on | "
-            L"1059 Favorites bar [Ctrl+Shift+B] | 1026 Show hidden files [Ctrl+H] on | 1027 Refresh [F5] | "
+            L"1059 Favorites bar [Ctrl+Shift+B] | 1026 Show hidden files [Ctrl+H] on | "
+            L"1070 Folder sizes on | 1027 Refresh [F5] | "
             L"1040 Filter (with subfolders) [Ctrl+F] | - | Colors {1043 Same as Windows | 1044 Light on | "
             L"1045 Dark}");
 
@@ -156,7 +158,7 @@ TEST(MenuBar, ViewMenuRadioGroupsAndChecksFollowTheState) {
         EXPECT_EQ(item->kind, MenuItemKind::Radio) << id;
         EXPECT_EQ(item->group, group) << id;
     }
-    for (int32_t id : {Cmd::FolderTree, Cmd::FavoritesBar, Cmd::ShowHidden})
+    for (int32_t id : {Cmd::FolderTree, Cmd::FavoritesBar, Cmd::ShowHidden, Cmd::FolderSizes})
         EXPECT_EQ(Find(view, id)->kind, MenuItemKind::Check) << id;
 }
 
@@ -169,6 +171,7 @@ TEST(MenuBar, CommandStatesUpdateBuiltMenusInPlace) {
     later.nextPaneLocation = L"D:\\";
     later.viewMode = 0;
     later.showHidden = true;
+    later.folderSizes = true;
     later.locationFavoriteIndex = 0;
     ApplyCommandStates(menus, UpdateCommandStates(later));
     auto flags = [&](int32_t id) {
@@ -184,6 +187,7 @@ TEST(MenuBar, CommandStatesUpdateBuiltMenusInPlace) {
     EXPECT_TRUE(flags(Cmd::ViewMode(0)).second);
     EXPECT_FALSE(flags(Cmd::ViewMode(4)).second);
     EXPECT_TRUE(flags(Cmd::ShowHidden).second);
+    EXPECT_TRUE(flags(Cmd::FolderSizes).second);
 }
 
 TEST(MenuBar, UndoAndRedoNameTheOperationWhileAvailableAndArePlainOtherwise) {

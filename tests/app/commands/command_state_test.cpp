@@ -326,6 +326,10 @@ TEST(UpdateCommandStates, EnablesByTheRulesAndChecksTheSwitches) {
     EXPECT_FALSE(Flag(states.menuChecked, Cmd::FolderTree, &found));
     EXPECT_TRUE(found);
     EXPECT_TRUE(Flag(states.menuChecked, Cmd::FavoritesBar));
+    EXPECT_FALSE(Flag(states.menuChecked, Cmd::FolderSizes, &found));
+    EXPECT_TRUE(found);
+    state.folderSizes = true;
+    EXPECT_TRUE(Flag(UpdateCommandStates(state).menuChecked, Cmd::FolderSizes));
     for (int32_t i = 0; i < 15; ++i) {
         EXPECT_EQ(Flag(states.menuChecked, Cmd::Layout(i), &found), i == 2) << i;
         EXPECT_TRUE(found) << i;
@@ -367,6 +371,7 @@ TEST(FeatureName, ReportedCommandsAndRanges) {
         {Cmd::AddFavorite, "add_favorite"},
         {Cmd::AddMenuFolderToFavorites, "add_favorite"},
         {Cmd::FavoritesBar, "favorites_bar"},
+        {Cmd::FolderSizes, "folder_sizes"},
         {Cmd::PickLayout, "pick_layout"},
         {2000, "layout_0"},
         {2014, "layout_14"},

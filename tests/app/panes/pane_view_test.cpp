@@ -49,6 +49,7 @@ public:
     std::vector<std::wstring> messages;
     std::vector<std::pair<long long, Point>> contexts;
     bool showHidden = false;
+    bool folderSizes = false;
 
     void PaneFocused(PaneView&) override {}
     void PaneChanged(PaneView&) override { ++changed; }
@@ -70,6 +71,7 @@ public:
     }
     void PaneMessage(PaneView&, const std::wstring& text) override { messages.push_back(text); }
     bool ShowHiddenFiles() override { return showHidden; }
+    bool FolderSizes() override { return folderSizes; }
 };
 
 // A pane alone in a tree, on a clock of its own; worker results arrive through the UI loop.
@@ -968,4 +970,120 @@ TEST(PaneView, PaneKeysAndDropTargets) {
     ASSERT_EQ(p.fake.contexts.size(), 1u);
     EXPECT_EQ(p.fake.contexts[0].first, 0);
     ASSERT_TRUE(p.Settle());
+}
+
+namespace {
+
+// The Size cell of the row named name; "?" when no row has that name.
+std::wstring SizeCell(Pane& p, const std::wstring& name) {
+    const int64_t row = p.pane->Source().RowOfName(name);
+    return row < 0 ? L"?" : std::wstring(p.pane->Source().CellText(row, SizeColumn));
+}
+
+std::vector<std::wstring> ShownNames(Pane& p) {
+    std::vector<std::wstring> names;
+    for (size_t row = 0; row < p.pane->Source().RowCount(); ++row)
+        names.push_back(p.pane->Source().EntryAt(int64_t(row))->name);
+    return names;
+}
+
+bool StatusSaysCalculating(Pane& p) {
+    return p.pane->StatusLeft().find(Text(Str::CalculatingFolderSizes)) != std::wstring::npos;
+}
+
+// An index of dir with the folders a (10 bytes) and b (2,000 bytes, read only when bRead) and a
+// file of 5 bytes.
+std::shared_ptr<TreeIndex> SizedIndex(const std::wstring& root, bool bRead) {
+    std::vector<Zembra::Explorer::FolderRecord> folders = {{L"", false}, {L"a", false}};
+    std::vector<TreeIndex::TestItem> items = {{L"a", 0, FILE_ATTRIBUTE_DIRECTORY},
+                                              {L"b", 0, FILE_ATTRIBUTE_DIRECTORY},
+                                              {L"top.txt", 0, 0, 5},
+                                              {L"one.bin", 1, 0, 10}};
+    if (bRead) {
+        folders.push_back({L"b", false});
+        items.push_back({L"two.bin", 2, 0, 2000});
+    }
+    return TreeIndex::FromItemsForTesting(root, folders, items, bRead);
+}
+
+} // namespace
+
+TEST(PaneView, FolderSizesArriveAsTheIndexIsBuiltAndOrderASizeSort) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"a\\one.bin", std::string(10, 'x'));
+    dir.MakeFile(L"b\\two.bin", std::string(2000, 'x'));
+    dir.MakeFile(L"top.txt", "12345");
+    FakeIndexes indexes;
+    indexes.first = SizedIndex(dir.Path(), false); // still being built: b not read yet
+    indexes.later = SizedIndex(dir.Path(), true);
+    Pane p;
+    p.fake.folderSizes = true;
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+    p.pane->SetSort(SortKey::Size, false);
+    ASSERT_TRUE(p.Go(dir.Path()));
+
+    // a's total shows as soon as a is read; b waits, sorts as 0, and the status line says why.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !SizeCell(p, L"a").empty(); }));
+    EXPECT_EQ(SizeCell(p, L"a"), Zembra::Explorer::FormatKilobytes(10));
+    EXPECT_EQ(SizeCell(p, L"b"), L"");
+    EXPECT_EQ(ShownNames(p), (std::vector<std::wstring>{L"a", L"b", L"top.txt"}));
+    EXPECT_TRUE(StatusSaysCalculating(p));
+    EXPECT_EQ(p.pane->StatusLeft(),
+              FormatText(Str::ItemCount, L"3") + L"  \u00B7  " + Text(Str::CalculatingFolderSizes));
+    p.pane->List()->Selection().SelectOnly(1); // b
+
+    // The rest of the tree is read: b's total comes, b moves ahead of a and stays selected.
+    indexes.first->Cancel();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().rows.FolderSizesRunning(); }));
+    EXPECT_EQ(SizeCell(p, L"b"), Zembra::Explorer::FormatKilobytes(2000));
+    EXPECT_EQ(ShownNames(p), (std::vector<std::wstring>{L"b", L"a", L"top.txt"}));
+    EXPECT_EQ(p.FocusedName(), L"b");
+    EXPECT_EQ(p.pane->ShownSelection().SelectedCount(), 1);
+    EXPECT_TRUE(p.pane->ShownSelection().IsSelected(0));
+    EXPECT_FALSE(StatusSaysCalculating(p));
+
+    // The switch goes off: the folders lose their sizes and order by name.
+    p.fake.folderSizes = false;
+    p.pane->ReapplyFolderSizes();
+    EXPECT_EQ(SizeCell(p, L"a"), L"");
+    EXPECT_EQ(SizeCell(p, L"b"), L"");
+    EXPECT_EQ(ShownNames(p), (std::vector<std::wstring>{L"a", L"b", L"top.txt"}));
+    EXPECT_FALSE(StatusSaysCalculating(p));
+}
+
+TEST(PaneView, FolderSizesComeFromACompleteIndexAboveTheFolderAndNeverWithTheSwitchOff) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"sub\\x\\deep.bin", std::string(3000, 'x'));
+    dir.MakeFile(L"sub\\y\\near.bin", std::string(100, 'x'));
+    std::vector<Zembra::Explorer::FolderRecord> folders = {
+        {L"", false}, {L"sub", false}, {L"sub\\x", false}, {L"sub\\y", false}};
+    std::vector<TreeIndex::TestItem> items = {{L"sub", 0, FILE_ATTRIBUTE_DIRECTORY},
+                                              {L"x", 1, FILE_ATTRIBUTE_DIRECTORY},
+                                              {L"y", 1, FILE_ATTRIBUTE_DIRECTORY},
+                                              {L"deep.bin", 2, 0, 3000},
+                                              {L"near.bin", 3, 0, 100}};
+    FakeIndexes indexes;
+    indexes.first = TreeIndex::FromItemsForTesting(dir.Path(), folders, items, true);
+    Pane p;
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+
+    // Off: the folders are listed and nothing is added up.
+    ASSERT_TRUE(p.Go(dir.Path()));
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return PaneWorkForTesting() == 0; }));
+    EXPECT_EQ(indexes.starts.load(), 0);
+    EXPECT_EQ(SizeCell(p, L"sub"), L"");
+    EXPECT_FALSE(p.Active().rows.FolderSizesRunning());
+
+    p.fake.folderSizes = true;
+    p.pane->ReapplyFolderSizes();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().rows.FolderSizesRunning(); }));
+    EXPECT_EQ(SizeCell(p, L"sub"), Zembra::Explorer::FormatKilobytes(3100));
+    EXPECT_EQ(indexes.starts.load(), 1);
+
+    // Below it, the finished index of the folder above answers: no index of its own is built.
+    ASSERT_TRUE(p.Go(dir.PathOf(L"sub")));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().rows.FolderSizesRunning(); }));
+    EXPECT_EQ(SizeCell(p, L"x"), Zembra::Explorer::FormatKilobytes(3000));
+    EXPECT_EQ(SizeCell(p, L"y"), Zembra::Explorer::FormatKilobytes(100));
+    EXPECT_EQ(indexes.starts.load(), 1);
 }

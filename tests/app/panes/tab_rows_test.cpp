@@ -333,3 +333,66 @@ TEST(TabRows, AnItemToSelectInAShownSearchIsKeyedBelowItsRoot) {
         EXPECT_EQ(rows.SelectExact(), c.exact);
     }
 }
+
+TEST(TabRows, FolderTotalsOrderTheFoldersBySizeAndStayForTheSameFolder) {
+    const std::vector<FileEntry> entries = {
+        Entry(L"small.txt", EntryKind::File, 5, 1), Entry(L"Alpha", EntryKind::Folder, 0, 2),
+        Entry(L"big.txt", EntryKind::File, 9000, 3), Entry(L"Beta", EntryKind::Folder, 0, 4),
+        Entry(L"Gamma", EntryKind::Folder, 0, 5)};
+    // Beta's total is not known yet: it counts as 0.
+    const std::vector<Zembra::Explorer::FolderSize> sizes = {{L"Alpha", 500}, {L"Gamma", 50}};
+    struct Case {
+        const char* what;
+        SortOrder sort;
+        bool reorders;
+        Names rows;
+    } cases[] = {
+        {"by size", {SortKey::Size, true}, true, {L"Beta", L"Gamma", L"Alpha", L"small.txt", L"big.txt"}},
+        {"by size descending",
+         {SortKey::Size, false},
+         true,
+         {L"Alpha", L"Gamma", L"Beta", L"big.txt", L"small.txt"}},
+        {"by name", {SortKey::Name, true}, false, {L"Alpha", L"Beta", L"Gamma", L"big.txt", L"small.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabRows rows;
+        rows.SetSort(c.sort);
+        rows.Adopt(Load(entries, c.sort));
+        EXPECT_EQ(rows.SetFolderSizes(sizes), c.reorders);
+        EXPECT_EQ(RowNames(rows), c.rows);
+        const ListingState& listing = rows.Listing();
+        for (uint32_t i = 0; i < listing.entries.size(); ++i) {
+            const FileEntry& e = listing.entries[i];
+            const bool sized = e.name == L"Alpha" || e.name == L"Gamma";
+            EXPECT_EQ(listing.FolderSized(i), sized) << e.name;
+            if (e.kind == EntryKind::Folder) {
+                EXPECT_EQ(e.size, e.name == L"Alpha" ? 500u : e.name == L"Gamma" ? 50u : 0u);
+            }
+        }
+        // The same answer again changes nothing.
+        EXPECT_FALSE(rows.SetFolderSizes(sizes));
+
+        // The folder read again (the worker ordered it without the totals): they stay until the next
+        // answer, and so does the order.
+        rows.Adopt(Load(entries, c.sort));
+        EXPECT_EQ(RowNames(rows), c.rows);
+        EXPECT_TRUE(rows.Listing().FolderSized(1));
+
+        // The switch goes off: no folder has a size, and the folders order by name again.
+        EXPECT_EQ(rows.ForgetFolderSizes(), c.reorders);
+        EXPECT_EQ(RowNames(rows)[0], L"Alpha"); // equal sizes order by name, ascending
+        for (uint32_t i = 0; i < rows.Listing().entries.size(); ++i) {
+            EXPECT_FALSE(rows.Listing().FolderSized(i));
+            if (rows.Listing().entries[i].kind == EntryKind::Folder) {
+                EXPECT_EQ(rows.Listing().entries[i].size, 0u);
+            }
+        }
+
+        // Totals of one folder are never given to the folders of another.
+        rows.SetFolderSizes(sizes);
+        rows.Adopt(Load(entries, c.sort, false, L"", L"C:\\elsewhere"));
+        EXPECT_FALSE(rows.Listing().FolderSized(1));
+        EXPECT_EQ(rows.Listing().entries[1].size, 0u);
+    }
+}

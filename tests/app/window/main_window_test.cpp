@@ -7,6 +7,7 @@
 #include "app/panes/pane_layouts.h"
 #include "app/panes/pane_view.h"
 #include "app/views/file_grid_view.h"
+#include "app/views/file_list_source.h"
 #include "app/views/file_list_view.h"
 #include "app/shell/clipboard.h"
 #include "app/shell/error_text.h"
@@ -16,6 +17,7 @@
 #include "app/shell/scratch_bin_backend.h"
 #include "app/tree/folder_tree.h"
 #include "app/window/main_window.h"
+#include "explorer/display_format.h"
 #include "explorer/paths.h"
 #include "explorer/session_file.h"
 #include "explorer/text_file.h"
@@ -178,6 +180,41 @@ TEST_F(MainWindowTest, AFirstStartShowsThisPcAndTheProfileFolderAndSavesThemAtCl
     ASSERT_EQ(saved.record.panes.size(), 2u);
     EXPECT_EQ(saved.record.panes[0].tabs[0].location, L"::pc");
     EXPECT_TRUE(saved.record.favoritesBar);
+}
+
+TEST_F(MainWindowTest, TheFolderSizesSwitchFillsEveryPaneIsCheckedAndComesBackWithTheSession) {
+    const std::wstring folder = dir.MakeFolder(L"work");
+    dir.MakeFile(L"work\\inner\\data.bin", std::string(4096, 'x'));
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    auto innerSize = [&](int pane) {
+        FileListSource& source = window->PaneAt(pane)->Source(); // the window open now
+        const int64_t row = source.RowOfName(L"inner");
+        return row < 0 ? std::wstring(L"?") : std::wstring(source.CellText(row, SizeColumn));
+    };
+    const std::wstring total = Zembra::Explorer::FormatKilobytes(4096);
+    EXPECT_FALSE(w.FolderSizesShown());
+    ASSERT_NE(MenuBarItem(w, Cmd::FolderSizes), nullptr);
+    EXPECT_EQ(MenuBarItem(w, Cmd::FolderSizes)->text, Text(Str::FolderSizesMenu));
+    EXPECT_FALSE(MenuBarItem(w, Cmd::FolderSizes)->checked);
+    EXPECT_EQ(innerSize(0), L"");
+
+    w.ExecuteCommand(Cmd::FolderSizes);
+    EXPECT_TRUE(MenuBarItem(w, Cmd::FolderSizes)->checked);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return innerSize(0) == total && innerSize(1) == total; }, 30));
+
+    SendMessageW(w.Handle(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Zembra::Explorer::LoadSession(sessionPath).record.folderSizes);
+    window.reset();
+    MainWindow& again = Open();
+    EXPECT_TRUE(again.FolderSizesShown());
+    EXPECT_TRUE(MenuBarItem(again, Cmd::FolderSizes)->checked);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return innerSize(0) == total; }, 30));
+
+    // Off again: the sizes go at once.
+    again.ExecuteCommand(Cmd::FolderSizes);
+    EXPECT_FALSE(MenuBarItem(again, Cmd::FolderSizes)->checked);
+    EXPECT_EQ(innerSize(0), L"");
 }
 
 TEST_F(MainWindowTest, TheWindowShowsTheApplicationIconAsStartUpConfiguresIt) {
