@@ -3,10 +3,12 @@
 // frame with the new rows, the UI thread's share of one streamed search update of 100,000 rows, and
 // with "memory" as the second argument, the private memory of twelve panes (and of the window alone
 // before them). The open and the keystroke are also reported up to the moment their rows are
-// ready, before the frame is painted.
+// ready, before the frame is painted, and the open once more with the folder sizes switch on, the
+// folder's index complete, so that the sizes are added up beside it.
 // Usage: bench_pane.exe FOLDER100K SMALLFOLDER [memory]
 #include "frame_timing.h"
 #include "app/panes/pane_view.h"
+#include "app/panes/pane_workers.h"
 #include "explorer/listing.h"
 #include "explorer/tree_index.h"
 #include "explorer/tree_search.h"
@@ -44,6 +46,8 @@ public:
     bool PaneFocusNext(bool) override { return false; }
     void PaneMessage(PaneView&, const std::wstring&) override {}
     bool ShowHiddenFiles() override { return false; }
+    bool FolderSizes() override { return folderSizes; }
+    bool folderSizes = false;
 };
 
 // The panes in a grid of up to 4 x 3.
@@ -136,22 +140,27 @@ int wmain(int argc, wchar_t** argv) {
     if (!Pump([&] { return Settled(*pane); })) return 4;
 
     // The parts before the frame's painting, so that the pane's own work shows apart from drawing.
-    std::vector<double> listing, open, openReady, keystroke, keystrokeReady, update;
+    std::vector<double> listing, open, openReady, keystroke, keystrokeReady, update, openSized;
+    // From the small folder to the big one's first frame with rows; false when something failed.
+    auto openBig = [&](std::vector<double>& painted, std::vector<double>* ready) {
+        pane->Navigate(small, L"");
+        // Nothing left on the workers either: the last open's sizes are not added up during this one.
+        if (!Pump([&] { return Settled(*pane) && App::PaneWorkForTesting() == 0; })) return false;
+        window.Paint();
+        const double start = NowMs();
+        pane->Navigate(big, L"");
+        if (!Pump([&] { return Settled(*pane) && pane->Source().RowCount() > 0; })) return false;
+        if (ready) ready->push_back(NowMs() - start);
+        window.Paint();
+        painted.push_back(NowMs() - start);
+        return true;
+    };
     for (int run = 0; run < 5; ++run) {
         double start = NowMs();
         Zembra::Explorer::Listing listed = Zembra::Explorer::ListLocation(big);
         listing.push_back(NowMs() - start);
         if (listed.entries.size() < 100000) return 5;
-
-        pane->Navigate(small, L"");
-        if (!Pump([&] { return Settled(*pane); })) return 4;
-        window.Paint();
-        start = NowMs();
-        pane->Navigate(big, L"");
-        if (!Pump([&] { return Settled(*pane) && pane->Source().RowCount() > 0; })) return 4;
-        openReady.push_back(NowMs() - start);
-        window.Paint();
-        open.push_back(NowMs() - start);
+        if (!openBig(open, &openReady)) return 4;
     }
 
     // The filter: the first two letters of a name, typed one after the other.
@@ -192,11 +201,26 @@ int wmain(int argc, wchar_t** argv) {
         update.push_back(NowMs() - start);
     }
 
+    // The switch on, over a complete index of the big folder: each open adds up its folders' sizes
+    // on a worker while the rows are shown.
+    pane->SetFilter(L"");
+    if (!Pump([&] { return Settled(*pane); })) return 4;
+    Zembra::Explorer::TreeIndexCache indexes;
+    for (auto ref = indexes.Get(big, Zembra::Explorer::TreeIndexCache::Fresh::AsIs); !ref.settled;
+         ref = indexes.Get(big, Zembra::Explorer::TreeIndexCache::Fresh::AsIs))
+        ref.index->WaitForMore(ref.index->Segments().total, 100);
+    pane->SetIndexCacheForTesting(&indexes);
+    host.folderSizes = true;
+    pane->ReapplyFolderSizes();
+    for (int run = 0; run < 5; ++run)
+        if (!openBig(openSized, nullptr)) return 4;
+
     const double listMs = Median(listing), openMs = Median(open);
     std::printf("list_folder_100k_ms: %.1f ms\n", listMs);
     std::printf("pane_open_100k_ms: %.1f ms\n", openMs);
     std::printf("ratio_pane_open_over_listing: %.2f x\n", openMs / listMs);
     std::printf("pane_open_rows_ready_100k_ms: %.1f ms\n", Median(openReady));
+    std::printf("pane_open_100k_folder_sizes_ms: %.1f ms\n", Median(openSized));
     std::printf("pane_filter_keystroke_100k_ms: %.1f ms\n", Median(keystroke));
     std::printf("pane_filter_keystroke_rows_ready_100k_ms: %.1f ms\n", Median(keystrokeReady));
     std::printf("pane_search_update_ui_ms: %.1f ms\n", Median(update));

@@ -4,6 +4,7 @@
 // outside Wine are measured by tree_index.sh on the same tree.
 #include "app/views/file_list_source.h"
 #include "explorer/filter.h"
+#include "explorer/folder_sizes.h"
 #include "explorer/name_order.h"
 #include "explorer/tree_index.h"
 #include "explorer/tree_search.h"
@@ -195,6 +196,22 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("index_resident_bytes_per_item: %.1f bytes\n", double(residentBytes) / double(indexed));
     std::printf("index_accounted_bytes_per_item: %.1f bytes\n", double(accounted) / double(indexed));
     std::printf("index_peak_bytes_per_item: %.1f bytes\n", double(peakBytes) / double(indexed));
+
+    // The sizes of the root's folders once the index is complete: every record read and added up
+    // into its folders, and the root's subfolders picked out, as a pane that opens the root asks.
+    {
+        std::vector<double> times;
+        size_t folders = 0;
+        for (int run = 0; run < 7; ++run) {
+            double start = Now();
+            FolderTotals totals;
+            totals.Update(*index);
+            folders = totals.SizesBelow(*index, L"").sizes.size();
+            times.push_back(Now() - start);
+        }
+        std::printf("folder_sizes_top_level_%s_ms: %.1f ms\n", size, Median(times) * 1000.0);
+        std::printf("folder_sizes_top_level_%s_folders: %zu count\n", size, folders);
+    }
 
     struct Pattern {
         const char* label;

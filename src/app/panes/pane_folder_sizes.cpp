@@ -21,7 +21,8 @@ void PaneFolderSizes::Start(Tab& tab, Fresh fresh) {
     }
     tab.sizesGeneration += 1;
     tab.sizesToken->store(tab.sizesGeneration);
-    tab.rows.SetFolderSizesRunning(true);
+    // The status line says that sizes are being added up only once an answer says so: a complete
+    // index answers at once, and the line would flash at every folder opened below its root.
     FolderSizesJob job{tab.sizesGeneration, tab.sizesToken, listing.location, fresh, pane.indexCache, {}};
     // The application's queue outlives every pane; the token tells whether this one still exists.
     job.post = [this, token = pane.alive.Guard(), tabId = tab.id,
@@ -41,8 +42,13 @@ void PaneFolderSizes::Stop(Tab& tab, bool forget) {
 }
 
 void PaneFolderSizes::Reapply() {
-    for (auto& tab : pane.tabs.All())
-        if (tab->loadedOnce) Start(*tab, Fresh::AsIs);
+    const bool on = pane.host.FolderSizes();
+    for (auto& tab : pane.tabs.All()) {
+        if (!tab->loadedOnce) continue;
+        // Tabs and panes out of sight are loaded again when they are shown, and start then.
+        if (on && (!pane.IsActiveTab(*tab) || !pane.IsVisible())) continue;
+        Start(*tab, Fresh::AsIs);
+    }
     pane.UpdateStatus();
 }
 

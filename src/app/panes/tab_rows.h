@@ -95,8 +95,8 @@ public:
     bool SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes);
     // No folder has a size any more (the switch went off). True when the rows' order changed.
     bool ForgetFolderSizes();
+    // The last answer for the listed folder left some totals to come.
     void SetFolderSizesRunning(bool running) { folderSizesRunning_ = running; }
-    // Totals are still being added up for the listed folder.
     bool FolderSizesRunning() const { return folderSizesRunning_; }
 
     // ---- Counts ----

@@ -1076,14 +1076,17 @@ TEST(PaneView, FolderSizesComeFromACompleteIndexAboveTheFolderAndNeverWithTheSwi
 
     p.fake.folderSizes = true;
     p.pane->ReapplyFolderSizes();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().rows.FolderSizesRunning(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !SizeCell(p, L"sub").empty(); }));
     EXPECT_EQ(SizeCell(p, L"sub"), Zembra::Explorer::FormatKilobytes(3100));
     EXPECT_EQ(indexes.starts.load(), 1);
 
-    // Below it, the finished index of the folder above answers: no index of its own is built.
+    // Below it, the finished index of the folder above answers: no index of its own is built, and
+    // the status line never says that sizes are still coming.
     ASSERT_TRUE(p.Go(dir.PathOf(L"sub")));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !p.Active().rows.FolderSizesRunning(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !SizeCell(p, L"x").empty(); }));
     EXPECT_EQ(SizeCell(p, L"x"), Zembra::Explorer::FormatKilobytes(3000));
     EXPECT_EQ(SizeCell(p, L"y"), Zembra::Explorer::FormatKilobytes(100));
     EXPECT_EQ(indexes.starts.load(), 1);
+    ASSERT_TRUE(TestSupport::PumpUntil([] { return PaneWorkForTesting() == 0; }));
+    EXPECT_FALSE(StatusSaysCalculating(p));
 }
