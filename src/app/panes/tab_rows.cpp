@@ -6,6 +6,8 @@
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 
+#include <algorithm>
+
 namespace App {
 
 using Zembra::Explorer::FilterIsActive;
@@ -78,7 +80,7 @@ void TabRows::Adopt(LoadResult&& result) {
         rowsStale_ = false;
         if (!searchShown_) counts_.shown = listing_.rows.size();
     } else {
-        if (sized) orderedValid_ = false;
+        if (sized && sort_.key == SortKey::Size) ReorderFolders();
         rowsStale_ = true;
         PickRows();
     }
@@ -120,9 +122,32 @@ bool TabRows::ApplyFolderSizes() {
 
 bool TabRows::ReorderForSizes() {
     if (sort_.key != SortKey::Size) return false;
-    orderedValid_ = false;
+    ReorderFolders();
     PickRows();
     return true;
+}
+
+void TabRows::ReorderFolders() {
+    const auto& entries = listing_.entries;
+    if (!orderedValid_ || !SameOrder(orderedSort_, sort_) || ordered_.size() != entries.size()) {
+        orderedValid_ = false;
+        return;
+    }
+    // Folders lead the order and files keep theirs: only the folders are ordered again, so a folder
+    // of many files costs the UI thread no new sort when their sizes come. They are taken in the
+    // listing's order, so that ties fall as a whole sort lets them.
+    size_t folders = 0;
+    while (folders < ordered_.size() && entries[ordered_[folders]].kind != Zembra::Explorer::EntryKind::File)
+        ++folders;
+    std::vector<uint32_t> listed(ordered_.begin(), ordered_.begin() + ptrdiff_t(folders));
+    std::sort(listed.begin(), listed.end());
+    std::vector<Zembra::Explorer::FileEntry> front;
+    front.reserve(folders);
+    for (uint32_t i : listed)
+        front.push_back(entries[i]);
+    const std::vector<uint32_t> order = Zembra::Explorer::VisibleRows(front, sort_, true, L"");
+    for (size_t k = 0; k < order.size(); ++k)
+        ordered_[k] = listed[order[k]];
 }
 
 void TabRows::Clear() {

@@ -116,6 +116,8 @@ private:
     bool ApplyFolderSizes();
     // After folder sizes changed: a size sort orders the rows again. True when it did.
     bool ReorderForSizes();
+    // Orders the folders at the front of the display order again by their sizes.
+    void ReorderFolders();
     bool StopSearchShowing();
     void MakeOrder();
     void PickRows();

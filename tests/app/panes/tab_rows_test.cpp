@@ -396,3 +396,47 @@ TEST(TabRows, FolderTotalsOrderTheFoldersBySizeAndStayForTheSameFolder) {
         EXPECT_EQ(rows.Listing().entries[1].size, 0u);
     }
 }
+
+TEST(TabRows, FoldersOrderedAgainBySizeStandWhereAWholeSortPutsThem) {
+    // When totals come only the folders are ordered again; the files keep their places. Ties of
+    // size (and of name: names that differ only in case) must fall as a sort of everything lets
+    // them, with few folders among many rows and with many folders (names compared through keys).
+    struct Case {
+        const char* what;
+        int folders, files;
+    } cases[] = {{"few folders among many rows", 40, 40}, {"many folders", 70, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FileEntry> entries;
+        std::vector<Zembra::Explorer::FolderSize> sizes;
+        // Folders and files mixed in the listing's order; folders j and j + 1 are case twins.
+        for (int i = 0, folder = 0, file = 0; folder < c.folders || file < c.files; ++i) {
+            if (folder < c.folders && (i % 3 != 2 || file >= c.files)) {
+                const std::wstring name = (folder % 2 ? L"Dir" : L"dir") + std::to_wstring(folder / 2);
+                entries.push_back(Entry(name, EntryKind::Folder, 0, i));
+                if (folder % 7 != 3) sizes.push_back({name, uint64_t(folder % 5) * 100});
+                ++folder;
+            } else {
+                entries.push_back(
+                    Entry(L"file" + std::to_wstring(file), EntryKind::File, uint64_t(file % 4), i));
+                ++file;
+            }
+        }
+        // The same folder listed with the totals already in it, ordered from scratch.
+        std::vector<FileEntry> withTotals = entries;
+        for (FileEntry& e : withTotals)
+            for (const auto& s : sizes)
+                if (e.kind == EntryKind::Folder && e.name == s.name) e.size = s.bytes;
+        for (const SortOrder sort : {SortOrder{SortKey::Size, true}, SortOrder{SortKey::Size, false}}) {
+            TabRows rows;
+            rows.SetSort(sort);
+            rows.Adopt(Load(entries, sort));
+            rows.SetFolderSizes(sizes);
+            const std::vector<uint32_t> whole = Zembra::Explorer::VisibleRows(withTotals, sort, false, L"");
+            EXPECT_EQ(rows.Listing().rows, whole) << sort.ascending;
+            // Read again, the listing keeps the same order with the totals it had.
+            rows.Adopt(Load(entries, sort));
+            EXPECT_EQ(rows.Listing().rows, whole) << sort.ascending;
+        }
+    }
+}
