@@ -59,7 +59,7 @@ void PaneFolderSizes::Apply(uint64_t tabId, int64_t generation,
     if (!found || found->sizesGeneration != generation || found->loading || !pane.host.FolderSizes()) return;
     Tab& tab = *found;
     tab.rows.SetFolderSizesRunning(!final);
-    Change(tab, [&] { return tab.rows.SetFolderSizes(sizes->sizes); });
+    Change(tab, [&] { return tab.rows.SetFolderSizes(sizes->sizes, final); });
     if (pane.IsActiveTab(tab)) pane.UpdateStatus();
 }
 

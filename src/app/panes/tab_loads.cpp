@@ -96,9 +96,10 @@ void RunFolderSizes(const FolderSizesJob& job) {
     std::wstring relative;
     size_t lastKnown = SIZE_MAX;
     bool first = true;
-    // Set when a complete index above the location does not hold it (it lies past a link): the
-    // location's own index answers from then on.
-    bool ownIndex = false;
+    // The location's own index answers: the user asked for fresh sizes (an index above would be
+    // read again whole), or a complete index above the location does not hold it (it lies past a
+    // link).
+    bool ownIndex = job.fresh == TreeIndexCache::Fresh::Now;
     while (current()) {
         std::wstring root = job.location;
         const TreeIndexCache::Fresh fresh = first ? job.fresh : TreeIndexCache::Fresh::AsIs;
@@ -120,7 +121,8 @@ void RunFolderSizes(const FolderSizesJob& job) {
         }
         if (!current()) return;
         // An index still being built is the newest there is; a complete one may be rebuilt meanwhile.
-        const bool final = sizes->complete && (ref.settled || !complete);
+        // A complete index that does not hold the folder has nothing more to tell either.
+        const bool final = (sizes->complete || complete) && (ref.settled || !complete);
         if (sizes->sizes.size() != lastKnown || final) {
             lastKnown = sizes->sizes.size();
             job.post(std::move(sizes), final);

@@ -52,7 +52,8 @@ struct FolderSizesJob {
 };
 
 // Adds up the location's subfolders from the complete index of a folder that holds it, or else from
-// the location's own index as it is built, handing on the totals as whole subtrees are read.
+// the location's own index as it is built, handing on the totals as whole subtrees are read. Fresh
+// Now rebuilds the location's own index, never one of a folder above it.
 void RunFolderSizes(const FolderSizesJob& job);
 
 } // namespace App

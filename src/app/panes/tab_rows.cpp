@@ -86,8 +86,8 @@ void TabRows::Adopt(LoadResult&& result) {
     }
 }
 
-bool TabRows::SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes) {
-    knownSizes_.clear();
+bool TabRows::SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes, bool complete) {
+    if (complete || !Zembra::Explorer::SameLocation(knownSizesOf_, listing_.location)) knownSizes_.clear();
     for (const auto& s : sizes)
         knownSizes_[s.name] = s.bytes;
     knownSizesOf_ = listing_.location;

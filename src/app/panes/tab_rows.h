@@ -89,10 +89,11 @@ public:
 
     // ---- Folder sizes ----
     // The listed folders' totals as far as they are known: each folder named gets its total as its
-    // size, every other folder none. A size sort then orders the folders by them; a folder without
-    // one counts as 0. Kept for the next listing of the same folder until the next answer. True when
-    // the rows' order changed.
-    bool SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes);
+    // size. When the answer is complete every other folder has none; otherwise the others keep
+    // what an earlier answer gave them until a later one tells (a rebuilt index answers part by
+    // part). A size sort then orders the folders by them; a folder without one counts as 0. Kept
+    // for the next listing of the same folder. True when the rows' order changed.
+    bool SetFolderSizes(const std::vector<Zembra::Explorer::FolderSize>& sizes, bool complete = true);
     // No folder has a size any more (the switch went off). True when the rows' order changed.
     bool ForgetFolderSizes();
     // The last answer for the listed folder left some totals to come.

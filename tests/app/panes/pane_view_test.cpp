@@ -1090,3 +1090,40 @@ TEST(PaneView, FolderSizesComeFromACompleteIndexAboveTheFolderAndNeverWithTheSwi
     ASSERT_TRUE(TestSupport::PumpUntil([] { return PaneWorkForTesting() == 0; }));
     EXPECT_FALSE(StatusSaysCalculating(p));
 }
+
+TEST(PaneView, RefreshingBelowACompleteIndexBuildsTheFoldersOwnAndKeepsTheSizesUntilNewOnesCome) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"sub\\x\\deep.bin", std::string(3000, 'x'));
+    dir.MakeFile(L"sub\\y\\near.bin", std::string(100, 'x'));
+    FakeIndexes indexes;
+    indexes.first = TreeIndex::FromItemsForTesting(
+        dir.Path(), {{L"", false}, {L"sub", false}, {L"sub\\x", false}, {L"sub\\y", false}},
+        {{L"sub", 0, FILE_ATTRIBUTE_DIRECTORY},
+         {L"x", 1, FILE_ATTRIBUTE_DIRECTORY},
+         {L"y", 1, FILE_ATTRIBUTE_DIRECTORY},
+         {L"deep.bin", 2, 0, 3000},
+         {L"near.bin", 3, 0, 100}},
+        true);
+    // The folder's own index, read as far as x, which has grown meanwhile.
+    indexes.later = TreeIndex::FromItemsForTesting(
+        dir.PathOf(L"sub"), {{L"", false}, {L"x", false}},
+        {{L"x", 0, FILE_ATTRIBUTE_DIRECTORY}, {L"y", 0, FILE_ATTRIBUTE_DIRECTORY}, {L"deep.bin", 1, 0, 5000}},
+        false);
+    Pane p;
+    p.fake.folderSizes = true;
+    p.pane->SetIndexCacheForTesting(&indexes.cache);
+    ASSERT_TRUE(p.Go(dir.Path()));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !SizeCell(p, L"sub").empty(); }));
+    ASSERT_TRUE(p.Go(dir.PathOf(L"sub")));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !SizeCell(p, L"y").empty(); }));
+    EXPECT_EQ(indexes.starts.load(), 1);
+
+    p.pane->Reload(); // F5
+    ASSERT_TRUE(p.Settle());
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return SizeCell(p, L"x") == Zembra::Explorer::FormatKilobytes(5000); }));
+    EXPECT_EQ(indexes.starts.load(), 2); // the folder's own index, not the one above it again
+    EXPECT_EQ(SizeCell(p, L"y"), Zembra::Explorer::FormatKilobytes(100));
+    EXPECT_TRUE(StatusSaysCalculating(p));
+    indexes.later->Cancel(); // ends the job's wait
+}

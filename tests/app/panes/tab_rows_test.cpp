@@ -395,6 +395,24 @@ TEST(TabRows, FolderTotalsOrderTheFoldersBySizeAndStayForTheSameFolder) {
         EXPECT_FALSE(rows.Listing().FolderSized(1));
         EXPECT_EQ(rows.Listing().entries[1].size, 0u);
     }
+
+    // A partial answer (an index being built again answers part by part) leaves the totals it does
+    // not name as they were; a complete one takes them away.
+    TabRows rows;
+    rows.Adopt(Load(entries));
+    rows.SetFolderSizes(sizes);
+    auto sizeOf = [&](const std::wstring& name) {
+        for (uint32_t i = 0; i < rows.Listing().entries.size(); ++i)
+            if (rows.Listing().entries[i].name == name)
+                return rows.Listing().FolderSized(i) ? int64_t(rows.Listing().entries[i].size) : int64_t(-1);
+        return int64_t(-2);
+    };
+    rows.SetFolderSizes({{L"Gamma", 60}}, false);
+    EXPECT_EQ(sizeOf(L"Alpha"), 500);
+    EXPECT_EQ(sizeOf(L"Gamma"), 60);
+    rows.SetFolderSizes({{L"Gamma", 70}}, true);
+    EXPECT_EQ(sizeOf(L"Alpha"), -1);
+    EXPECT_EQ(sizeOf(L"Gamma"), 70);
 }
 
 TEST(TabRows, FoldersOrderedAgainBySizeStandWhereAWholeSortPutsThem) {
