@@ -74,7 +74,7 @@ void PaneFolderSizes::Change(Tab& tab, const std::function<bool()>& change) {
         pane.source.RowsChanged();
         pane.ReloadList(snapshot);
     } else {
-        pane.ShownView()->Invalidate();
+        pane.ShownView()->TextsChanged();
     }
 }
 

@@ -324,6 +324,11 @@ void ItemsView::OnThemeChanged() {
     Invalidate();
 }
 
+void ItemsView::TextsChanged() {
+    ForgetLayouts();
+    Invalidate();
+}
+
 void ItemsView::OnDpiChanged() {
     ForgetLayouts();
     emptyLayout = {};

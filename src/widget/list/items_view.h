@@ -90,6 +90,9 @@ public:
     // Reads the source again: every press, band, rename and type-ahead in progress ends, because
     // their positions belong to the old items.
     void Reload();
+    // The items stay where they are but some of their texts changed: they are laid out again at
+    // the next paint. Nothing else ends.
+    void TextsChanged();
     void SetEmptyText(std::wstring text);
     SelectionModel& Selection() { return selection; }
     const SelectionModel& Selection() const { return selection; }

@@ -15,6 +15,7 @@
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
 #include "widget/core/host.h"
+#include "widget/core/test_widgets.h"
 #include "widget/input/button.h"
 #include "widget/input/text_box.h"
 
@@ -1074,11 +1075,16 @@ TEST(PaneView, FolderSizesComeFromACompleteIndexAboveTheFolderAndNeverWithTheSwi
     EXPECT_EQ(SizeCell(p, L"sub"), L"");
     EXPECT_FALSE(p.Active().rows.FolderSizesRunning());
 
+    TestWidgets::RecordingCanvas painted;
+    p.host->Render(painted);
+    ASSERT_GT(p.pane->List()->CachedLayoutCount(), 0u);
     p.fake.folderSizes = true;
     p.pane->ReapplyFolderSizes();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !SizeCell(p, L"sub").empty(); }));
     EXPECT_EQ(SizeCell(p, L"sub"), Zembra::Explorer::FormatKilobytes(3100));
     EXPECT_EQ(indexes.starts.load(), 1);
+    // The rows stay where they are (sorted by name), and the cells drawn before are laid out again.
+    EXPECT_EQ(p.pane->List()->CachedLayoutCount(), 0u);
 
     // Below it, the finished index of the folder above answers: no index of its own is built, and
     // the status line never says that sizes are still coming.

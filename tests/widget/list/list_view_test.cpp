@@ -513,6 +513,21 @@ TEST(ListView, PaintsTheEmptyTextAndOnlyVisibleRows) {
     EXPECT_LE(list->CachedLayoutCount(), 20u);
 }
 
+TEST(ListView, TextsChangedInPlaceAreLaidOutAgainWithTheSelectionKept) {
+    Fixture f;
+    Rows rows(50);
+    ListView* list = f.Root(MakeList(rows));
+    list->Selection().SelectOnly(3);
+    RecordingCanvas first;
+    f.host->Render(first);
+    ASSERT_GT(list->CachedLayoutCount(), 0u);
+    rows.names[3] = L"renamed";
+    list->TextsChanged();
+    EXPECT_EQ(list->CachedLayoutCount(), 0u);
+    EXPECT_TRUE(list->Selection().IsSelected(3));
+    EXPECT_EQ(list->Selection().SelectedCount(), 1);
+}
+
 TEST(ListView, SnapshotsFollowRowsThatMoved) {
     Fixture f;
     Rows rows(50);
