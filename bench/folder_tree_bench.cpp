@@ -21,6 +21,7 @@
 using namespace Zembra::Widget;
 
 using Bench::Median;
+using Bench::Pump;
 using Bench::NowMs;
 
 namespace {
@@ -35,20 +36,6 @@ public:
     bool IsFolderTreeFocused() override { return false; }
     bool ShowHiddenFiles() override { return false; }
 };
-
-bool Pump(const std::function<bool()>& done) {
-    const double end = NowMs() + 60000;
-    while (!done()) {
-        if (NowMs() > end) return false;
-        MSG msg;
-        while (!done() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (!done()) MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    return true;
-}
 
 } // namespace
 

@@ -1,13 +1,17 @@
 // What the frame benchmarks share: a clock in milliseconds, medians, a window made at the screen's
-// corner, and the median time of frames painted after each step.
+// corner, pumping messages until work is done, and the median time of frames painted after each
+// step.
 #pragma once
 
 #include "widget/core/application.h"
 #include "widget/core/window.h"
 #include "widget/graphics/text_raster.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,23 @@ inline bool MakeWindow(Zembra::Widget::Window& window, const std::wstring& title
     if (!window.Create(w)) return false;
     window.Show(false);
     Zembra::Widget::Application::Instance().PumpPending();
+    return true;
+}
+
+// Dispatches messages until done() holds (true) or timeoutMs pass (false). Stops at the message that
+// finished the work: a frame painted after it would be counted twice, once here and once by the
+// caller's own frame.
+inline bool Pump(const std::function<bool()>& done, double timeoutMs = 120000) {
+    const double end = NowMs() + timeoutMs;
+    while (!done()) {
+        if (NowMs() > end) return false;
+        MSG msg;
+        while (!done() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!done()) MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
     return true;
 }
 

@@ -29,6 +29,7 @@ using namespace Zembra::Widget;
 using App::PaneView;
 
 using Bench::Median;
+using Bench::Pump;
 using Bench::NowMs;
 
 namespace {
@@ -63,21 +64,6 @@ public:
     }
 };
 
-bool Pump(const std::function<bool()>& done) {
-    const double end = NowMs() + 120000;
-    while (!done()) {
-        if (NowMs() > end) return false;
-        MSG msg;
-        // Stops at the message that finished the work: a frame painted after it would be counted
-        // twice, once here and once by the caller's own frame.
-        while (!done() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (!done()) MsgWaitForMultipleObjectsEx(0, nullptr, 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    return true;
-}
 
 bool Settled(PaneView& pane) {
     return !pane.ActiveTab().loading && !pane.ActiveTab().rows.SearchRunning();

@@ -12,6 +12,7 @@
 #include "explorer/paths.h"
 #include "explorer/text_file.h"
 #include "startup/startup.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
@@ -23,7 +24,6 @@
 #include <ole2.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 using namespace App;
@@ -46,14 +46,6 @@ KeyEvent Key(uint32_t key, uint8_t modifiers = 0) {
     e.key = key;
     e.modifiers = modifiers;
     return e;
-}
-
-void SavePng(const Zembra::Widget::BitmapData& image, const std::wstring& path) {
-    const std::vector<uint8_t> png = Zembra::Widget::Bitmap::Encode(image, {});
-    if (FILE* f = _wfopen(path.c_str(), L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
 }
 
 bool HasId(const std::vector<Zembra::Widget::Input::MenuItem>& items, int32_t id) {
@@ -245,7 +237,7 @@ TEST_F(FolderTreeWindowTest, TheCaptureShowsTheSelectedRowMarkedAndTheOthersPlai
     TestSupport::PumpUntil([] { return false; }, 0.5); // the chevrons' turns end
     const Zembra::Widget::BitmapData shot = w.Capture();
     ASSERT_GT(shot.width, 0u);
-    SavePng(shot, std::wstring(ZV_SCALE_PNG_PREFIX) + L"folder-tree.png");
+    TestSupport::SavePng(shot, std::wstring(ZV_SCALE_PNG_PREFIX) + L"folder-tree.png");
     const float scale = w.Dpi() / 96.0f;
     struct Rgb {
         int r, g, b;

@@ -10,6 +10,7 @@
 #include "app/window/main_window.h"
 #include "explorer/session_file.h"
 #include "startup/startup.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
@@ -156,14 +157,6 @@ void FindByType(const Widget& w, const char* type, std::vector<const Widget*>& o
         FindByType(*child, type, out);
 }
 
-void SavePng(const BitmapData& image, const std::wstring& path) {
-    const std::vector<uint8_t> png = Zembra::Widget::Bitmap::Encode(image, {});
-    if (FILE* f = _wfopen(path.c_str(), L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
-}
-
 class MainWindowScaleTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -293,7 +286,7 @@ void MainWindowScaleTest::CheckEveryScale(const std::wstring& layout, int panes,
     const std::vector<Region> regions = Regions();
     const BitmapData reference = w.Capture();
     ASSERT_EQ(reference.width, uint32_t(ClientWidth));
-    SavePng(reference, std::wstring(ZV_SCALE_PNG_PREFIX) + pngName + L"-96.png");
+    TestSupport::SavePng(reference, std::wstring(ZV_SCALE_PNG_PREFIX) + pngName + L"-96.png");
     std::map<std::string, Ink> expected;
     for (const Region& r : regions) {
         expected[r.name] = InkIn(reference, r.rect, 1);
@@ -312,7 +305,7 @@ void MainWindowScaleTest::CheckEveryScale(const std::wstring& layout, int panes,
         ASSERT_EQ(shot.width, uint32_t(std::lround(ClientWidth * scale)));
         ASSERT_EQ(shot.height, uint32_t(std::lround(ClientHeight * scale)));
         if (!first.count(dpi))
-            SavePng(shot,
+            TestSupport::SavePng(shot,
                     std::wstring(ZV_SCALE_PNG_PREFIX) + pngName + L"-" + std::to_wstring(dpi) + L".png");
 
         const std::vector<Region> now = Regions();
