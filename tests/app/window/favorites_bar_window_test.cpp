@@ -6,6 +6,7 @@
 #include "app/shell/fake_shell_actions.h"
 #include "app/window/favorites_bar.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_fixture.h"
 #include "explorer/favorites.h"
 #include "explorer/session_file.h"
 #include "explorer/text_file.h"
@@ -25,41 +26,31 @@ using Zembra::Widget::Input::MenuItem;
 
 namespace {
 
-class FavoritesBarWindowTest : public testing::Test {
+class FavoritesBarWindowTest : public TestSupport::MainWindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(TestSupport::InitTestApplication());
-        static const HRESULT ole = OleInitialize(nullptr);
-        ASSERT_TRUE(SUCCEEDED(ole));
-        Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
+        MainWindowFixture::SetUp();
         a = dir.MakeFolder(L"a");
         b = dir.MakeFolder(L"b");
         c = dir.MakeFolder(L"c");
         Zembra::Explorer::FavoriteList list;
         for (const std::wstring& path : {a, b, c})
             list.Add(path);
-        ASSERT_TRUE(Zembra::Explorer::WriteTextFileAtomic(dir.PathOf(L"favorites.ini"), list.Serialize()));
+        ASSERT_TRUE(Zembra::Explorer::WriteTextFileAtomic(favoritesPath, list.Serialize()));
         Zembra::Explorer::SessionRecord r;
         r.layout = L"2h";
         r.panes = {{{{a}}, 0}, {{{a}}, 0}};
-        ASSERT_TRUE(Zembra::Explorer::SaveSession(dir.PathOf(L"session.ini"), r));
-        window = std::make_unique<MainWindow>(shell);
-        window->SetDataFilesForTesting(dir.PathOf(L"session.ini"), dir.PathOf(L"favorites.ini"));
-        ASSERT_TRUE(window->Open(SW_SHOWNORMAL, L"", false));
+        ASSERT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
+        Open();
         bar = window->FavoritesBarWidget();
         ASSERT_NE(bar, nullptr);
-    }
-    void TearDown() override {
-        if (window && window->Handle()) DestroyWindow(window->Handle());
-        window.reset();
-        TestSupport::PumpUntil([] { return false; }, 0.2);
     }
     // The list as the window, the bar and the file each hold it.
     void ExpectEverywhere(const std::vector<std::wstring>& expected) {
         EXPECT_EQ(window->Favorites().Entries(), expected);
         EXPECT_EQ(bar->Paths(), expected);
         Zembra::Explorer::FavoriteList file;
-        file.Parse(Zembra::Explorer::ReadTextFile(dir.PathOf(L"favorites.ini")).text);
+        file.Parse(Zembra::Explorer::ReadTextFile(favoritesPath).text);
         EXPECT_EQ(file.Entries(), expected);
         // The Favorites menu is built again after the change: it lists the same folders in order.
         std::vector<std::wstring> labels;
@@ -99,10 +90,7 @@ protected:
         window->FolderMenu()->onInvoke(*item);
     }
 
-    TestSupport::TempDir dir;
     std::wstring a, b, c;
-    ShellTest::FakeShellActions shell; // outlives the window
-    std::unique_ptr<MainWindow> window;
     FavoritesBar* bar = nullptr;
 };
 

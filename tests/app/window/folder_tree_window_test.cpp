@@ -8,6 +8,7 @@
 #include "app/tree/folder_tree.h"
 #include "app/window/folder_tree_splitter.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_fixture.h"
 #include "explorer/favorites.h"
 #include "explorer/paths.h"
 #include "explorer/text_file.h"
@@ -54,29 +55,16 @@ bool HasId(const std::vector<Zembra::Widget::Input::MenuItem>& items, int32_t id
     return false;
 }
 
-class FolderTreeWindowTest : public testing::Test {
+class FolderTreeWindowTest : public TestSupport::MainWindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(TestSupport::InitTestApplication());
-        static const HRESULT ole = OleInitialize(nullptr);
-        ASSERT_TRUE(SUCCEEDED(ole));
-        Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
-        sessionPath = dir.PathOf(L"session.ini");
-        favoritesPath = dir.PathOf(L"favorites.ini");
+        MainWindowFixture::SetUp();
         outer = dir.MakeFolder(L"outer");
         inner = dir.MakeFolder(L"outer\\inner");
     }
-    void TearDown() override {
-        if (window && window->Handle()) DestroyWindow(window->Handle());
-        window.reset();
-        TestSupport::PumpUntil([] { return false; }, 0.2);
-    }
     // The window on the inner folder with the tree shown and down to that folder.
     MainWindow& OpenWithTree() {
-        window = std::make_unique<MainWindow>(shell);
-        window->SetDataFilesForTesting(sessionPath, favoritesPath);
-        EXPECT_TRUE(window->Open(SW_SHOWNORMAL, inner, false));
-        MainWindow& w = *window;
+        MainWindow& w = Open(inner);
         EXPECT_TRUE(TestSupport::PumpUntil([&] { return w.ActivePane()->ActiveTab().loadedOnce; }, 30));
         w.KeyDown(Key(VK_F8));
         tree = FindWidget<FolderTree>(w.Root());
@@ -92,10 +80,7 @@ protected:
         return focused && window->ActivePane()->Contains(focused);
     }
 
-    TestSupport::TempDir dir;
-    std::wstring sessionPath, favoritesPath, outer, inner;
-    ShellTest::FakeShellActions shell; // outlives the window
-    std::unique_ptr<MainWindow> window;
+    std::wstring outer, inner;
     FolderTree* tree = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "app/shell/fake_shell_actions.h"
 #include "app/views/file_list_view.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_fixture.h"
 #include "explorer/session_file.h"
 #include "startup/startup.h"
 #include "support/png_file.h"
@@ -157,19 +158,8 @@ void FindByType(const Widget& w, const char* type, std::vector<const Widget*>& o
         FindByType(*child, type, out);
 }
 
-class MainWindowScaleTest : public testing::Test {
+class MainWindowScaleTest : public TestSupport::MainWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(TestSupport::InitTestApplication());
-        static const HRESULT ole = OleInitialize(nullptr);
-        ASSERT_TRUE(SUCCEEDED(ole));
-        Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
-    }
-    void TearDown() override {
-        if (window && window->Handle()) DestroyWindow(window->Handle());
-        window.reset();
-        TestSupport::PumpUntil([] { return false; }, 0.2);
-    }
 
     // Panes in details view on a folder of a few files, at the fixed client size.
     MainWindow& OpenOn(const std::wstring& folder, const std::wstring& layout, int panes) {
@@ -186,17 +176,9 @@ protected:
             r.panes.push_back(p);
         }
         r.favoritesBar = false;
-        EXPECT_TRUE(Zembra::Explorer::SaveSession(dir.PathOf(L"session.ini"), r));
-        window = std::make_unique<MainWindow>(shell);
-        window->SetDataFilesForTesting(dir.PathOf(L"session.ini"), dir.PathOf(L"favorites.ini"));
-        EXPECT_TRUE(window->Open(SW_SHOWNORMAL, L"", false));
-        EXPECT_TRUE(TestSupport::PumpUntil(
-            [&] {
-                for (int i = 0; i < window->Grid()->VisibleCount(); ++i)
-                    if (!window->PaneAt(i)->ActiveTab().loadedOnce) return false;
-                return true;
-            },
-            30));
+        EXPECT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
+        Open();
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
         MoveToScale(96);
         return *window;
     }
@@ -265,10 +247,6 @@ protected:
     // panes reach the grid's edges; the frame on the screen is the capture; and a scale seen before
     // draws what it drew then.
     void CheckEveryScale(const std::wstring& layout, int panes, const std::wstring& pngName);
-
-    TestSupport::TempDir dir;
-    ShellTest::FakeShellActions shell; // outlives the window
-    std::unique_ptr<MainWindow> window;
 };
 
 void MainWindowScaleTest::CheckEveryScale(const std::wstring& layout, int panes,

@@ -17,6 +17,7 @@
 #include "app/shell/scratch_bin_backend.h"
 #include "app/tree/folder_tree.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_fixture.h"
 #include "explorer/display_format.h"
 #include "explorer/paths.h"
 #include "explorer/session_file.h"
@@ -44,40 +45,10 @@ using Zembra::Explorer::SessionRecord;
 
 namespace {
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public TestSupport::MainWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(TestSupport::InitTestApplication());
-        // As start-up does: the clipboard and drag and drop need OLE on the UI thread.
-        static const HRESULT ole = OleInitialize(nullptr);
-        ASSERT_TRUE(SUCCEEDED(ole));
-        Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
-        sessionPath = dir.PathOf(L"session.ini");
-        favoritesPath = dir.PathOf(L"favorites.ini");
-    }
-    void TearDown() override {
-        if (window && window->Handle()) DestroyWindow(window->Handle());
-        window.reset();
-        TestSupport::PumpUntil([] { return false; }, 0.2);
-    }
-    MainWindow& Open(const std::wstring& startPath = L"") {
-        window = std::make_unique<MainWindow>(shell);
-        window->SetDataFilesForTesting(sessionPath, favoritesPath);
-        EXPECT_TRUE(window->Open(SW_SHOWNORMAL, startPath, false));
-        return *window;
-    }
     // Two panes on the folder, from a saved session.
     MainWindow& OpenTwoPanesOn(const std::wstring& folder);
-    // Every visible pane has applied a load.
-    bool Loaded() {
-        for (int i = 0; i < window->Grid()->VisibleCount(); ++i)
-            if (!window->PaneAt(i)->ActiveTab().loadedOnce) return false;
-        return true;
-    }
-    TestSupport::TempDir dir;
-    std::wstring sessionPath, favoritesPath;
-    ShellTest::FakeShellActions shell; // outlives the window
-    std::unique_ptr<MainWindow> window;
 };
 
 SessionRecord TwelvePanes(const std::wstring& folder) {
