@@ -1,6 +1,7 @@
 // The layout picker opened from a real window: below its button, above it near the bottom of the
 // work area, with keys routed to it while it is open and a pick reported after it closed.
 #include "app/panes/layout_picker.h"
+#include "support/png_file.h"
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
 #include "widget/core/window.h"
@@ -67,11 +68,7 @@ TEST(LayoutPickerWindow, OpensBelowOrAboveItsButtonAndPicksByKeys) {
     EXPECT_GT(inUse[2], inUse[0] + 40) << "accent blue";
     EXPECT_LT(std::abs(other[0] - other[2]), 16) << "grey";
     EXPECT_NE(other, pixel(8 + 4, 8 + 10 + 20)) << "the diagram is drawn";
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_PICKER_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_PICKER_PNG);
 
     // Keys go to the picker while it is open: from the keyboard the current layout is highlighted.
     SendMessageW(owner.Handle(), WM_KEYDOWN, VK_RIGHT, 1);

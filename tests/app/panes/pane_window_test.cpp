@@ -2,6 +2,7 @@
 // the divider line above the list, and nothing drawn at the list's right edge.
 #include "app/panes/pane_view.h"
 #include "app/views/file_list_view.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/window.h"
@@ -93,11 +94,7 @@ TEST(PaneWindow, ActivePaneShowsItsAccentBorderAndTheDividerAboveTheList) {
     const uint32_t divider = at(300, 81.5f);
     EXPECT_TRUE(Near(divider, Bgr(Over(theme.dividerStroke, theme.layerBackground)))) << std::hex << divider;
     EXPECT_NE(divider, at(300, 79.5f));
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_PANE_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_PANE_PNG);
 }
 
 // The strip between the last column and the list's right edge shows the list's background on every

@@ -5,6 +5,7 @@
 #include "app/views/file_grid_view.h"
 #include "app/views/file_list_view.h"
 #include "platform/com.h"
+#include "support/png_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/window.h"
@@ -163,9 +164,5 @@ TEST(FileViewsWindow, ARealFolderWithIconsArrivingAfterTheFirstFrame) {
     EXPECT_GT(MarkPixels(shot, markInList), 200);
     EXPECT_GT(MarkPixels(shot, markInGrid), 200);
     icons.SetLoadedCallback({});
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_GRID_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_GRID_PNG);
 }

@@ -1,5 +1,6 @@
 // Real windows under the system's window manager, driven with window messages.
 #include "../core/test_widgets.h"
+#include "support/png_file.h"
 #include "support/ui_loop.h"
 #include "widget/core/border.h"
 #include "widget/core/kit.h"
@@ -218,11 +219,7 @@ TEST_F(WindowTest, TheCaptureShowsThePaintedTree) {
     EXPECT_EQ(pixel(50, 50), (std::vector<int>{255, 0, 0}));  // the red half
     EXPECT_NE(pixel(150, 50), (std::vector<int>{255, 0, 0})); // the window's background
     // Kept for a person to look at after the run.
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_WINDOW_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_WINDOW_PNG);
     // A real frame is presented through the window's swap chain.
     const int before = window.FramesPresented();
     window.Paint();

@@ -1,5 +1,6 @@
 // Buttons, toolbars, tooltips and dialogs in real windows under the application's loop, driven with
 // window messages and posted work.
+#include "support/png_file.h"
 #include "support/test_window.h"
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
@@ -207,11 +208,7 @@ TEST_F(ControlsWindowTest, TheDefaultButtonIsDrawnInTheAccentColour) {
     EXPECT_TRUE(similar(pixel(okRect.x + okRect.width + 12, okRect.y + 4), t.controlFill))
         << "the other button";
     EXPECT_TRUE(similar(pixel(4, 4), t.windowBackground));
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_CONTROLS_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_CONTROLS_PNG);
 }
 
 // ---- Toolbars and tooltips in a window ----

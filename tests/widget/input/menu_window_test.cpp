@@ -1,5 +1,6 @@
 // Menus in real windows, driven with window messages: the bar's keyboard mode, submenus, access
 // keys, the hover delay, outside clicks, scrolling, and owners that go away while a menu works.
+#include "support/png_file.h"
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
 #include "widget/core/test_widgets.h"
@@ -491,9 +492,5 @@ TEST_F(MenuWindowTest, TheCaptureShowsTheHotRowAndTheBorder) {
     EXPECT_TRUE(similar(pixel(8, plainY), card));
     EXPECT_FALSE(similar(pixel(8, hotY), card)) << "the hot row is highlighted";
     EXPECT_FALSE(similar(pixel(0, plainY), card)) << "the border";
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_MENU_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_MENU_PNG);
 }

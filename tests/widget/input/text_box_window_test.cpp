@@ -2,6 +2,7 @@
 // menu at the caret and under the pointer, and what a frame of a focused box shows.
 #include "text_box_fixture.h"
 
+#include "support/png_file.h"
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
 #include "widget/core/window.h"
@@ -185,11 +186,7 @@ TEST_F(TextBoxWindowTest, TheCaptureShowsTheFocusLineTheSelectionAndTheCaret) {
     EXPECT_FALSE(matches(tinted, theme.cardBackground));
     EXPECT_GT(tinted[2], tinted[0]); // bluer than red
     EXPECT_TRUE(matches(pixel(left + 190, top + 4), theme.cardBackground));
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_TEXTBOX_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_TEXTBOX_PNG);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A list in a real window, driven with window messages: wheel, page keys, a header click and a
 // column drag, and what the window paints.
+#include "support/png_file.h"
 #include "support/ui_loop.h"
 #include "widget/core/window.h"
 #include "widget/list/list_view.h"
@@ -96,9 +97,5 @@ TEST(ListWindow, WheelKeysHeaderAndPixels) {
     // The thumb (20 DIPs near the top of the track, 6 wide at the far edge) stands out from the
     // track below it.
     EXPECT_NE(pixel(395, 32 + 10), pixel(395, 300));
-    std::vector<uint8_t> png = Bitmap::Encode(shot, {});
-    if (FILE* f = _wfopen(ZV_LIST_PNG, L"wb")) {
-        fwrite(png.data(), 1, png.size(), f);
-        fclose(f);
-    }
+    TestSupport::SavePng(shot, ZV_LIST_PNG);
 }
