@@ -56,9 +56,8 @@ namespace {
 // One row as the sort sees it: everything the comparison needs, packed together so that sorting
 // touches one small contiguous array instead of the entries themselves.
 struct SortRow {
-    uint64_t primary;   // the sort key's value, as an unsigned number
-    uint64_t prefix;    // the first 8 bytes of the name's sort key, big-endian
-    const uint8_t* key; // the whole sort key, or null when names are compared directly
+    uint64_t primary; // the sort key's value, as an unsigned number
+    uint32_t rank;    // the name's place in name order, when names are not compared directly
     uint32_t index;
     bool file;
 };
@@ -66,26 +65,30 @@ struct SortRow {
 // Rows from which the sort keys are made on several threads.
 constexpr size_t ParallelKeyRows = 8192;
 
-// Sort keys for the given rows, each thread filling a buffer of its own. False when any name has
-// no key; then the sort compares names directly.
-bool MakeSortKeys(const std::vector<FileEntry>& entries, std::vector<SortRow>& rows,
-                  std::vector<std::vector<uint8_t>>& buffers) {
+} // namespace
+
+NameRanks NameRanks::Make(const std::vector<FileEntry>& entries) {
+    if (entries.size() < SortKeyThreshold) return {};
+    std::vector<uint32_t> all(entries.size());
+    for (uint32_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    return Make(entries, all);
+}
+
+NameRanks NameRanks::Make(const std::vector<FileEntry>& entries, const std::vector<uint32_t>& which) {
     size_t threads = 1;
-    if (rows.size() >= ParallelKeyRows)
+    if (which.size() >= ParallelKeyRows)
         threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-    buffers.assign(threads, {});
+    // Each thread fills a buffer of its own; the buffers live until the places are given.
+    std::vector<std::vector<uint8_t>> buffers(threads);
     std::vector<std::vector<size_t>> offsets(threads);
-    std::vector<char> ok(threads, 1);
     auto fill = [&](size_t t) {
-        size_t begin = rows.size() * t / threads, end = rows.size() * (t + 1) / threads;
+        const size_t begin = which.size() * t / threads, end = which.size() * (t + 1) / threads;
         buffers[t].reserve((end - begin) * 64);
         offsets[t].reserve(end - begin);
-        for (size_t r = begin; r < end; ++r) {
-            offsets[t].push_back(buffers[t].size());
-            if (!NameSortKey(entries[rows[r].index].name, buffers[t])) {
-                ok[t] = 0;
-                return;
-            }
+        for (size_t k = begin; k < end; ++k) {
+            const size_t at = buffers[t].size();
+            offsets[t].push_back(NameSortKey(entries[which[k]].name, buffers[t]) ? at : SIZE_MAX);
         }
     };
     std::vector<std::thread> workers;
@@ -96,22 +99,39 @@ bool MakeSortKeys(const std::vector<FileEntry>& entries, std::vector<SortRow>& r
         for (size_t t = workers.size() + 1; t < threads; ++t) fill(t);
     }
     fill(0);
-    for (auto& w : workers) w.join();
-    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
+    for (auto& w : workers)
+        w.join();
 
     // The buffers no longer grow: pointers into them stay valid.
+    struct Keyed {
+        uint64_t prefix;
+        const uint8_t* key;
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(which.size());
     for (size_t t = 0; t < threads; ++t) {
-        size_t begin = rows.size() * t / threads;
+        const size_t begin = which.size() * t / threads;
         for (size_t k = 0; k < offsets[t].size(); ++k) {
-            SortRow& row = rows[begin + k];
-            row.key = buffers[t].data() + offsets[t][k];
-            row.prefix = SortKeyPrefix(row.key);
+            if (offsets[t][k] == SIZE_MAX) continue;
+            const uint8_t* key = buffers[t].data() + offsets[t][k];
+            keyed.push_back({SortKeyPrefix(key), key, which[begin + k]});
         }
     }
-    return true;
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return CompareSortKeys(a.prefix, a.key, b.prefix, b.key) < 0;
+    });
+    NameRanks ranks;
+    ranks.ranks_.assign(entries.size(), NoRank);
+    uint32_t rank = 0;
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k > 0 &&
+            CompareSortKeys(keyed[k - 1].prefix, keyed[k - 1].key, keyed[k].prefix, keyed[k].key) != 0)
+            ++rank;
+        ranks.ranks_[keyed[k].index] = rank;
+    }
+    return ranks;
 }
-
-} // namespace
 
 uint64_t SortKeyPrefix(const uint8_t* key) {
     uint64_t prefix = 0;
@@ -152,14 +172,14 @@ std::vector<uint32_t> VisibleRowsOfOrdered(const std::vector<FileEntry>& entries
 }
 
 std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
-                                  std::wstring_view filterText) {
+                                  std::wstring_view filterText, const NameRanks* ranks) {
     Filter filter = CompileFilter(filterText);
     std::vector<SortRow> rows;
     rows.reserve(entries.size());
     for (uint32_t i = 0; i < entries.size(); ++i) {
         const FileEntry& e = entries[i];
         if (!Passes(e, filter, showHidden)) continue;
-        rows.push_back({0, 0, nullptr, i, e.kind == EntryKind::File});
+        rows.push_back({0, 0, i, e.kind == EntryKind::File});
     }
 
     switch (order.key) {
@@ -186,15 +206,28 @@ std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrd
     }
     }
 
-    std::vector<std::vector<uint8_t>> keyBuffers;
-    bool useKeys = rows.size() >= SortKeyThreshold && MakeSortKeys(entries, rows, keyBuffers);
+    // Short lists compare names directly; long ones through their keys' places, when every row has
+    // one.
+    NameRanks made;
+    bool useKeys = rows.size() >= SortKeyThreshold;
+    if (useKeys && !(ranks && ranks->Covers(entries.size()))) {
+        std::vector<uint32_t> which(rows.size());
+        for (size_t k = 0; k < rows.size(); ++k)
+            which[k] = rows[k].index;
+        made = NameRanks::Make(entries, which);
+        ranks = &made;
+    }
+    for (size_t k = 0; useKeys && k < rows.size(); ++k) {
+        useKeys = ranks->Has(rows[k].index);
+        if (useKeys) rows[k].rank = ranks->Rank(rows[k].index);
+    }
 
     const bool nameDescending = order.key == SortKey::Name && !order.ascending;
     std::sort(rows.begin(), rows.end(), [&](const SortRow& a, const SortRow& b) {
         if (a.file != b.file) return b.file; // folders and drives lead in both directions
         if (a.primary != b.primary) return order.ascending ? a.primary < b.primary : a.primary > b.primary;
-        int name = useKeys ? CompareSortKeys(a.prefix, a.key, b.prefix, b.key)
-                           : CompareNames(entries[a.index].name, entries[b.index].name);
+        const int name = useKeys ? int(a.rank > b.rank) - int(a.rank < b.rank)
+                                 : CompareNames(entries[a.index].name, entries[b.index].name);
         if (name == 0) return a.index < b.index;
         return nameDescending ? name > 0 : name < 0;
     });

@@ -17,11 +17,35 @@ struct SortOrder {
     bool ascending = true;
 };
 
+// Each entry's place in name order (the order of the names' sort keys; names whose keys are equal
+// share a place), made once with a listing and kept with it: every later order of the same entries
+// compares two numbers where it would compare two names.
+class NameRanks {
+public:
+    // Places for every entry of a listing long enough to be sorted through keys; none for a
+    // shorter one. The keys of a long listing are made on several threads.
+    static NameRanks Make(const std::vector<FileEntry>& entries);
+    // Places among the entries named by index only; the others have none.
+    static NameRanks Make(const std::vector<FileEntry>& entries, const std::vector<uint32_t>& which);
+
+    // Made for a listing of this many entries.
+    bool Covers(size_t entryCount) const { return !ranks_.empty() && ranks_.size() == entryCount; }
+    // False for an entry whose name has no key (an empty name, or the system made none).
+    bool Has(uint32_t index) const { return index < ranks_.size() && ranks_[index] != NoRank; }
+    uint32_t Rank(uint32_t index) const { return ranks_[index]; }
+    void Clear() { ranks_ = {}; }
+
+private:
+    static constexpr uint32_t NoRank = UINT32_MAX;
+    std::vector<uint32_t> ranks_; // one per entry
+};
+
 // The rows of a listing that pass the hidden-files rule and the filter, in display order: folders
 // and drives first, then the sort key, then the name (ascending unless sorting by name
-// descending), then the listing's own order. The same input always gives the same order.
+// descending), then the listing's own order. The same input always gives the same order. Places
+// made for these entries are used as they are; without them the names' keys are made here.
 std::vector<uint32_t> VisibleRows(const std::vector<FileEntry>& entries, SortOrder order, bool showHidden,
-                                  std::wstring_view filterText);
+                                  std::wstring_view filterText, const NameRanks* ranks = nullptr);
 // The same rows from every entry already in display order (VisibleRows with hidden entries shown and
 // no filter): one pass, no sorting. The order comes out as VisibleRows gives it, since the display
 // order is total.

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -204,4 +205,113 @@ TEST(NameOrder, LargeListsSortedThroughKeysOnSeveralThreadsAreInOrder) {
             }
         }
     }
+}
+
+TEST(NameOrder, KeptNameOrderIsThePlainComparisonsThroughEdgeNames) {
+    // Names at the edges of the comparison: case twins, runs of digits (leading zeros, longer than
+    // any integer), long names that differ only at their end, punctuation, scripts other than Latin,
+    // characters outside the basic plane, and an empty name.
+    const std::wstring longStem(400, L'n');
+    const std::wstring edges[] = {
+        L"Readme",
+        L"README",
+        L"readme",
+        L"file2",
+        L"file10",
+        L"file010",
+        L"file0010",
+        L"file1",
+        L"a1b10",
+        L"a1b2",
+        L"x12345678901234567890",
+        L"x9",
+        L"x98765432109876543210",
+        L"1",
+        L"01",
+        L"10",
+        longStem + L"b",
+        longStem + L"a",
+        longStem + L"A",
+        std::wstring(3000, L'가'),
+        L"a b",
+        L"a-b",
+        L"ab",
+        L"a.b",
+        L"_ab",
+        L"한국",
+        L"사진",
+        L"Ωmega",
+        L"ωmega",
+        L"Ärger",
+        L"arger",
+        L"ärger",
+        L"Жук",
+        L"жук",
+        L"ファイル",
+        L"文件",
+        L"ملف",
+        L"\U0001F600 smile",
+        L"\U0001F600",
+        L"photo (3)",
+        L"photo (12)",
+        L"",
+    };
+    std::vector<FileEntry> entries;
+    for (int copy = 0; copy < 6; ++copy)
+        for (size_t k = 0; k < std::size(edges); ++k)
+            entries.push_back(
+                Entry(edges[k], (k + size_t(copy)) % 5 == 0 ? EntryKind::Folder : EntryKind::File,
+                      uint64_t(k % 3), int64_t(k % 4) * 10, k % 7 == 3 ? FILE_ATTRIBUTE_HIDDEN : 0));
+    ASSERT_GE(entries.size(), SortKeyThreshold);
+    const NameRanks kept = NameRanks::Make(entries);
+
+    // The plain comparison: folders first, the key, CompareNames, then the listing's order.
+    auto plain = [&](SortOrder order, const std::vector<uint32_t>& rows) {
+        std::vector<uint32_t> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+            const FileEntry &ea = entries[a], &eb = entries[b];
+            if ((ea.kind == EntryKind::File) != (eb.kind == EntryKind::File))
+                return eb.kind == EntryKind::File;
+            if (order.key == SortKey::Size && ea.size != eb.size)
+                return order.ascending == (ea.size < eb.size);
+            if (order.key == SortKey::Modified && ea.modified != eb.modified)
+                return order.ascending == (ea.modified < eb.modified);
+            const int name = CompareNames(ea.name, eb.name);
+            if (name == 0) return a < b;
+            return (order.key == SortKey::Name && !order.ascending) ? name > 0 : name < 0;
+        });
+        return sorted;
+    };
+    for (SortKey key : {SortKey::Name, SortKey::Size, SortKey::Modified})
+        for (bool ascending : {true, false})
+            // No filter: the empty name leaves the sort to CompareNames; "a" and "e" pass only named
+            // rows, so the kept places decide; "ファ" keeps few enough rows to compare directly.
+            for (const wchar_t* filter : {L"", L"a", L"e", L"ファ"}) {
+                const SortOrder order{key, ascending};
+                SCOPED_TRACE(testing::Message()
+                             << int(key) << (ascending ? " up '" : " down '") << filter << "'");
+                const std::vector<uint32_t> withKept = VisibleRows(entries, order, true, filter, &kept);
+                EXPECT_EQ(withKept, VisibleRows(entries, order, true, filter));
+                EXPECT_EQ(withKept, plain(order, VisibleRowsOfOrdered(entries, withKept, true, L"")));
+            }
+}
+
+TEST(NameOrder, PlacesGivenForTheEntriesAreUsedAsTheyAre) {
+    // Places made for the names in reverse: an order through them is reversed too, which shows that
+    // a sort given places makes no sort keys of its own.
+    std::vector<FileEntry> entries, reversed;
+    for (int i = 0; i < 100; ++i)
+        entries.push_back(Entry(L"file" + std::to_wstring(i)));
+    for (int i = 0; i < 100; ++i)
+        reversed.push_back(entries[size_t(99 - i)]);
+    const NameRanks places = NameRanks::Make(reversed);
+    const std::vector<uint32_t> rows = VisibleRows(entries, {SortKey::Name, true}, true, L"", &places);
+    ASSERT_EQ(rows.size(), 100u);
+    EXPECT_EQ(rows.front(), 99u);
+    EXPECT_EQ(rows.back(), 0u);
+    // Places made for a listing of another length are not this listing's: the names decide.
+    const NameRanks shorter = NameRanks::Make(std::vector<FileEntry>(reversed.begin(), reversed.end() - 1));
+    EXPECT_EQ(VisibleRows(entries, {SortKey::Name, true}, true, L"", &shorter).front(), 0u);
+    // A short listing needs none.
+    EXPECT_FALSE(NameRanks::Make(std::vector<FileEntry>(entries.begin(), entries.begin() + 63)).Covers(63));
 }

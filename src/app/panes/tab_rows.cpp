@@ -26,7 +26,8 @@ void TabRows::Prepare(LoadResult& result, SortOrder sort, bool showHidden, const
     result.sort = sort;
     result.showHidden = showHidden;
     result.filter = filter;
-    result.ordered = Zembra::Explorer::VisibleRows(result.listing.entries, sort, true, L"");
+    result.ranks = Zembra::Explorer::NameRanks::Make(result.listing.entries);
+    result.ordered = Zembra::Explorer::VisibleRows(result.listing.entries, sort, true, L"", &result.ranks);
     result.rows =
         Zembra::Explorer::VisibleRowsOfOrdered(result.listing.entries, result.ordered, showHidden, filter);
 }
@@ -60,6 +61,7 @@ void TabRows::Adopt(LoadResult&& result) {
     listing_.entries = std::move(result.listing.entries);
     listing_.error = result.listing.error;
     ordered_ = std::move(result.ordered);
+    ranks_ = std::move(result.ranks);
     orderedSort_ = result.sort;
     orderedValid_ = true;
     freeBytes_ = result.freeBytes;
@@ -153,6 +155,7 @@ void TabRows::ReorderFolders() {
 void TabRows::Clear() {
     listing_ = ListingState{};
     ordered_.clear();
+    ranks_.Clear();
     orderedValid_ = false;
     rowsStale_ = false;
     freeBytes_ = totalBytes_ = 0;
@@ -168,7 +171,7 @@ void TabRows::CountPassing() {
 
 void TabRows::MakeOrder() {
     if (orderedValid_ && SameOrder(orderedSort_, sort_) && ordered_.size() == listing_.entries.size()) return;
-    ordered_ = Zembra::Explorer::VisibleRows(listing_.entries, sort_, true, L"");
+    ordered_ = Zembra::Explorer::VisibleRows(listing_.entries, sort_, true, L"", &ranks_);
     orderedSort_ = sort_;
     orderedValid_ = true;
 }

@@ -23,6 +23,9 @@ struct LoadResult {
     Zembra::Explorer::Listing listing;
     std::vector<uint32_t> rows;    // the entries that pass the rules below, in display order
     std::vector<uint32_t> ordered; // every entry in display order: later filters only pick from it
+    // The entries' places in name order, made here off the UI thread from their names' sort keys
+    // and kept with the tab, so that a header click compares numbers already made.
+    Zembra::Explorer::NameRanks ranks;
     Zembra::Explorer::SortOrder sort;
     bool showHidden = false;
     std::wstring filter;
@@ -51,14 +54,17 @@ public:
     bool SetFilter(const std::wstring& text);
 
     // ---- The folder ----
-    // Takes a load's listing. Rows made on the worker count only when they were made by the rules
-    // in force now; otherwise they are picked again from the order the worker made.
+    // Takes a load's listing with its places in name order. Rows made on the worker count only when they were
+    // made by the rules in force now; otherwise they are picked again from the order the worker
+    // made.
     void Adopt(LoadResult&& result);
     // Nothing listed: the loading delay ran out before the listing came.
     void Clear();
     const ListingState& Listing() const { return listing_; }
     uint64_t FreeBytes() const { return freeBytes_; }
     uint64_t TotalBytes() const { return totalBytes_; }
+    // The listed entries' kept places in name order (none for a short listing).
+    const Zembra::Explorer::NameRanks& Ranks() const { return ranks_; }
 
     // ---- The subfolder search ----
     // The listing read without error, is a folder (not This PC) and the filter holds a word.
@@ -132,6 +138,9 @@ private:
     // Every entry in the display order of orderedSort_, so that a new filter or a change of the
     // hidden-files switch picks rows in one pass instead of sorting again.
     std::vector<uint32_t> ordered_;
+    // The listing's places in name order, made with it on the worker; they go with the entries they
+    // were made for.
+    Zembra::Explorer::NameRanks ranks_;
     SortOrder orderedSort_;
     bool orderedValid_ = false;
     bool rowsStale_ = false; // a rule changed while a search was shown

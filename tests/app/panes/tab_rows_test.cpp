@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -457,4 +458,46 @@ TEST(TabRows, FoldersOrderedAgainBySizeStandWhereAWholeSortPutsThem) {
             EXPECT_EQ(rows.Listing().rows, whole) << sort.ascending;
         }
     }
+}
+
+TEST(TabRows, AHeaderClickSortsByTheKeptNameOrderUntilTheListingChanges) {
+    // Enough files to be sorted through keys, named so that their order is their index.
+    std::vector<FileEntry> entries;
+    for (int i = 0; i < 100; ++i)
+        entries.push_back(Entry(L"file" + std::to_wstring(i), EntryKind::File, 0, 0));
+    auto names = [](const TabRows& rows) {
+        Names shown = RowNames(rows);
+        return Names{shown.front(), shown.back()};
+    };
+    // The worker's places in name order stand for other names (the listing in reverse): the orders
+    // a header click makes follow them, so the click made no sort keys of its own.
+    TabRows rows;
+    LoadResult load = Load(entries);
+    load.ranks = Zembra::Explorer::NameRanks::Make(std::vector<FileEntry>(entries.rbegin(), entries.rend()));
+    rows.Adopt(std::move(load));
+    rows.SetSort({SortKey::Name, false});
+    EXPECT_EQ(names(rows), (Names{L"file0", L"file99"}));
+    rows.SetSort({SortKey::Name, true});
+    EXPECT_EQ(names(rows), (Names{L"file99", L"file0"}));
+
+    // A refresh brings the listing's own places.
+    rows.Adopt(Load(entries));
+    rows.SetSort({SortKey::Name, false});
+    EXPECT_EQ(names(rows), (Names{L"file99", L"file0"}));
+    // A rename in place: as many entries, one name changed; the next click orders by the new name.
+    std::vector<FileEntry> renamed = entries;
+    renamed[0] = Entry(L"file1000", EntryKind::File, 0, 0);
+    rows.Adopt(Load(renamed, {SortKey::Name, false}));
+    rows.SetSort({SortKey::Name, true});
+    EXPECT_EQ(names(rows), (Names{L"file1", L"file1000"}));
+    // A new listing of another folder, as long as this one, after the loading delay cleared it.
+    rows.Clear();
+    EXPECT_FALSE(rows.Ranks().Covers(entries.size()));
+    std::vector<FileEntry> other = entries;
+    std::reverse(other.begin(), other.end());
+    for (auto& e : other)
+        e = Entry(L"x" + e.name, EntryKind::File, 0, 0);
+    rows.Adopt(Load(other, {SortKey::Name, true}, false, L"", L"C:\\other"));
+    rows.SetSort({SortKey::Name, false});
+    EXPECT_EQ(names(rows), (Names{L"xfile99", L"xfile0"}));
 }
