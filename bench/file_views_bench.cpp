@@ -136,6 +136,7 @@ int wmain() {
     source.SetState(&items);
 
     double gridPaging = 0, naivePaging = 0;
+    const double blank = Bench::BlankFrameMs(1280, 800);
     {
         Window window;
         App::FileGridView* grid = window.SetRoot(std::make_unique<App::FileGridView>());
@@ -214,6 +215,9 @@ int wmain() {
 
     std::printf("grid_frame_ms: %.2f ms\n", gridPaging);
     std::printf("naive_list_frame_ms: %.2f ms\n", naivePaging);
+    std::printf("blank_frame_file_views_ms: %.2f ms\n", blank);
+    Bench::PrintAboveBlank("grid_frame", gridPaging, blank);
+    Bench::PrintAboveBlank("naive_list_frame", naivePaging, blank);
     std::printf("ratio_naive_over_grid_frame: %.2f\n", gridPaging > 0 ? naivePaging / gridPaging : 0);
     std::printf("icons_first_screen_ms: %.2f ms\n", Median(firstScreen));
     std::printf("sequential_icons_ms: %.2f ms\n", Median(sequential));

@@ -54,14 +54,7 @@ int wmain(int argc, wchar_t** argv) {
     options.className = L"FolderTreeBench";
     if (!Application::Instance().Init(options)) return 3;
     // The cost of a frame with nothing in it at the tree's size: clearing and presenting the window.
-    double blank = 0;
-    {
-        Window window;
-        Widget* root = window.SetRoot(std::make_unique<Widget>());
-        if (!Bench::MakeWindow(window, L"folder tree", 320, 800)) return 3;
-        Bench::Frames(window, 5, [&](int) { root->Invalidate(); });
-        blank = Bench::Frames(window, 30, [&](int) { root->Invalidate(); });
-    }
+    const double blank = Bench::BlankFrameMs(320, 800);
     BenchHost host;
     Window window;
     auto made = std::make_unique<App::FolderTree>(host);

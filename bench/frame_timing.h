@@ -1,9 +1,10 @@
 // What the frame benchmarks share: a clock in milliseconds, medians, a window made at the screen's
-// corner, pumping messages until work is done, and the median time of frames painted after each
-// step.
+// corner, pumping messages until work is done, the median time of frames painted after each step,
+// and the cost of an empty frame, which every frame figure is also given above.
 #pragma once
 
 #include "widget/core/application.h"
+#include "widget/core/widget.h"
 #include "widget/core/window.h"
 #include "widget/graphics/text_raster.h"
 
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,22 @@ template <class Step> double Frames(Zembra::Widget::Window& window, int count, S
         times.push_back(NowMs() - start);
     }
     return Median(times);
+}
+
+// A frame with nothing in it, in a window of this size: clearing and presenting it. What the
+// platform spends on every frame, apart from what the program draws.
+inline double BlankFrameMs(int width, int height) {
+    Zembra::Widget::Window window;
+    Zembra::Widget::Widget* root = window.SetRoot(std::make_unique<Zembra::Widget::Widget>());
+    if (!MakeWindow(window, L"blank", width, height)) return 0;
+    Frames(window, 5, [&](int) { root->Invalidate(); });
+    return Frames(window, 30, [&](int) { root->Invalidate(); });
+}
+
+// A frame figure's twin: the same frame with the empty frame of the same size taken off. name is the
+// figure's own name without its "_ms".
+inline void PrintAboveBlank(const char* name, double frameMs, double blankMs) {
+    std::printf("%s_above_blank_ms: %.2f ms\n", name, frameMs - blankMs);
 }
 
 // For the naive peers: while one lives, text is drawn by the platform's own text drawing, never from

@@ -1,9 +1,9 @@
 // The list view over 100,000 file-like rows in a real window: frames while paging and at rest,
-// against a naive list that lays out every visible cell on every frame; one list and twelve; and the
-// costs of a sort click, of restoring a select-all, and of a type-ahead key; and how many texts a
-// window of twelve panes rasterises again when it repaints with nothing changed.
+// against a naive list that lays out every visible cell on every frame, each also above an empty
+// frame of its size; one list and twelve; and the costs of restoring a select-all and of a
+// type-ahead key; and how many texts a window of twelve panes rasterises again when it repaints
+// with nothing changed.
 #include "frame_timing.h"
-#include "explorer/name_order.h"
 #include "widget/core/application.h"
 #include "widget/core/window.h"
 #include "widget/graphics/canvas.h"
@@ -185,15 +185,9 @@ int wmain() {
     if (!Application::Instance().Init(options)) return 1;
     FileRows rows;
 
-    double listPaging = 0, listRest = 0, naivePaging = 0, naiveRest = 0, twelve = 0, blank = 0;
-    {
-        // The cost of a frame with nothing in it: clearing and presenting the window.
-        Window window;
-        Widget* root = window.SetRoot(std::make_unique<Widget>());
-        if (!MakeWindow(window, L"list view", 1280, 800)) return 2;
-        Frames(window, 5, [&](int) { root->Invalidate(); });
-        blank = Frames(window, 30, [&](int) { root->Invalidate(); });
-    }
+    double listPaging = 0, listRest = 0, naivePaging = 0, naiveRest = 0, twelve = 0;
+    // The cost of a frame with nothing in it, at both sizes the lists are drawn at.
+    const double blank = Bench::BlankFrameMs(1280, 800), blankLarge = Bench::BlankFrameMs(1920, 1080);
     {
         Window window;
         ListView* list = window.SetRoot(MakeList(rows));
@@ -243,29 +237,14 @@ int wmain() {
         staticRasterised = double(Detail::TextAtlas::Instance().Rasterized() - before) / frames;
     }
 
-    // Header click to sorted rows, select-all restored, and a type-ahead key, on a bare host.
-    std::vector<double> sortMs, restoreMs, typeMs;
+    // Select-all restored, and a type-ahead key, on a bare host. (A header click is measured on a
+    // pane, which sorts its own rows.)
+    std::vector<double> restoreMs, typeMs;
     {
         Host host;
         ListView* list = host.SetRoot(MakeList(rows));
         host.Resize({1280, 800});
         host.UpdateLayout();
-        // The rows as a pane holds them: a header click orders them as the pane does, by the
-        // names' sort keys made afresh for the order asked for.
-        std::vector<Zembra::Explorer::FileEntry> entries(rows.names.size());
-        for (size_t i = 0; i < entries.size(); ++i)
-            entries[i].name = rows.names[i];
-        list->onSortChanged = [&](const Models::SortState& s) {
-            rows.order = Zembra::Explorer::VisibleRows(
-                entries, {Zembra::Explorer::SortKey::Name, !s.descending}, true, L"");
-            list->Reload();
-        };
-        for (int i = 0; i < 7; ++i) {
-            const double start = NowMs();
-            host.PointerDown(PointerEvent{{100, 10}, 1, 0, 1});
-            host.PointerUp(PointerEvent{{100, 10}, 1, 0, 0});
-            sortMs.push_back(NowMs() - start);
-        }
         auto keyOf = [&](int64_t row) { return uint64_t(rows.order[size_t(row)]); };
         for (int i = 0; i < 7; ++i) {
             list->Selection().SelectAll();
@@ -293,14 +272,19 @@ int wmain() {
     // 1 where the canvas draws text from kept masks, 0 where the platform draws it each time.
     std::printf("text_from_masks: %d\n", Zembra::Widget::Detail::TextAtlas::Enabled() ? 1 : 0);
     std::printf("blank_frame_ms: %.2f ms\n", blank);
+    std::printf("blank_frame_1920_ms: %.2f ms\n", blankLarge);
     std::printf("list_frame_ms: %.2f ms\n", listPaging);
     std::printf("list_frame_rest_ms: %.2f ms\n", listRest);
     std::printf("list_frame_12_ms: %.2f ms\n", twelve);
     std::printf("naive_list_frame_ms: %.2f ms\n", naivePaging);
     std::printf("naive_list_frame_rest_ms: %.2f ms\n", naiveRest);
+    Bench::PrintAboveBlank("list_frame", listPaging, blank);
+    Bench::PrintAboveBlank("list_frame_rest", listRest, blank);
+    Bench::PrintAboveBlank("list_frame_12", twelve, blankLarge);
+    Bench::PrintAboveBlank("naive_list_frame", naivePaging, blank);
+    Bench::PrintAboveBlank("naive_list_frame_rest", naiveRest, blank);
     std::printf("ratio_naive_over_list_frame: %.2f\n", listPaging > 0 ? naivePaging / listPaging : 0);
     std::printf("ratio_naive_over_list_frame_rest: %.2f\n", listRest > 0 ? naiveRest / listRest : 0);
-    std::printf("list_sort_click_100k_ms: %.2f ms\n", Median(sortMs));
     std::printf("list_select_all_restore_100k_ms: %.2f ms\n", Median(restoreMs));
     std::printf("list_typeahead_100k_ms: %.3f ms\n", Median(typeMs));
     std::printf("text_rasterised_per_static_frame: %.2f layouts\n", staticRasterised);

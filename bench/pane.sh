@@ -1,5 +1,5 @@
-# A pane on the 100,000-file folder of the ordering benchmark: opening it, a filter keystroke, a
-# streamed search update, and twelve panes' private memory. Sourced by tools/bench.
+# A pane on the 100,000-file folder of the ordering benchmark: opening it, a header click, a filter
+# keystroke, a streamed search update, and twelve panes' private memory. Sourced by tools/bench.
 data=$ZV_BUILD/bench-data/flat100k
 if [[ ! -f $data/.complete ]]; then
   rm -rf "$data"

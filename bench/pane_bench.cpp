@@ -1,6 +1,8 @@
 // A pane in a real window on a folder of 100,000 files: navigating to the first frame that shows
-// rows (against listing the folder alone in the same run), one more letter in the filter box to the
-// frame with the new rows, the UI thread's share of one streamed search update of 100,000 rows, and
+// rows (against listing the folder alone in the same run), a click on the Name column's header to
+// the rows in the other order and to the frame that shows them, one more letter in the filter box to
+// the frame with the new rows, the UI thread's share of one streamed search update of 100,000 rows,
+// each frame also above an empty frame of the window's size, and
 // with "memory" as the second argument, the private memory of twelve panes (and of the window alone
 // before them). The open and the keystroke are also reported up to the moment their rows are
 // ready, before the frame is painted, and the open once more with the folder sizes switch on, the
@@ -9,6 +11,7 @@
 #include "frame_timing.h"
 #include "app/panes/pane_view.h"
 #include "app/panes/pane_workers.h"
+#include "app/views/file_list_view.h"
 #include "explorer/listing.h"
 #include "explorer/tree_index.h"
 #include "explorer/tree_search.h"
@@ -78,6 +81,7 @@ int wmain(int argc, wchar_t** argv) {
     ApplicationOptions options;
     options.className = L"ZuviroVodazezuBench";
     if (!Application::Instance().Init(options)) return 3;
+    const double blank = memory ? 0 : Bench::BlankFrameMs(900, 700);
     BenchHost host;
     Window window;
     Panes* root = window.SetRoot(std::make_unique<Panes>());
@@ -149,6 +153,24 @@ int wmain(int argc, wchar_t** argv) {
         if (!openBig(open, &openReady)) return 4;
     }
 
+    // Clicks on the Name column's header, as the user makes them: through the window to the pane's
+    // own sort of its 100,000 rows, then the frame. An even number, so the rows end as they began.
+    std::vector<double> sortClick, sortFrame;
+    {
+        const Point header = pane->List()->PointToHost({100, 10});
+        for (int run = 0; run < 8; ++run) {
+            const bool ascending = pane->ActiveTab().rows.Sort().ascending;
+            window.Paint();
+            const double start = NowMs();
+            window.PointerDown(PointerEvent{header, 1, 0, 1});
+            window.PointerUp(PointerEvent{header, 1, 0, 0});
+            sortClick.push_back(NowMs() - start);
+            window.Paint();
+            sortFrame.push_back(NowMs() - start);
+            if (pane->ActiveTab().rows.Sort().ascending == ascending) return 6;
+        }
+    }
+
     // The filter: the first two letters of a name, typed one after the other.
     const std::wstring name = pane->Source().EntryAt(0)->name;
     for (int run = 0; run < 5; ++run) {
@@ -210,5 +232,12 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("pane_filter_keystroke_100k_ms: %.1f ms\n", Median(keystroke));
     std::printf("pane_filter_keystroke_rows_ready_100k_ms: %.1f ms\n", Median(keystrokeReady));
     std::printf("pane_search_update_ui_ms: %.1f ms\n", Median(update));
+    std::printf("list_sort_click_100k_ms: %.1f ms\n", Median(sortClick));
+    std::printf("pane_sort_click_100k_frame_ms: %.1f ms\n", Median(sortFrame));
+    std::printf("blank_frame_900_ms: %.1f ms\n", blank);
+    Bench::PrintAboveBlank("pane_open_100k", openMs, blank);
+    Bench::PrintAboveBlank("pane_open_100k_folder_sizes", Median(openSized), blank);
+    Bench::PrintAboveBlank("pane_filter_keystroke_100k", Median(keystroke), blank);
+    Bench::PrintAboveBlank("pane_sort_click_100k_frame", Median(sortFrame), blank);
     return 0;
 }

@@ -169,6 +169,7 @@ int wmain() {
     }
 
     double treePaging = 0, naivePaging = 0;
+    const double blank = Bench::BlankFrameMs(800, 800);
     {
         Window window;
         TreeView* tree = window.SetRoot(MakeTree(folders));
@@ -194,6 +195,9 @@ int wmain() {
     std::printf("tree_row_of_path_depth_20_us: %.2f us\n", Median(pathUs));
     std::printf("tree_frame_ms: %.2f ms\n", treePaging);
     std::printf("naive_tree_frame_ms: %.2f ms\n", naivePaging);
+    std::printf("blank_frame_800_ms: %.2f ms\n", blank);
+    Bench::PrintAboveBlank("tree_frame", treePaging, blank);
+    Bench::PrintAboveBlank("naive_tree_frame", naivePaging, blank);
     std::printf("ratio_naive_over_tree_frame: %.2f\n", treePaging > 0 ? naivePaging / treePaging : 0);
     return 0;
 }
