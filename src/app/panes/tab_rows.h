@@ -54,9 +54,9 @@ public:
     bool SetFilter(const std::wstring& text);
 
     // ---- The folder ----
-    // Takes a load's listing with its places in name order. Rows made on the worker count only when they were
-    // made by the rules in force now; otherwise they are picked again from the order the worker
-    // made.
+    // Takes a load's listing with its places in name order. Rows made on the worker count only
+    // when they were made by the rules in force now; otherwise they are picked again from the order
+    // the worker made.
     void Adopt(LoadResult&& result);
     // Nothing listed: the loading delay ran out before the listing came.
     void Clear();
