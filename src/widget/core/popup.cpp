@@ -23,9 +23,11 @@ void Popup::ShowAt(HWND owner, int32_t x, int32_t y, float maxWidth) {
         SetWindowPos(hwnd, nullptr, 0, 0, int(std::lround(desired.width * Scale())),
                      int(std::lround(desired.height * Scale())), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    const bool wasShown = shown_;
     shown_ = true;
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     if (capturing) SetCapture(hwnd);
+    if (!wasShown) RaiseShownEvent(true);
 }
 
 void Popup::Dismiss() {
@@ -34,7 +36,31 @@ void Popup::Dismiss() {
     HWND hwnd = Handle();
     if (hwnd && GetCapture() == hwnd) ReleaseCapture();
     if (hwnd) ShowWindow(hwnd, SW_HIDE);
+    // The callback may delete the popup: the event goes first.
+    RaiseShownEvent(false);
     if (auto callback = dismissed_) callback();
+}
+
+Zembra::Widget::Role Popup::WindowRole() {
+    const Zembra::Widget::Role r = role     ? Zembra::Widget::Role(role)
+                                   : Root() ? Root()->Role()
+                                            : Zembra::Widget::Role::Pane;
+    return r == Zembra::Widget::Role::Menu || r == Zembra::Widget::Role::ToolTip ? r
+                                                                                 : Zembra::Widget::Role::Pane;
+}
+
+void Popup::RaiseShownEvent(bool opened) {
+    using E = AccessibilityEvent;
+    switch (WindowRole()) {
+    case Zembra::Widget::Role::Menu:
+        RaiseAccessibilityEvent(nullptr, int32_t(opened ? E::MenuOpened : E::MenuClosed), nullptr);
+        break;
+    case Zembra::Widget::Role::ToolTip:
+        RaiseAccessibilityEvent(nullptr, int32_t(opened ? E::ToolTipOpened : E::ToolTipClosed), nullptr);
+        break;
+    default:
+        break;
+    }
 }
 
 void Popup::SetPointerCapture(bool capture) {

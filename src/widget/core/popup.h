@@ -22,12 +22,16 @@ public:
     void SetDismissedCallback(std::function<void()> callback) { dismissed_ = std::move(callback); }
 
     void SetPointerCapture(bool capture) override;
+    // Menu and ToolTip as the role says (or the root widget's); Pane for every other popup.
+    Zembra::Widget::Role WindowRole() override;
 
 protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     bool IsPopup() override { return true; }
 
 private:
+    // The role's opened or closed event, raised on the popup's root element.
+    void RaiseShownEvent(bool opened);
     bool shown_ = false;
     std::function<void()> dismissed_;
 };

@@ -53,7 +53,8 @@ public:
     virtual Zembra::Widget::RangeInfo RangeInfo() const { return {}; }
     // The widget's primary action; true when performed.
     virtual bool Invoke() { return false; }
-    virtual bool IsAccessibleElement() const { return role != Zembra::Widget::Role::Pane; }
+    // Role () rather than the field: subclasses give their role by overriding it.
+    virtual bool IsAccessibleElement() const { return Role() != Zembra::Widget::Role::Pane; }
     virtual std::wstring AutomationId() const { return automationId; }
     virtual std::wstring AcceleratorKey() const { return acceleratorKey; }
     virtual std::wstring ItemStatus() const { return itemStatus; }

@@ -1,5 +1,8 @@
 #include "widget/core/window.h"
 
+#include "widget/access/events.h"
+#include "widget/access/provider.h"
+#include "widget/access/runtime.h"
 #include "widget/core/application.h"
 #include "widget/core/kit.h"
 #include "widget/core/placement_coordinates.h"
@@ -141,8 +144,10 @@ WindowPlacement ClampToWorkArea(const WindowPlacement& p) {
 Window::Window() = default;
 
 Window::~Window() {
+    if (accessLink_) *accessLink_ = {};
     if (hwnd_) {
         HWND hwnd = hwnd_;
+        DisconnectAccessibility(hwnd);
         // Messages during destruction no longer reach this object, which is going away.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         destroyed_ = nullptr;
@@ -440,6 +445,45 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     return window->Dispatch(message, wParam, lParam);
 }
 
+Window* Window::FromHandle(HWND hwnd) {
+    if (!hwnd || GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Window::Procedure))
+        return nullptr;
+    return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+std::shared_ptr<Access::HostLink> Window::AccessLink() {
+    if (!accessLink_) accessLink_ = std::make_shared<Access::HostLink>();
+    *accessLink_ = {this, this, hwnd_};
+    return accessLink_;
+}
+
+LRESULT Window::OnGetObject(WPARAM wParam, LPARAM lParam) {
+    // The object id is a 32-bit value: on x64 the high half of lParam is not its sign.
+    if (static_cast<LONG>(lParam) != UiaRootObjectId)
+        return DefWindowProcW(hwnd_, WM_GETOBJECT, wParam, lParam);
+    const Access::UiaFunctions* uia = Access::Uia();
+    if (!uia) return 0;
+    Access::SetAutomationUsed();
+    Access::Provider* root = Access::RootProvider(*this);
+    if (!root) return 0;
+    // Passed on sign-extended, the one form every implementation takes for this id.
+    const LRESULT result =
+        uia->returnRawElementProvider(hwnd_, wParam, LPARAM(static_cast<LONG>(lParam)), root);
+    root->Release();
+    return result;
+}
+
+void Window::DisconnectAccessibility(HWND hwnd) {
+    if (accessLink_) accessLink_->hwnd = nullptr;
+    if (!Access::AutomationUsed()) return;
+    if (const Access::UiaFunctions* uia = Access::Uia()) uia->returnRawElementProvider(hwnd, 0, 0, nullptr);
+}
+
+void Window::RaiseAccessibilityEvent(Widget* widget, int32_t event, void* argument) {
+    if (!hwnd_ || !Access::AutomationUsed()) return;
+    Access::RaiseEvent(AccessLink(), widget, event, argument);
+}
+
 void Window::CancelOwnedPopups(HWND owner) {
     OwnedPopups search{owner, Application::Instance().Options().className + L".Popup", {}};
     EnumThreadWindows(GetCurrentThreadId(), CollectOwnedPopup, reinterpret_cast<LPARAM>(&search));
@@ -626,8 +670,10 @@ LRESULT Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     // A handler may run hooks that destroy this window: after it answers, only the answer is used.
     LRESULT result = 0;
-    if (OnLifetimeMessage(message, wParam, lParam, result) || OnThemeMessage(message, wParam, lParam, result) ||
-        OnKeyboardMessage(message, wParam, lParam, result) || OnPointerMessage(message, wParam, lParam, result))
+    if (OnLifetimeMessage(message, wParam, lParam, result) ||
+        OnThemeMessage(message, wParam, lParam, result) ||
+        OnKeyboardMessage(message, wParam, lParam, result) ||
+        OnPointerMessage(message, wParam, lParam, result))
         return result;
     if (message == WM_TIMER && wParam == WidgetTimerId) {
         ::KillTimer(hwnd_, WidgetTimerId);
@@ -654,7 +700,11 @@ bool Window::OnLifetimeMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         result = 0;
         return true;
     }
+    case WM_GETOBJECT:
+        result = OnGetObject(wParam, lParam);
+        return true;
     case WM_NCDESTROY:
+        DisconnectAccessibility(hwnd);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
         result = DefWindowProcW(hwnd, message, wParam, lParam);
@@ -771,7 +821,9 @@ bool Window::OnKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         return true;
     case WM_SYSCOMMAND:
         // A lone Alt would open the system menu and take the keyboard from the window.
-        result = (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+        result = (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0
+                     ? 0
+                     : DefWindowProcW(hwnd, message, wParam, lParam);
         return true;
     default:
         return false;
@@ -793,7 +845,8 @@ bool Window::OnPointerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         result = DefWindowProcW(hwnd, message, wParam, lParam);
         return true;
     case WM_MOUSEACTIVATE:
-        result = IsPopup() || !options_.activatable ? MA_NOACTIVATE : DefWindowProcW(hwnd, message, wParam, lParam);
+        result = IsPopup() || !options_.activatable ? MA_NOACTIVATE
+                                                    : DefWindowProcW(hwnd, message, wParam, lParam);
         return true;
     case WM_MOUSEMOVE: {
         if (!mouseTracking_) {

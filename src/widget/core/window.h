@@ -3,6 +3,7 @@
 // follows DPI, activation and theme changes.
 #pragma once
 
+#include "widget/access/host_link.h"
 #include "widget/core/host.h"
 #include "widget/core/window_options.h"
 #include "widget/graphics/bitmap.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Zembra::Widget {
@@ -38,6 +40,12 @@ public:
     void SetTitle(const std::wstring& title);
     void Close(); // as the close box does: the close predicate may refuse
     HWND Handle() const { return hwnd_; }
+    // The toolkit window behind a handle of one of its classes; null for any other window.
+    static Window* FromHandle(HWND hwnd);
+    // What the accessibility providers of this window share, brought up to date.
+    std::shared_ptr<Access::HostLink> AccessLink();
+    // The role the window's own accessible element reports.
+    virtual Zembra::Widget::Role WindowRole() { return Zembra::Widget::Role::Window; }
     Window* AsWindow() override { return this; }
     const WindowOptions& Options() const { return options_; }
     // Asked when the user closes the window; false keeps it open. Empty: always close.
@@ -72,6 +80,7 @@ public:
     void ScheduleTimerWakeup(double seconds) override;
     void OnFocusChanged() override;
     bool ButtonStillDown(uint8_t button) override;
+    void RaiseAccessibilityEvent(Widget* widget, int32_t event, void* argument) override;
 
 protected:
     // A pre-filter of the window procedure: true when handled, with *result.
@@ -107,6 +116,10 @@ private:
     void EraseBackground(HDC dc);
     Color BackgroundColor(); // what a frame is cleared to: popups are cards
     Point PointFromLParam(LPARAM lParam) const;
+    // Answers a client's request for the window's provider.
+    LRESULT OnGetObject(WPARAM wParam, LPARAM lParam);
+    // Tells the providers clients keep that the window is gone.
+    void DisconnectAccessibility(HWND hwnd);
 
     HWND hwnd_ = nullptr;
     WindowOptions options_;
@@ -123,6 +136,7 @@ private:
     int32_t framesPresented_ = 0;
     uint32_t clientWidth_ = 0, clientHeight_ = 0; // device pixels
     uint32_t pendingHighSurrogate_ = 0;
+    std::shared_ptr<Access::HostLink> accessLink_;
 };
 
 } // namespace Zembra::Widget

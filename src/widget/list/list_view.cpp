@@ -340,10 +340,13 @@ bool ListView::InvokeItem(ItemId item) {
     return ItemsView::InvokeItem(item);
 }
 
-ItemId ListView::FindItem(ItemId start, int32_t, const std::wstring& value) const {
+ItemId ListView::FindItem(ItemId start, int32_t by, const std::wstring& value) const {
     if (!source) return 0;
-    int64_t from = start ? RowForItem(start) + 1 : 0;
-    for (int64_t row = std::max<int64_t>(0, from); row < RowCount(); ++row)
+    const int64_t from = std::max<int64_t>(0, start ? RowForItem(start) + 1 : 0);
+    // By any property: simply the next row. Rows have no automation ids.
+    if (by == 2) return from < RowCount() ? ItemForRow(from) : 0;
+    if (by != 0) return 0;
+    for (int64_t row = from; row < RowCount(); ++row)
         if (source->CellText(row, typeAheadColumnId) == value) return ItemForRow(row);
     return 0;
 }

@@ -1,0 +1,248 @@
+// The accessible tree of real windows walked through the fragment interfaces: list headers before
+// rows, containers of role Pane flattened away, elements that outlive their widget, hit tests,
+// focus and runtime ids.
+#include "access_fixture.h"
+#include "widget/core/window.h"
+#include "widget/input/button.h"
+#include "widget/list/list_view.h"
+
+#include <vector>
+
+using namespace AccessTest;
+using namespace Zembra::Widget::List;
+
+namespace {
+
+class Rows : public IListDataSource {
+public:
+    explicit Rows(size_t count) : count(count) {}
+    size_t count;
+    std::wstring scratch;
+    size_t RowCount() override { return count; }
+    std::wstring_view CellText(int64_t row, int32_t column) override {
+        scratch = (column == 1 ? L"item " : L"size ") + std::to_wstring(row);
+        return scratch;
+    }
+    Bitmap CellIcon(int64_t, int32_t, int32_t) override { return {}; }
+};
+
+std::unique_ptr<ListView> MakeList(Rows& rows) {
+    auto list = std::make_unique<ListView>();
+    list->SetRowHeight(24);
+    for (int32_t id : {1, 2}) {
+        ListColumn c;
+        c.id = id;
+        c.title = id == 1 ? L"Name" : L"Size";
+        c.width = 150;
+        list->AddColumn(c);
+    }
+    list->SetSmoothScrolling(false);
+    list->SetSource(&rows);
+    return list;
+}
+
+class AccessTree : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(TestSupport::InitTestApplication()); }
+};
+
+TEST_F(AccessTree, HeaderItemsComeBeforeTheRowsAndNextLeadsFromTheLastHeaderToTheFirstRow) {
+    Rows rows(3);
+    TestWindow w(MakeList(rows));
+    Fragment list = w.Root();
+    EXPECT_EQ(ControlType(list), Access::ControlList);
+
+    // Forward from the first child: the widget children (its two scroll bars), then the header's
+    // two cells as the list's first items, then the rows.
+    std::vector<std::pair<int32_t, std::wstring>> seen;
+    for (Fragment f = Nav(list, NavigateDirection_FirstChild); f; f = Nav(f, NavigateDirection_NextSibling))
+        seen.push_back({ControlType(f), Name(f)});
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[0].first, Access::ControlScrollBar);
+    EXPECT_EQ(seen[1].first, Access::ControlScrollBar);
+    seen.erase(seen.begin(), seen.begin() + 2);
+    const std::vector<std::pair<int32_t, std::wstring>> expected = {
+        {Access::ControlHeaderItem, L"Name"},
+        {Access::ControlHeaderItem, L"Size"},
+        {Access::ControlListItem, L"item 0, Size: size 0"},
+        {Access::ControlListItem, L"item 1, Size: size 1"},
+        {Access::ControlListItem, L"item 2, Size: size 2"},
+    };
+    EXPECT_EQ(seen, expected);
+
+    // Backward from the last child reaches the first header cell again; every item's parent is the list.
+    std::vector<int32_t> back;
+    for (Fragment f = Nav(list, NavigateDirection_LastChild); f;
+         f = Nav(f, NavigateDirection_PreviousSibling)) {
+        back.push_back(ControlType(f));
+        Fragment parent = Nav(f, NavigateDirection_Parent);
+        ASSERT_TRUE(parent);
+        EXPECT_EQ(Own(parent)->GetElement().widget->widget, w.window.Root());
+        EXPECT_EQ(Own(parent)->GetElement().item, 0u);
+    }
+    // The list is the window's root: it answers no parent and no siblings.
+    EXPECT_FALSE(Nav(list, NavigateDirection_Parent));
+    EXPECT_FALSE(Nav(list, NavigateDirection_NextSibling));
+    EXPECT_EQ(back.size(), expected.size() + 2);
+    Fragment lastHeader = Nav(Nav(Nav(Nav(list, NavigateDirection_FirstChild), NavigateDirection_NextSibling),
+                                  NavigateDirection_NextSibling),
+                              NavigateDirection_NextSibling);
+    ASSERT_EQ(Name(lastHeader), L"Size");
+    Fragment firstRow = Nav(lastHeader, NavigateDirection_NextSibling);
+    EXPECT_EQ(Property(firstRow, Access::PropPositionInSet).lVal, 1);
+    EXPECT_EQ(Name(Nav(firstRow, NavigateDirection_PreviousSibling)), L"Size");
+    // Before the first header cell stands the last widget child.
+    EXPECT_EQ(ControlType(
+                  Nav(Nav(lastHeader, NavigateDirection_PreviousSibling), NavigateDirection_PreviousSibling)),
+              Access::ControlScrollBar);
+}
+
+TEST_F(AccessTree, ContainersOfRolePaneAreFlattenedAway) {
+    auto root = std::make_unique<Widget>(); // Pane: the window's own element stands for it
+    Widget* group = root->AddChild(std::make_unique<Widget>());
+    group->SetRole(Role::Group);
+    group->SetAccessibleName(L"Tools");
+    Widget* pane = group->AddChild(std::make_unique<Widget>());
+    pane->AddChild(std::make_unique<Button>(L"One"));
+    Widget* hidden = pane->AddChild(std::make_unique<Button>(L"Hidden"));
+    hidden->SetVisible(false);
+    Widget* inner = pane->AddChild(std::make_unique<Widget>());
+    inner->AddChild(std::make_unique<Button>(L"Two"));
+    TestWindow w(std::move(root));
+
+    Fragment top = w.Root();
+    EXPECT_TRUE(Own(top)->GetElement().isWindow);
+    EXPECT_EQ(ControlType(top), Access::ControlWindow);
+    Fragment tools = Nav(top, NavigateDirection_FirstChild);
+    ASSERT_TRUE(tools);
+    EXPECT_EQ(Name(tools), L"Tools");
+    EXPECT_FALSE(Nav(tools, NavigateDirection_NextSibling));
+    Fragment one = Nav(tools, NavigateDirection_FirstChild);
+    Fragment two = Nav(one, NavigateDirection_NextSibling);
+    EXPECT_EQ(Name(one), L"One");
+    EXPECT_EQ(Name(two), L"Two");
+    EXPECT_FALSE(Nav(two, NavigateDirection_NextSibling));
+    EXPECT_EQ(Name(Nav(two, NavigateDirection_PreviousSibling)), L"One");
+    EXPECT_EQ(Name(Nav(tools, NavigateDirection_LastChild)), L"Two");
+    EXPECT_EQ(Name(Nav(two, NavigateDirection_Parent)), L"Tools");
+    EXPECT_TRUE(Own(Nav(tools, NavigateDirection_Parent))->GetElement().isWindow);
+}
+
+TEST_F(AccessTree, AnElementWhoseWidgetOrWindowIsGoneAnswersNotAvailable) {
+    Rows rows(3);
+    auto root = std::make_unique<Widget>();
+    Widget* button = root->AddChild(std::make_unique<Button>(L"Gone"));
+    ListView* list = root->AddChild(MakeList(rows));
+    list->SetMargin({0, 40, 0, 0});
+    auto w = std::make_unique<TestWindow>(std::move(root));
+    Fragment kept = w->Of(button);
+    Fragment row = w->Of(list, static_cast<Widget*>(list)->ItemAt(0, 2));
+    Fragment top = w->Root();
+    ASSERT_EQ(Name(kept), L"Gone");
+    ASSERT_EQ(Name(row).substr(0, 6), L"item 0");
+
+    // The button leaves the tree, the row leaves the list, then the whole window goes.
+    w->window.Root()->RemoveChild(button);
+    rows.count = 0;
+    list->SetSource(&rows);
+    for (Fragment* f : {&kept, &row}) {
+        VARIANT v;
+        UiaRect box;
+        Fragment next;
+        SAFEARRAY* ids = nullptr;
+        ComPtr<IRawElementProviderSimple> simple;
+        (*f)->QueryInterface(IID_IRawElementProviderSimple, simple.PutVoid());
+        EXPECT_EQ(simple->GetPropertyValue(Access::PropName, &v), HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+        EXPECT_EQ((*f)->Navigate(NavigateDirection_Parent, next.Put()), HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+        EXPECT_EQ((*f)->get_BoundingRectangle(&box), HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+        EXPECT_EQ((*f)->GetRuntimeId(&ids), HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+        EXPECT_EQ((*f)->SetFocus(), HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+        EXPECT_EQ(Pattern<Access::IInvokeProvider>(*f, Access::IID_IInvokeProvider)->Invoke(),
+                  HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+    }
+    EXPECT_EQ(Nav(top, NavigateDirection_FirstChild) ? S_OK : E_FAIL, S_OK);
+    w.reset();
+    Fragment child;
+    EXPECT_EQ(top->Navigate(NavigateDirection_FirstChild, child.Put()), HRESULT(UIA_E_ELEMENTNOTAVAILABLE));
+}
+
+TEST_F(AccessTree, ElementFromPointFindsWidgetsAndRowsAndElseTheRoot) {
+    Rows rows(3);
+    auto root = std::make_unique<Widget>();
+    Button* button = root->AddChild(std::make_unique<Button>(L"Corner"));
+    button->SetHorizontalAlignment(Alignment::Start);
+    button->SetVerticalAlignment(Alignment::Start);
+    ListView* list = root->AddChild(MakeList(rows));
+    list->SetMargin({0, 100, 0, 0});
+    list->SetHeight(120);
+    list->SetVerticalAlignment(Alignment::Start);
+    TestWindow w(std::move(root));
+    ComPtr<IRawElementProviderFragmentRoot> top;
+    w.Root()->QueryInterface(IID_IRawElementProviderFragmentRoot, top.PutVoid());
+    const auto at = [&](int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(w.window.Handle(), &p);
+        Fragment f;
+        EXPECT_EQ(top->ElementProviderFromPoint(p.x, p.y, f.Put()), S_OK);
+        return f;
+    };
+    EXPECT_EQ(Name(at(5, 5)), L"Corner");
+    // The middle of the second row's box leads back to that row.
+    UiaRect box;
+    ASSERT_EQ(w.Of(list, static_cast<Widget*>(list)->ItemAt(0, 3))->get_BoundingRectangle(&box), S_OK);
+    POINT middle = {LONG(box.left + box.width / 2), LONG(box.top + box.height / 2)};
+    ScreenToClient(w.window.Handle(), &middle);
+    Fragment second = at(middle.x, middle.y);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(Name(second), L"item 1, Size: size 1");
+    // Nothing accessible under the point: the window's own element, not null.
+    Fragment none = at(390, 290);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(Own(none)->GetElement().isWindow);
+
+    // The row's box in screen pixels: a row's height below the first row's, and its runtime id.
+    UiaRect first;
+    ASSERT_EQ(w.Of(list, static_cast<Widget*>(list)->ItemAt(0, 2))->get_BoundingRectangle(&first), S_OK);
+    POINT origin = {0, 0};
+    ClientToScreen(w.window.Handle(), &origin);
+    EXPECT_GT(first.top - origin.y, 100);
+    EXPECT_EQ(box.top - first.top, 24);
+    EXPECT_EQ(box.height, 24);
+    SAFEARRAY* ids = nullptr;
+    ASSERT_EQ(second->GetRuntimeId(&ids), S_OK);
+    ASSERT_TRUE(ids);
+    int32_t* data = nullptr;
+    SafeArrayAccessData(ids, reinterpret_cast<void**>(&data));
+    EXPECT_EQ(data[0], UiaAppendRuntimeId);
+    EXPECT_EQ(data[1], list->Link()->serial);
+    EXPECT_EQ(uint32_t(data[2]), uint32_t(Own(second)->GetElement().item));
+    SafeArrayUnaccessData(ids);
+    SafeArrayDestroy(ids);
+    // The root has none: the window's own id stands for it.
+    EXPECT_EQ(w.Root()->GetRuntimeId(&ids), S_OK);
+    EXPECT_EQ(ids, nullptr);
+}
+
+TEST_F(AccessTree, FocusFollowsTheFocusedWidgetAndItsItem) {
+    Rows rows(3);
+    auto root = std::make_unique<Widget>();
+    ListView* list = root->AddChild(MakeList(rows));
+    TestWindow w(std::move(root));
+    ComPtr<IRawElementProviderFragmentRoot> top;
+    w.Root()->QueryInterface(IID_IRawElementProviderFragmentRoot, top.PutVoid());
+    Fragment focus;
+    ASSERT_EQ(top->GetFocus(focus.Put()), S_OK);
+    EXPECT_FALSE(focus);
+
+    // Focusing a row through its element focuses the list; the row is then the focus.
+    Fragment row = w.Of(list, static_cast<Widget*>(list)->ItemAt(0, 3));
+    ASSERT_EQ(row->SetFocus(), S_OK);
+    EXPECT_TRUE(list->IsFocused());
+    ASSERT_EQ(top->GetFocus(focus.Put()), S_OK);
+    ASSERT_TRUE(focus);
+    EXPECT_EQ(Own(focus)->GetElement().widget->widget, list);
+    // The window element cannot take focus.
+    EXPECT_EQ(w.Root()->SetFocus(), HRESULT(UIA_E_NOTSUPPORTED));
+}
+
+} // namespace
