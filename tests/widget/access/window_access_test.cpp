@@ -215,6 +215,11 @@ TEST_F(WindowEvents, NothingIsMadeWhileNoClientListens) {
     Toolbar* toolbar = root->AddChild(std::make_unique<Toolbar>());
     toolbar->SetItems({Item(ToolbarItemKind::Toggle, 1, L"Wrap")});
     TestWindow w(std::move(root));
+    // A request for another kind of object makes no provider.
+    const uint64_t made = Access::ProvidersCreated();
+    SendMessageW(w.window.Handle(), WM_GETOBJECT, 0, LPARAM(DWORD(OBJID_CLIENT)));
+    EXPECT_EQ(Access::ProvidersCreated(), made);
+    EXPECT_TRUE(raised.empty());
     Serve(w.window);
     listening = false;
     auto* toggle = static_cast<ToggleButton*>(toolbar->ItemWidget(0));
