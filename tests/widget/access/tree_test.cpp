@@ -2,6 +2,8 @@
 // rows, containers of role Pane flattened away, elements that outlive their widget, hit tests,
 // focus and runtime ids.
 #include "access_fixture.h"
+#include "support/test_window.h"
+#include "widget/core/popup.h"
 #include "widget/core/window.h"
 #include "widget/input/button.h"
 #include "widget/list/list_view.h"
@@ -243,6 +245,46 @@ TEST_F(AccessTree, FocusFollowsTheFocusedWidgetAndItsItem) {
     EXPECT_EQ(Own(focus)->GetElement().widget->widget, list);
     // The window element cannot take focus.
     EXPECT_EQ(w.Root()->SetFocus(), HRESULT(UIA_E_NOTSUPPORTED));
+}
+
+} // namespace
+
+namespace {
+
+// Owns windows of its own, as a widget with a drop-down panel does.
+class Owner : public Widget {
+public:
+    std::vector<HWND> windows;
+    Owner() { SetRole(Role::Button); }
+    std::vector<HWND> EmbeddedWindows() const override { return windows; }
+};
+
+TEST_F(AccessTree, EmbeddedRootsAreTheToolkitWindowsAWidgetOwns) {
+    auto root = std::make_unique<Widget>();
+    Owner* owner = root->AddChild(std::make_unique<Owner>());
+    TestWindow w(std::move(root));
+    Popup popup;
+    popup.capturing = false;
+    popup.role = int32_t(Role::Menu);
+    popup.SetRoot(std::make_unique<Widget>());
+    popup.ShowAt(w.window.Handle(), 100, 100, 200);
+    TestSupport::TestWindow foreign;
+    owner->windows = {foreign.hwnd, popup.Handle(), nullptr};
+
+    SAFEARRAY* roots = nullptr;
+    ASSERT_EQ(w.Of(owner)->GetEmbeddedFragmentRoots(&roots), S_OK);
+    ASSERT_TRUE(roots);
+    EXPECT_EQ(roots->rgsabound[0].cElements, 1u); // the foreign window is left out
+    LONG index = 0;
+    IUnknown* first = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(roots, &index, &first), S_OK);
+    Fragment menu;
+    first->QueryInterface(IID_IRawElementProviderFragment, menu.PutVoid());
+    first->Release();
+    SafeArrayDestroy(roots);
+    EXPECT_EQ(ControlType(menu), Access::ControlMenu);
+    EXPECT_TRUE(Own(menu)->IsRoot());
+    popup.Dismiss();
 }
 
 } // namespace
