@@ -7,6 +7,7 @@
 #include "widget/access/provider.h"
 #include "widget/core/widget.h"
 #include "widget/core/window.h"
+#include "widget/list/list_view.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,37 @@ struct TestWindow {
         return f;
     }
 };
+
+// Rows named "item N" with a "size N" second column.
+class Rows : public List::IListDataSource {
+public:
+    explicit Rows(size_t count) : count(count) {}
+    size_t count;
+    std::wstring scratch;
+    size_t RowCount() override { return count; }
+    std::wstring_view CellText(int64_t row, int32_t column) override {
+        scratch = (column == 1 ? L"item " : L"size ") + std::to_wstring(row);
+        return scratch;
+    }
+    Bitmap CellIcon(int64_t, int32_t, int32_t) override { return {}; }
+};
+
+// A list of rows 24 high with a Name column and, when asked, a Size column.
+inline std::unique_ptr<List::ListView> MakeList(Rows& rows, bool sizeColumn = true) {
+    auto list = std::make_unique<List::ListView>();
+    list->SetRowHeight(24);
+    for (int32_t id : {1, 2}) {
+        if (id == 2 && !sizeColumn) break;
+        List::ListColumn c;
+        c.id = id;
+        c.title = id == 1 ? L"Name" : L"Size";
+        c.width = 150;
+        list->AddColumn(c);
+    }
+    list->SetSmoothScrolling(false);
+    list->SetSource(&rows);
+    return list;
+}
 
 inline Fragment Nav(const Fragment& from, NavigateDirection direction) {
     Fragment f;

@@ -34,32 +34,6 @@ public:
     }
 };
 
-class Rows : public IListDataSource {
-public:
-    explicit Rows(size_t count) : count(count) {}
-    size_t count;
-    std::wstring scratch;
-    size_t RowCount() override { return count; }
-    std::wstring_view CellText(int64_t row, int32_t) override {
-        scratch = L"row " + std::to_wstring(row);
-        return scratch;
-    }
-    Bitmap CellIcon(int64_t, int32_t, int32_t) override { return {}; }
-};
-
-std::unique_ptr<ListView> MakeList(Rows& rows) {
-    auto list = std::make_unique<ListView>();
-    ListColumn c;
-    c.id = 1;
-    c.title = L"Name";
-    c.width = 150;
-    list->AddColumn(c);
-    list->SetRowHeight(24);
-    list->SetSmoothScrolling(false);
-    list->SetSource(&rows);
-    return list;
-}
-
 class AccessPatterns : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(TestSupport::InitTestApplication()); }
@@ -152,10 +126,10 @@ TEST_F(AccessPatterns, ScrollArgumentsAreCheckedAgainstTheScrollableAxes) {
     Rows few(3);
     Rows many(1000);
     auto root = std::make_unique<Widget>();
-    ListView* still = root->AddChild(MakeList(few));
+    ListView* still = root->AddChild(MakeList(few, false));
     still->SetWidth(150);
     still->SetHorizontalAlignment(Alignment::Start);
-    ListView* moving = root->AddChild(MakeList(many));
+    ListView* moving = root->AddChild(MakeList(many, false));
     moving->SetWidth(150);
     moving->SetHorizontalAlignment(Alignment::End);
     TestWindow w(std::move(root));
@@ -200,7 +174,7 @@ TEST_F(AccessPatterns, ScrollArgumentsAreCheckedAgainstTheScrollableAxes) {
 
 TEST_F(AccessPatterns, FindingTheLastOfManyRowsMakesOneElement) {
     Rows rows(100000);
-    auto owned = MakeList(rows);
+    auto owned = MakeList(rows, false);
     ListView* list = owned.get();
     TestWindow w(std::move(owned));
     auto container = Pattern<Access::IItemContainerProvider>(w.Root(), Access::IID_IItemContainerProvider);
@@ -209,7 +183,7 @@ TEST_F(AccessPatterns, FindingTheLastOfManyRowsMakesOneElement) {
 
     VARIANT name;
     name.vt = VT_BSTR;
-    name.bstrVal = SysAllocString(L"row 99999");
+    name.bstrVal = SysAllocString(L"item 99999");
     const uint64_t before = Access::ProvidersCreated();
     ComPtr<IRawElementProviderSimple> found;
     ASSERT_EQ(container->FindItemByProperty(nullptr, Access::PropName, name, found.Put()), S_OK);
@@ -217,17 +191,20 @@ TEST_F(AccessPatterns, FindingTheLastOfManyRowsMakesOneElement) {
     ASSERT_TRUE(found);
     Fragment row;
     found->QueryInterface(IID_IRawElementProviderFragment, row.PutVoid());
-    EXPECT_EQ(Name(row), L"row 99999");
+    EXPECT_EQ(Name(row), L"item 99999");
     // Nothing after the last row; a start of another list's making counts as none.
     ComPtr<IRawElementProviderSimple> after;
     ASSERT_EQ(container->FindItemByProperty(found.Get(), Access::PropName, name, after.Put()), S_OK);
     EXPECT_FALSE(after);
-    // The next item after the found one with property 0 is none (it was the last); the first is row 0.
+    // By any property (0) from no start: the first row.
     ComPtr<IRawElementProviderSimple> first;
     VARIANT empty;
     VariantInit(&empty);
     ASSERT_EQ(container->FindItemByProperty(nullptr, 0, empty, first.Put()), S_OK);
     ASSERT_TRUE(first);
+    Fragment firstRow;
+    first->QueryInterface(IID_IRawElementProviderFragment, firstRow.PutVoid());
+    EXPECT_EQ(Name(firstRow), L"item 0");
     // A name that is no string, and a property the list cannot search by.
     VARIANT number;
     number.vt = VT_I4;

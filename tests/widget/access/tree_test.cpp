@@ -15,34 +15,6 @@ using namespace Zembra::Widget::List;
 
 namespace {
 
-class Rows : public IListDataSource {
-public:
-    explicit Rows(size_t count) : count(count) {}
-    size_t count;
-    std::wstring scratch;
-    size_t RowCount() override { return count; }
-    std::wstring_view CellText(int64_t row, int32_t column) override {
-        scratch = (column == 1 ? L"item " : L"size ") + std::to_wstring(row);
-        return scratch;
-    }
-    Bitmap CellIcon(int64_t, int32_t, int32_t) override { return {}; }
-};
-
-std::unique_ptr<ListView> MakeList(Rows& rows) {
-    auto list = std::make_unique<ListView>();
-    list->SetRowHeight(24);
-    for (int32_t id : {1, 2}) {
-        ListColumn c;
-        c.id = id;
-        c.title = id == 1 ? L"Name" : L"Size";
-        c.width = 150;
-        list->AddColumn(c);
-    }
-    list->SetSmoothScrolling(false);
-    list->SetSource(&rows);
-    return list;
-}
-
 class AccessTree : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(TestSupport::InitTestApplication()); }
