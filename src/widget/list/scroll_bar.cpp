@@ -46,10 +46,14 @@ ScrollBarGeometry ScrollBar::Geometry() const {
 }
 
 void ScrollBar::SetRange(double newExtent, double newViewport) {
+    const bool wasScrollable = Scrollable();
     extent = std::max(0.0, Finite(newExtent));
     viewport = std::max(0.0, Finite(newViewport));
     value = std::clamp(value, 0.0, MaxValue());
     Invalidate();
+    // The bar comes and goes among its owner's accessible children with its range.
+    if (Scrollable() != wasScrollable && Parent())
+        Parent()->RaiseAccessibilityEvent(AccessibilityEvent::StructureChanged);
 }
 
 void ScrollBar::SetValue(double v) {

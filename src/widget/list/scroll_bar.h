@@ -52,6 +52,9 @@ public:
     bool CanFocus() const override { return Scrollable(); }
     bool IsTabStop() const override { return false; }
     Zembra::Widget::Role Role() const override { return Zembra::Widget::Role::ScrollBar; }
+    // A bar with nothing to scroll is drawn for no one: a screen reader would name two idle bars
+    // in every short list.
+    bool IsAccessibleElement() const override { return Scrollable(); }
     std::wstring AccessibleName() const override;
     Zembra::Widget::RangeInfo RangeInfo() const override;
     bool SetRangeValue(double v) override;

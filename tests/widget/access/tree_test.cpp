@@ -22,19 +22,17 @@ protected:
 
 TEST_F(AccessTree, HeaderItemsComeBeforeTheRowsAndNextLeadsFromTheLastHeaderToTheFirstRow) {
     Rows rows(3);
-    TestWindow w(MakeList(rows));
+    std::unique_ptr<ListView> made = MakeList(rows);
+    ListView* listView = made.get();
+    TestWindow w(std::move(made));
     Fragment list = w.Root();
     EXPECT_EQ(ControlType(list), Access::ControlList);
 
-    // Forward from the first child: the widget children (its two scroll bars), then the header's
-    // two cells as the list's first items, then the rows.
+    // Forward from the first child: the header's two cells as the list's first items, then the
+    // rows. The scroll bars have nothing to scroll and are no elements.
     std::vector<std::pair<int32_t, std::wstring>> seen;
     for (Fragment f = Nav(list, NavigateDirection_FirstChild); f; f = Nav(f, NavigateDirection_NextSibling))
         seen.push_back({ControlType(f), Name(f)});
-    ASSERT_EQ(seen.size(), 7u);
-    EXPECT_EQ(seen[0].first, Access::ControlScrollBar);
-    EXPECT_EQ(seen[1].first, Access::ControlScrollBar);
-    seen.erase(seen.begin(), seen.begin() + 2);
     const std::vector<std::pair<int32_t, std::wstring>> expected = {
         {Access::ControlHeaderItem, L"Name"},
         {Access::ControlHeaderItem, L"Size"},
@@ -57,18 +55,24 @@ TEST_F(AccessTree, HeaderItemsComeBeforeTheRowsAndNextLeadsFromTheLastHeaderToTh
     // The list is the window's root: it answers no parent and no siblings.
     EXPECT_FALSE(Nav(list, NavigateDirection_Parent));
     EXPECT_FALSE(Nav(list, NavigateDirection_NextSibling));
-    EXPECT_EQ(back.size(), expected.size() + 2);
-    Fragment lastHeader = Nav(Nav(Nav(Nav(list, NavigateDirection_FirstChild), NavigateDirection_NextSibling),
-                                  NavigateDirection_NextSibling),
-                              NavigateDirection_NextSibling);
+    EXPECT_EQ(back.size(), expected.size());
+    Fragment lastHeader = Nav(Nav(list, NavigateDirection_FirstChild), NavigateDirection_NextSibling);
     ASSERT_EQ(Name(lastHeader), L"Size");
     Fragment firstRow = Nav(lastHeader, NavigateDirection_NextSibling);
     EXPECT_EQ(Property(firstRow, Access::PropPositionInSet).lVal, 1);
     EXPECT_EQ(Name(Nav(firstRow, NavigateDirection_PreviousSibling)), L"Size");
-    // Before the first header cell stands the last widget child.
-    EXPECT_EQ(ControlType(
-                  Nav(Nav(lastHeader, NavigateDirection_PreviousSibling), NavigateDirection_PreviousSibling)),
-              Access::ControlScrollBar);
+    EXPECT_FALSE(Nav(Nav(lastHeader, NavigateDirection_PreviousSibling), NavigateDirection_PreviousSibling));
+
+    // Rows enough to scroll: the vertical bar becomes the list's widget child, before the first
+    // header cell; the horizontal one still has nothing to scroll.
+    rows.count = 100;
+    listView->Reload();
+    w.window.Paint();
+    Fragment first = Nav(list, NavigateDirection_FirstChild);
+    ASSERT_EQ(ControlType(first), Access::ControlScrollBar);
+    EXPECT_EQ(Name(Nav(first, NavigateDirection_NextSibling)), L"Name");
+    EXPECT_EQ(ControlType(Nav(Nav(list, NavigateDirection_FirstChild), NavigateDirection_NextSibling)),
+              Access::ControlHeaderItem);
 }
 
 TEST_F(AccessTree, ContainersOfRolePaneAreFlattenedAway) {

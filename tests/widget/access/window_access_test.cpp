@@ -236,6 +236,28 @@ TEST_F(WindowEvents, NothingIsMadeWhileNoClientListens) {
     EXPECT_EQ(Only(Raised::Property, Access::PropIsEnabled).size(), 1u);
 }
 
+TEST_F(WindowEvents, AListWhoseScrollBarComesOrGoesTellsItsChildrenChanged) {
+    Rows rows(3);
+    std::unique_ptr<List::ListView> made = MakeList(rows);
+    List::ListView* list = made.get();
+    TestWindow w(std::move(made));
+    Serve(w.window);
+    rows.count = 100; // the vertical bar has something to scroll
+    list->Reload();
+    w.window.Paint();
+    std::vector<Raised> changes = Only(Raised::Structure, 0);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].widget, list);
+    raised.clear();
+    list->Reload(); // the same range: nothing changed
+    w.window.Paint();
+    EXPECT_TRUE(Only(Raised::Structure, 0).empty());
+    rows.count = 2;
+    list->Reload();
+    w.window.Paint();
+    EXPECT_EQ(Only(Raised::Structure, 0).size(), 1u);
+}
+
 TEST_F(WindowEvents, PopupsReportTheirRoleOnTheirRootAndWindowsDisconnectWhenDestroyed) {
     TestWindow owner(std::make_unique<Widget>());
     Serve(owner.window);
