@@ -7,6 +7,7 @@
 #include "explorer/folder_sizes.h"
 #include "explorer/name_order.h"
 #include "explorer/tree_index.h"
+#include "explorer/tree_index_cache.h"
 #include "explorer/tree_search.h"
 
 #include <windows.h>
@@ -75,7 +76,8 @@ uint64_t BareWalk(const std::wstring& root, int threads) {
     auto worker = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            while (queue.empty() && active > 0) changed.wait(lock);
+            while (queue.empty() && active > 0)
+                changed.wait(lock);
             if (queue.empty()) break;
             std::wstring folder = std::move(queue.back());
             queue.pop_back();
@@ -84,8 +86,8 @@ uint64_t BareWalk(const std::wstring& root, int threads) {
             std::vector<std::wstring> found;
             WIN32_FIND_DATAW data;
             std::wstring pattern = L"\\\\?\\" + folder + L"\\*";
-            HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                           FIND_FIRST_EX_LARGE_FETCH);
+            HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                           nullptr, FIND_FIRST_EX_LARGE_FETCH);
             uint64_t count = 0;
             if (find != INVALID_HANDLE_VALUE) {
                 do {
@@ -100,16 +102,19 @@ uint64_t BareWalk(const std::wstring& root, int threads) {
             }
             items += count;
             lock.lock();
-            for (auto& f : found) queue.push_back(std::move(f));
+            for (auto& f : found)
+                queue.push_back(std::move(f));
             --active;
             changed.notify_all();
         }
         changed.notify_all();
     };
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
     return items;
 }
 
@@ -130,6 +135,103 @@ size_t SearchAndShow(const TreeIndex& index, const Filter& filter, App::FileList
         units += source.KeyOfRow(row) & 1;
     }
     return units;
+}
+
+// Makes an empty file; true when it was made.
+bool MakeEmptyFile(const std::wstring& path) {
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+// Whether a search of the index finds exactly count items named by the filter.
+bool Finds(const TreeIndex& index, const Filter& filter, uint64_t count) {
+    return SearchTree(index, filter, {}, true, 0).found == count;
+}
+
+// Waits for the index to find count items by the filter, searching again after every batch of
+// changes it applies; false after 30 seconds.
+bool WaitUntilFound(const TreeIndex& index, const Filter& filter, uint64_t count) {
+    const double deadline = Now() + 30;
+    for (uint64_t version = index.Version();; version = index.Version()) {
+        if (Finds(index, filter, count)) return true;
+        if (Now() > deadline) return false;
+        index.WaitForChange(version, 100);
+    }
+}
+
+// Changes on disk reaching a complete index through its watch, in a folder of the tree made for
+// this and removed after: the time from a file's creation until a search finds it, the cost of
+// reading changed paths again, and whether any of it made the index be built again.
+void MeasureFreshness(const std::wstring& root, const std::shared_ptr<TreeIndex>& built) {
+    int starts = 0;
+    TreeIndexCache cache({}, [&](const std::wstring&) {
+        ++starts;
+        return built;
+    });
+    cache.Get(root, TreeIndexCache::Fresh::AsIs);
+    const std::wstring folder = root + L"\\zv-fresh-bench";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const TreeIndex& index = *built;
+    bool ok = WaitUntilFound(index, CompileFilter(L"zv-fresh-bench"), 1);
+
+    std::vector<double> latencies;
+    for (int run = 0; run < 7 && ok; ++run) {
+        const std::wstring name = L"zvfresh" + std::to_wstring(run) + L"q.txt";
+        const Filter filter = CompileFilter(name);
+        const double start = Now();
+        ok = MakeEmptyFile(folder + L"\\" + name) && WaitUntilFound(index, filter, 1);
+        latencies.push_back(Now() - start);
+        cache.Get(root, TreeIndexCache::Fresh::AsIs);
+    }
+
+    // A burst: a thousand files made, then renamed, then deleted, each step seen whole.
+    constexpr int Burst = 1000;
+    for (int i = 0; i < Burst && ok; ++i) {
+        const std::wstring name = L"zvburst" + std::to_wstring(i) + L".dat";
+        ok = MakeEmptyFile(folder + L"\\" + name);
+    }
+    ok = ok && WaitUntilFound(index, CompileFilter(L"zvburst"), Burst);
+    for (int i = 0; i < Burst && ok; ++i) {
+        const std::wstring from = folder + L"\\zvburst" + std::to_wstring(i) + L".dat";
+        ok =
+            MoveFileExW(from.c_str(), (folder + L"\\zvmoved" + std::to_wstring(i) + L".dat").c_str(), 0) != 0;
+    }
+    ok = ok && WaitUntilFound(index, CompileFilter(L"zvmoved"), Burst) &&
+         Finds(index, CompileFilter(L"zvburst"), 0);
+    cache.Get(root, TreeIndexCache::Fresh::AsIs);
+
+    // Reading changed paths again, as the watch does for each one it is told of: the moved files'
+    // old names (gone) and new ones (there), once the watch has nothing left to do.
+    std::vector<std::wstring> told;
+    for (int i = 0; i < Burst; ++i) {
+        told.push_back(L"zv-fresh-bench\\zvburst" + std::to_wstring(i) + L".dat");
+        told.push_back(L"zv-fresh-bench\\zvmoved" + std::to_wstring(i) + L".dat");
+    }
+    std::vector<double> updates;
+    for (int run = 0; run < 5 && ok; ++run) {
+        const double start = Now();
+        built->ApplyChanges(told);
+        updates.push_back((Now() - start) / double(told.size()));
+    }
+
+    for (int i = 0; i < Burst; ++i)
+        DeleteFileW((folder + L"\\zvmoved" + std::to_wstring(i) + L".dat").c_str());
+    ok = ok && WaitUntilFound(index, CompileFilter(L"zvmoved"), 0);
+    for (int run = 0; run < 7; ++run)
+        DeleteFileW((folder + L"\\zvfresh" + std::to_wstring(run) + L"q.txt").c_str());
+    RemoveDirectoryW(folder.c_str());
+    ok = ok && WaitUntilFound(index, CompileFilter(L"zv-fresh-bench"), 0);
+    cache.Get(root, TreeIndexCache::Fresh::AsIs);
+    if (!ok) {
+        std::printf("index_fresh_failed: 1 count\n");
+        return;
+    }
+    std::printf("index_fresh_after_create_ms: %.1f ms\n", Median(latencies) * 1000.0);
+    std::printf("index_update_us_per_change: %.1f us\n", Median(updates) * 1e6);
+    std::printf("index_rebuilds_during_changes: %d count\n", starts - 1 + (built->NeedsRebuild() ? 1 : 0));
 }
 
 } // namespace
@@ -170,7 +272,8 @@ int wmain(int argc, wchar_t** argv) {
         });
         start = Now();
         index = TreeIndex::Start(root);
-        while (!index->Complete()) index->WaitForMore(index->Segments().total, 1000);
+        while (!index->Complete())
+            index->WaitForMore(index->Segments().total, 1000);
         buildTimes.push_back(Now() - start);
         finalizeTimes.push_back(index->BuildSeconds() - index->ScanSeconds());
         building = false;
@@ -217,9 +320,12 @@ int wmain(int argc, wchar_t** argv) {
         const char* label;
         const wchar_t* text;
     };
-    const Pattern patterns[] = {{"photo", L"photo"},       {"rare", L"Ωmega1234"},
-                                {"extension", L"*.jpg"},   {"wildcard", L"a*b*c"},
-                                {"alternatives", L"photo | scan !.jpg"}, {"initials", L"ㅅㅈ"}};
+    const Pattern patterns[] = {{"photo", L"photo"},
+                                {"rare", L"Ωmega1234"},
+                                {"extension", L"*.jpg"},
+                                {"wildcard", L"a*b*c"},
+                                {"alternatives", L"photo | scan !.jpg"},
+                                {"initials", L"ㅅㅈ"}};
     App::FileListSource source;
     size_t shown = 0; // kept, so that reading the rows' texts is not optimised away
     for (int searchThreads : {1, 2}) {
@@ -234,7 +340,8 @@ int wmain(int argc, wchar_t** argv) {
             }
             const uint64_t found = source.SearchResult()->found;
             source.SetState(nullptr); // the last result goes before the scans are measured
-            std::printf("search_%s_%s_%dt_ms: %.1f ms\n", size, p.label, searchThreads, Median(times) * 1000.0);
+            std::printf("search_%s_%s_%dt_ms: %.1f ms\n", size, p.label, searchThreads,
+                        Median(times) * 1000.0);
             // The same search keeping no hits: what scanning the index costs.
             times.clear();
             for (int run = 0; run < 7; ++run) {
@@ -242,10 +349,14 @@ int wmain(int argc, wchar_t** argv) {
                 SearchTree(*index, filter, {}, false, 0);
                 times.push_back(Now() - start);
             }
-            std::printf("search_%s_%s_%dt_scan_ms: %.1f ms\n", size, p.label, searchThreads, Median(times) * 1000.0);
-            std::printf("search_%s_%s_found: %llu count\n", size, p.label, static_cast<unsigned long long>(found));
+            std::printf("search_%s_%s_%dt_scan_ms: %.1f ms\n", size, p.label, searchThreads,
+                        Median(times) * 1000.0);
+            std::printf("search_%s_%s_found: %llu count\n", size, p.label,
+                        static_cast<unsigned long long>(found));
         }
     }
     std::fprintf(stderr, "(%zu units shown)\n", shown);
+    SetSearchThreads(0);
+    MeasureFreshness(root, index);
     return 0;
 }

@@ -26,6 +26,13 @@ std::wstring_view LeafOf(std::wstring_view relativePath) {
 
 bool FolderTotals::Update(const TreeIndex& index) {
     const TreeIndex::Snapshot snapshot = index.Segments();
+    // Records taken off the index since the last call are in totals already added up: all of it
+    // is added up again.
+    const uint64_t removals = index.Removals();
+    if (removals != removalsSeen_) {
+        *this = FolderTotals();
+        removalsSeen_ = removals;
+    }
     if (snapshot.segments.size() == segmentsRead_) return snapshot.complete;
     auto grow = [this](uint32_t folder) {
         if (folder < direct_.size()) return;
@@ -39,9 +46,11 @@ bool FolderTotals::Update(const TreeIndex& index) {
         const Segment& segment = *snapshot.segments[g];
         // A folder's items and the note that it was read come in the same segment or the note later,
         // so the notes are taken after the items.
-        for (const ItemRecord& r : segment.records) {
+        const auto* removed = segment.RemovedBits();
+        for (uint32_t k = 0; k < segment.records.size(); ++k) {
+            const ItemRecord& r = segment.records[k];
             grow(r.folder);
-            direct_[r.folder] += r.size;
+            if (!(removed && Segment::IsRemoved(removed, k))) direct_[r.folder] += r.size;
         }
         for (const FolderRead& f : segment.folders) {
             grow(f.folder);
@@ -67,7 +76,8 @@ void FolderTotals::AddUp() {
     for (size_t f = n; f-- > 0;) {
         if (!read_[f]) continue;
         total_[f] += direct_[f];
-        whole_[f] = wholeChildren[f] == subfolders_[f];
+        // Folders made since the folder was read count on top of those its reading found.
+        whole_[f] = wholeChildren[f] >= subfolders_[f];
         if (f == 0) break;
         const uint32_t parent = parent_[f];
         total_[parent] += total_[f];
@@ -84,6 +94,7 @@ bool FolderTotals::Total(uint32_t folder, uint64_t& bytes) const {
 int64_t FolderTotals::Find(const TreeIndex& index, std::wstring_view relativePath) const {
     int64_t folded = -1;
     for (uint32_t f : readFolders_) {
+        if (FolderGone(index.Folder(f))) continue;
         const std::wstring_view path = index.Folder(f).relativePath;
         if (path == relativePath) return f;
         if (folded < 0 && EqualFoldingAscii(path, relativePath)) folded = f;
@@ -99,7 +110,7 @@ FolderSizes FolderTotals::SizesBelow(const TreeIndex& index, std::wstring_view r
     out.found = true;
     out.complete = whole_[folder] != 0;
     for (uint32_t f : readFolders_) {
-        if (f == 0 || parent_[f] != folder || !whole_[f]) continue;
+        if (f == 0 || parent_[f] != folder || !whole_[f] || FolderGone(index.Folder(f))) continue;
         out.sizes.push_back({std::wstring(LeafOf(index.Folder(f).relativePath)), total_[f]});
     }
     return out;

@@ -1,4 +1,5 @@
 #include "explorer/tree_index.h"
+#include "explorer/tree_index_state.h"
 
 #include "explorer/hidden_items.h"
 #include "explorer/name_order.h"
@@ -18,11 +19,6 @@ namespace Zembra::Explorer {
 
 namespace {
 
-constexpr uint32_t FolderChunkSize = 4096;
-constexpr uint32_t FolderChunkSlots = 16384;
-constexpr uint32_t MaxFolders = FolderChunkSize * FolderChunkSlots;
-constexpr size_t SegmentRecords = 8192;
-constexpr size_t SegmentReserve = 8448;
 constexpr uint64_t PublishMs = 100;
 constexpr uint64_t ParallelItems = 50000;
 
@@ -31,7 +27,9 @@ std::atomic<int> searchThreadSetting{0};
 std::atomic<int> threadsRunning{0};
 std::atomic<uint32_t> keyChunkLimit{0};
 
-int HardwareThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8); }
+int HardwareThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -43,12 +41,40 @@ struct RunningThread {
     ~RunningThread() { --threadsRunning; }
 };
 
+} // namespace
+
+void SetIndexBuildThreads(int threads) {
+    buildThreadSetting = std::max(threads, 0);
+}
+void SetSearchThreads(int threads) {
+    searchThreadSetting = std::max(threads, 0);
+}
+int IndexBuildThreads() {
+    int setting = buildThreadSetting.load();
+    return setting > 0 ? setting : HardwareThreads();
+}
+int SearchThreadsFor(uint64_t items) {
+    int setting = searchThreadSetting.load();
+    if (setting > 0) return setting;
+    return items < ParallelItems ? 1 : HardwareThreads();
+}
+int IndexThreadsRunning() {
+    return threadsRunning.load();
+}
+void SetSortKeyChunksForTesting(uint32_t chunks) {
+    keyChunkLimit = chunks;
+}
+
+using State = TreeIndex::State;
+
+namespace IndexBuild {
+
 // Links that lead somewhere else in the name space (symbolic links, junctions, mount points) are
 // listed but never followed, and neither is a reparse point of a kind we do not know: some systems
 // report links with no tag at all, and following one back to its parent never ends. Folders that
 // only store their data elsewhere (cloud files, deduplication, compression) are real folders.
-bool FollowReparseFolder(DWORD tag) {
-    if (tag & 0x20000000) return false; // name surrogate
+bool FollowReparseFolder(unsigned long tag) {
+    if (tag & 0x20000000) return false;                // name surrogate
     if ((tag & 0xFFFF0FFF) == 0x9000001A) return true; // cloud files, all variants
     switch (tag) {
     case 0x80000013: // deduplicated
@@ -59,136 +85,10 @@ bool FollowReparseFolder(DWORD tag) {
     case 0x80000006: // hierarchical storage
     case 0x80000007: // single-instance storage
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
-
-} // namespace
-
-void SetIndexBuildThreads(int threads) { buildThreadSetting = std::max(threads, 0); }
-void SetSearchThreads(int threads) { searchThreadSetting = std::max(threads, 0); }
-int IndexBuildThreads() {
-    int setting = buildThreadSetting.load();
-    return setting > 0 ? setting : HardwareThreads();
-}
-int SearchThreadsFor(uint64_t items) {
-    int setting = searchThreadSetting.load();
-    if (setting > 0) return setting;
-    return items < ParallelItems ? 1 : HardwareThreads();
-}
-int IndexThreadsRunning() { return threadsRunning.load(); }
-void SetSortKeyChunksForTesting(uint32_t chunks) { keyChunkLimit = chunks; }
-
-// Folder paths, back to back in blocks that never move, kept as long as the index lives: a string
-// of its own for each would cost the string's 32 bytes and a block of the allocator's next size.
-class PathStore {
-public:
-    std::wstring_view Add(std::wstring_view path) {
-        if (path.empty()) return {};
-        std::lock_guard lock(mutex_);
-        if (free_ < path.size()) {
-            const size_t units = std::max(path.size(), nextBlock_);
-            nextBlock_ = std::min(nextBlock_ * 2, MaxBlockUnits);
-            blocks_.push_back(std::make_unique_for_overwrite<wchar_t[]>(units));
-            next_ = blocks_.back().get();
-            free_ = units;
-            bytes_ += units * sizeof(wchar_t);
-        }
-        wchar_t* at = next_;
-        std::copy(path.begin(), path.end(), at);
-        next_ += path.size();
-        free_ -= path.size();
-        return {at, path.size()};
-    }
-    size_t Bytes() const {
-        std::lock_guard lock(mutex_);
-        return bytes_ + blocks_.capacity() * sizeof(blocks_[0]);
-    }
-
-private:
-    static constexpr size_t FirstBlockUnits = 1024, MaxBlockUnits = size_t(1) << 16;
-    mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<wchar_t[]>> blocks_;
-    wchar_t* next_ = nullptr;
-    size_t free_ = 0, nextBlock_ = FirstBlockUnits, bytes_ = 0;
-};
-
-struct TreeIndex::State {
-    std::wstring root;
-    std::atomic<bool> cancelled{false};
-    std::atomic<uint64_t> itemCount{0};
-
-    // Folders: chunks are allocated when first needed and never move, so a record's address is
-    // stable while others are added.
-    std::unique_ptr<std::atomic<FolderRecord*>[]> chunks{new std::atomic<FolderRecord*>[FolderChunkSlots]};
-    std::mutex chunkMutex;
-    std::atomic<uint32_t> folderCount{0};
-    PathStore paths;
-
-    std::mutex queueMutex;
-    std::condition_variable queueChanged;
-    std::vector<uint32_t> queue; // taken from the back: depth first keeps it small
-    int activeWorkers = 0;
-
-    mutable std::mutex segmentsMutex;
-    std::condition_variable segmentsChanged;
-    std::vector<std::shared_ptr<Segment>> segments;
-    uint64_t total = 0;
-    bool complete = false;
-    bool scanOver = false; // every scanner has finished (under the segments mutex)
-    std::atomic<bool> completeFlag{false};
-    double buildSeconds = 0;
-    double scanSeconds = 0;
-
-    State() {
-        for (uint32_t i = 0; i < FolderChunkSlots; ++i) chunks[i].store(nullptr, std::memory_order_relaxed);
-    }
-    ~State() {
-        for (uint32_t i = 0; i < FolderChunkSlots; ++i) delete[] chunks[i].load();
-    }
-
-    FolderRecord& Folder(uint32_t n) { return chunks[n / FolderChunkSize].load()[n % FolderChunkSize]; }
-    const FolderRecord& Folder(uint32_t n) const {
-        return chunks[n / FolderChunkSize].load()[n % FolderChunkSize];
-    }
-
-    // A new folder number with its record (the path is copied into the index), or MaxFolders when
-    // the table is full.
-    uint32_t AddFolder(std::wstring_view relativePath, bool hidden, uint32_t parent) {
-        uint32_t n = folderCount.fetch_add(1);
-        if (n >= MaxFolders) return MaxFolders;
-        std::atomic<FolderRecord*>& chunk = chunks[n / FolderChunkSize];
-        if (!chunk.load()) {
-            std::lock_guard lock(chunkMutex);
-            if (!chunk.load()) chunk.store(new FolderRecord[FolderChunkSize]);
-        }
-        Folder(n) = {paths.Add(relativePath), hidden, parent, EntryKeyFolderPart(relativePath)};
-        return n;
-    }
-
-    void Cancel() {
-        cancelled = true;
-        { std::lock_guard lock(queueMutex); }
-        queueChanged.notify_all();
-        { std::lock_guard lock(segmentsMutex); }
-        segmentsChanged.notify_all();
-    }
-};
-
-namespace {
-
-using State = TreeIndex::State;
-
-struct PrivateSegment {
-    std::vector<ItemRecord> records;
-    std::vector<wchar_t> names;
-    std::vector<FolderRead> folders;
-    std::wstring folderPath; // room for the path of a folder found
-    PrivateSegment() {
-        records.reserve(SegmentReserve);
-        names.reserve(SegmentReserve * 32);
-    }
-};
 
 void Publish(State& s, PrivateSegment& mine) {
     if (mine.records.empty() && mine.folders.empty()) return;
@@ -213,6 +113,8 @@ void Publish(State& s, PrivateSegment& mine) {
     s.segmentsChanged.notify_all();
 }
 
+namespace {
+
 void ListFolderItems(State& s, uint32_t number, PrivateSegment& mine, std::vector<uint32_t>& found) {
     const FolderRecord folder = s.Folder(number); // a copy: the table may be written meanwhile
     std::wstring path = folder.relativePath.empty() ? s.root : JoinPath(s.root, folder.relativePath);
@@ -229,7 +131,8 @@ void ListFolderItems(State& s, uint32_t number, PrivateSegment& mine, std::vecto
         bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         ItemRecord r;
         r.size = isFolder ? 0 : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        r.modified = (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        r.modified =
+            (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
         r.nameOffset = static_cast<uint32_t>(mine.names.size());
         r.folder = number;
         r.nameLength = static_cast<uint16_t>(length);
@@ -254,6 +157,8 @@ void ListFolderItems(State& s, uint32_t number, PrivateSegment& mine, std::vecto
     s.itemCount += items;
 }
 
+} // namespace
+
 // The folder's items go into the private segment with a note that the folder was read to the end,
 // also when it could not be listed: it then holds nothing the index can know of.
 void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uint32_t>& found) {
@@ -261,6 +166,13 @@ void ScanFolder(State& s, uint32_t number, PrivateSegment& mine, std::vector<uin
     ListFolderItems(s, number, mine, found);
     if (!s.cancelled) mine.folders.push_back({number, static_cast<uint32_t>(found.size() - before)});
 }
+
+} // namespace IndexBuild
+
+namespace {
+
+using IndexBuild::Publish;
+using IndexBuild::ScanFolder;
 
 void ScanLoop(State& s) {
     RunningThread running;
@@ -353,7 +265,8 @@ public:
     static constexpr uint32_t MaxChunks = uint32_t(1) << (32 - SlotBits);
 
     KeyStore() : chunks_(new std::atomic<uint8_t*>[MaxChunks]) {
-        for (uint32_t c = 0; c < MaxChunks; ++c) chunks_[c].store(nullptr, std::memory_order_relaxed);
+        for (uint32_t c = 0; c < MaxChunks; ++c)
+            chunks_[c].store(nullptr, std::memory_order_relaxed);
         uint32_t limit = keyChunkLimit.load();
         limit_ = limit ? std::min(limit, MaxChunks) : MaxChunks;
     }
@@ -433,7 +346,8 @@ public:
         return true;
     }
     uint32_t& operator[](size_t item) {
-        return static_cast<uint32_t*>(blocks_[item >> BlockBits].Data())[item & ((size_t(1) << BlockBits) - 1)];
+        return static_cast<uint32_t*>(
+            blocks_[item >> BlockBits].Data())[item & ((size_t(1) << BlockBits) - 1)];
     }
     void Release() { blocks_.clear(); }
 
@@ -453,7 +367,8 @@ void MakeKeysDuringScan(State& s, KeyStore& keys, KeyRefs& refs, size_t& made) {
         std::shared_ptr<Segment> segment;
         {
             std::unique_lock lock(s.segmentsMutex);
-            s.segmentsChanged.wait(lock, [&] { return s.cancelled || s.scanOver || done < s.segments.size(); });
+            s.segmentsChanged.wait(lock,
+                                   [&] { return s.cancelled || s.scanOver || done < s.segments.size(); });
             if (s.cancelled || done == s.segments.size()) return; // cancelled, or the scan is over
             segment = s.segments[done];
         }
@@ -482,9 +397,11 @@ void RunOnThreads(size_t count, const std::function<void(size_t)>& work) {
     } catch (...) {
         // The parts not started run here.
     }
-    for (size_t t = started; t < count; ++t) work(t);
+    for (size_t t = started; t < count; ++t)
+        work(t);
     work(0);
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
 }
 
 // One item of the global name order while ranks are computed: 8 bytes of its key (big-endian, so
@@ -518,7 +435,8 @@ void SortByWindow(RankItem* first, RankItem* last, SystemBlock& scratch, size_t&
         return;
     }
     uint64_t differ = 0;
-    for (const RankItem* x = first; x < last; ++x) differ |= x->window ^ first->window;
+    for (const RankItem* x = first; x < last; ++x)
+        differ |= x->window ^ first->window;
     int digits[8], used = 0;
     for (int d = 0; d < 8; ++d)
         if ((differ >> (8 * d)) & 0xFF) digits[used++] = d;
@@ -530,14 +448,17 @@ void SortByWindow(RankItem* first, RankItem* last, SystemBlock& scratch, size_t&
     }
     uint32_t counts[8][256] = {};
     for (const RankItem* x = first; x < last; ++x)
-        for (int u = 0; u < used; ++u) ++counts[u][(x->window >> (8 * digits[u])) & 0xFF];
+        for (int u = 0; u < used; ++u)
+            ++counts[u][(x->window >> (8 * digits[u])) & 0xFF];
     RankItem* from = first;
     RankItem* to = static_cast<RankItem*>(scratch.Data());
     for (int u = 0; u < used; ++u) {
         uint32_t sum = 0;
-        for (uint32_t& c : counts[u]) sum += std::exchange(c, sum);
+        for (uint32_t& c : counts[u])
+            sum += std::exchange(c, sum);
         const int shift = 8 * digits[u];
-        for (const RankItem* x = from; x < from + count; ++x) to[counts[u][(x->window >> shift) & 0xFF]++] = *x;
+        for (const RankItem* x = from; x < from + count; ++x)
+            to[counts[u][(x->window >> shift) & 0xFF]++] = *x;
         std::swap(from, to);
     }
     if (from != first) std::copy(from, from + count, first);
@@ -564,7 +485,8 @@ void SortByKeys(RankItem* first, RankItem* last, const KeyStore& keys, const std
         SortByWindow(run.first, run.last, scratch, scratchSize);
         for (RankItem* a = run.first; a < run.last;) {
             RankItem* b = a + 1;
-            while (b < run.last && b->window == a->window) ++b;
+            while (b < run.last && b->window == a->window)
+                ++b;
             // A window that ends in a 0 byte holds the ends of its keys: they are equal.
             if (b - a > 1 && (a->window & 0xFF) != 0) {
                 const size_t at = run.at + 8;
@@ -630,7 +552,8 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
             KeyStore::Writer writer(keys);
             size_t g = segmentOf(begin), r = begin - bases[g];
             for (size_t i = begin; i < end && !s.cancelled; ++i, ++r) {
-                while (r == segments[g]->records.size()) ++g, r = 0;
+                while (r == segments[g]->records.size())
+                    ++g, r = 0;
                 if (!writer.Add(segments[g]->Name(segments[g]->records[r]), refs[i])) return;
             }
         });
@@ -648,24 +571,29 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
         if (threads > 1) {
             const size_t buckets = threads * 8, samples = buckets * 64;
             std::vector<uint64_t> sample(samples);
-            for (size_t k = 0; k < samples; ++k) sample[k] = KeyWindow(keys.Key(refs[k * n / samples]), 0);
+            for (size_t k = 0; k < samples; ++k)
+                sample[k] = KeyWindow(keys.Key(refs[k * n / samples]), 0);
             std::sort(sample.begin(), sample.end());
-            for (size_t b = 1; b < buckets; ++b) splitters.push_back(sample[b * samples / buckets]);
+            for (size_t b = 1; b < buckets; ++b)
+                splitters.push_back(sample[b * samples / buckets]);
             splitters.erase(std::unique(splitters.begin(), splitters.end()), splitters.end());
         }
         const size_t buckets = splitters.size() + 1;
         auto bucketOf = [&](uint64_t window) {
-            return static_cast<size_t>(std::upper_bound(splitters.begin(), splitters.end(), window) - splitters.begin());
+            return static_cast<size_t>(std::upper_bound(splitters.begin(), splitters.end(), window) -
+                                       splitters.begin());
         };
         std::vector<std::vector<size_t>> places(threads, std::vector<size_t>(buckets, 0));
         RunOnThreads(threads, [&](size_t t) {
             auto [begin, end] = slice(0, n, t);
-            for (size_t i = begin; i < end; ++i) ++places[t][bucketOf(KeyWindow(keys.Key(refs[i]), 0))];
+            for (size_t i = begin; i < end; ++i)
+                ++places[t][bucketOf(KeyWindow(keys.Key(refs[i]), 0))];
         });
         std::vector<size_t> bucketStart(buckets + 1, 0);
         for (size_t b = 0, at = 0; b < buckets; ++b) {
             bucketStart[b] = at;
-            for (size_t t = 0; t < threads; ++t) at += std::exchange(places[t][b], at);
+            for (size_t t = 0; t < threads; ++t)
+                at += std::exchange(places[t][b], at);
         }
         bucketStart[buckets] = n;
         RunOnThreads(threads, [&](size_t t) {
@@ -683,7 +611,8 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
         });
     } else {
         // No room for the keys: names are compared one by one, much more slowly.
-        for (size_t i = 0; i < n; ++i) items[i] = {0, static_cast<uint32_t>(i), 0};
+        for (size_t i = 0; i < n; ++i)
+            items[i] = {0, static_cast<uint32_t>(i), 0};
         auto less = [&](const RankItem& a, const RankItem& b) {
             int c = CompareNames(nameOf(a.item), nameOf(b.item));
             return c != 0 ? c < 0 : a.item < b.item;
@@ -723,12 +652,14 @@ void Build(std::shared_ptr<State> state) {
     }
     std::vector<std::thread> workers;
     try {
-        for (int i = 1; i < threads; ++i) workers.emplace_back([state] { ScanLoop(*state); });
+        for (int i = 1; i < threads; ++i)
+            workers.emplace_back([state] { ScanLoop(*state); });
     } catch (...) {
         // Fewer scanners than asked for; the scan still completes.
     }
     ScanLoop(s);
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     {
         std::lock_guard lock(s.segmentsMutex);
         s.scanOver = true;
@@ -747,6 +678,7 @@ void Build(std::shared_ptr<State> state) {
         std::lock_guard lock(s.segmentsMutex);
         if (!s.cancelled) {
             s.buildSeconds = SecondsSince(start);
+            s.ranked = s.segments.size();
             s.complete = true;
             s.completeFlag = true;
         }
@@ -756,11 +688,13 @@ void Build(std::shared_ptr<State> state) {
 
 } // namespace
 
-std::shared_ptr<TreeIndex> TreeIndex::Start(const std::wstring& root) {
+std::shared_ptr<TreeIndex> TreeIndex::Start(const std::wstring& root, bool watch) {
     auto state = std::make_shared<State>();
     state->root = root;
     state->AddFolder(L"", false, 0);
     state->queue.push_back(0);
+    // The watch begins before the first folder is read, so that no change is missed.
+    if (watch) IndexBuild::StartWatch(state);
     try {
         std::thread(Build, state).detach();
     } catch (...) {
@@ -813,6 +747,7 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
         KeyRefs refs;
         Finalize(*state, keys, refs, 0);
         state->buildSeconds = buildSeconds;
+        state->ranked = state->segments.size();
         state->complete = true;
         state->completeFlag = true;
     }
@@ -820,22 +755,33 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
 }
 
 TreeIndex::TreeIndex(std::shared_ptr<State> state) : state_(std::move(state)) {}
-TreeIndex::~TreeIndex() { state_->Cancel(); }
+TreeIndex::~TreeIndex() {
+    state_->Cancel();
+}
 
-void TreeIndex::Cancel() { state_->Cancel(); }
-bool TreeIndex::Cancelled() const { return state_->cancelled; }
+void TreeIndex::Cancel() {
+    state_->Cancel();
+}
+bool TreeIndex::Cancelled() const {
+    return state_->cancelled;
+}
 
 void TreeIndex::WaitForMore(uint64_t count, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     std::unique_lock lock(state_->segmentsMutex);
-    state_->segmentsChanged.wait_until(lock, deadline, [&] {
-        return state_->complete || state_->cancelled || state_->total > count;
-    });
+    state_->segmentsChanged.wait_until(
+        lock, deadline, [&] { return state_->complete || state_->cancelled || state_->total > count; });
 }
 
-const std::wstring& TreeIndex::Root() const { return state_->root; }
-bool TreeIndex::Complete() const { return state_->completeFlag; }
-uint64_t TreeIndex::ItemCount() const { return state_->itemCount; }
+const std::wstring& TreeIndex::Root() const {
+    return state_->root;
+}
+bool TreeIndex::Complete() const {
+    return state_->completeFlag;
+}
+uint64_t TreeIndex::ItemCount() const {
+    return state_->itemCount;
+}
 double TreeIndex::BuildSeconds() const {
     std::lock_guard lock(state_->segmentsMutex);
     return state_->buildSeconds;
@@ -847,17 +793,21 @@ double TreeIndex::ScanSeconds() const {
 
 TreeIndex::Snapshot TreeIndex::Segments() const {
     std::lock_guard lock(state_->segmentsMutex);
-    return {state_->segments, state_->total, state_->complete};
+    return {state_->segments, state_->total, state_->complete, state_->ranked, state_->version};
 }
 
-const FolderRecord& TreeIndex::Folder(uint32_t number) const { return state_->Folder(number); }
+const FolderRecord& TreeIndex::Folder(uint32_t number) const {
+    return state_->Folder(number);
+}
 TreeIndex::Folders TreeIndex::KeepFolders() const {
     return Folders(state_);
 }
 const FolderRecord& TreeIndex::Folders::Folder(uint32_t number) const {
     return state_->Folder(number);
 }
-uint32_t TreeIndex::FolderCount() const { return std::min(state_->folderCount.load(), MaxFolders); }
+uint32_t TreeIndex::FolderCount() const {
+    return std::min(state_->folderCount.load(), MaxFolders);
+}
 
 size_t TreeIndex::MemoryBytes() const {
     size_t bytes = sizeof(State) + FolderChunkSlots * sizeof(std::atomic<FolderRecord*>);
@@ -866,7 +816,8 @@ size_t TreeIndex::MemoryBytes() const {
                  segment->names.capacity() * sizeof(wchar_t) + segment->ranks.capacity() * sizeof(uint32_t) +
                  segment->folders.capacity() * sizeof(FolderRead);
     uint32_t folders = FolderCount();
-    bytes += size_t((folders + FolderChunkSize - 1) / FolderChunkSize) * FolderChunkSize * sizeof(FolderRecord);
+    bytes +=
+        size_t((folders + FolderChunkSize - 1) / FolderChunkSize) * FolderChunkSize * sizeof(FolderRecord);
     return bytes + state_->paths.Bytes();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -17,12 +18,12 @@ namespace Zembra::Explorer {
 // Packed: a million of them are kept, and three bytes of padding each add up.
 #pragma pack(push, 1)
 struct ItemRecord {
-    uint64_t size;        // bytes; 0 for folders
-    int64_t modified;     // last-write FILETIME
-    uint32_t nameOffset;  // in the segment's names, in code units
-    uint32_t folder;      // the folder that holds the item
-    uint16_t nameLength;  // code units
-    uint16_t attributes;  // low 16 bits of the Win32 attributes
+    uint64_t size;       // bytes; 0 for folders
+    int64_t modified;    // last-write FILETIME
+    uint32_t nameOffset; // in the segment's names, in code units
+    uint32_t folder;     // the folder that holds the item
+    uint16_t nameLength; // code units
+    uint16_t attributes; // low 16 bits of the Win32 attributes
     uint8_t inHiddenFolder;
 };
 #pragma pack(pop)
@@ -32,7 +33,10 @@ struct FolderRecord {
     // "" for the root; components joined with '\'. The index keeps the units (every folder's path
     // back to back) for as long as it lives.
     std::wstring_view relativePath;
-    bool hidden = false;  // the folder or one of its ancestors below the root is hidden
+    bool hidden = false; // the folder or one of its ancestors below the root is hidden
+    // The folder has gone from the disk (or was renamed) since it was read; written by the index's
+    // changes while others read, so only through FolderGone.
+    uint8_t gone = 0;
     uint32_t parent = 0;  // the folder that holds it (the root's is 0); always a smaller number
     uint64_t keyPart = 0; // the row keys' hash of the path (set when the folder is added)
 };
@@ -48,7 +52,7 @@ struct FolderRead {
 // ranks when it completes (searches read them only after that).
 struct Segment {
     std::vector<ItemRecord> records;
-    std::vector<wchar_t> names; // every record's name, back to back
+    std::vector<wchar_t> names;  // every record's name, back to back
     std::vector<uint32_t> ranks; // each record's position in the global name order
     uint32_t hiddenCount = 0;    // records that are hidden or lie in a hidden folder
     // The folders read to the end whose items are in this segment (also those that held nothing or
@@ -56,7 +60,36 @@ struct Segment {
     std::vector<FolderRead> folders;
 
     std::wstring_view Name(const ItemRecord& r) const { return {names.data() + r.nameOffset, r.nameLength}; }
+
+    // Records that have left the disk since they were published: a bit each, made on the first
+    // removal, only ever set. Searches skip them; a segment without removals costs nothing more.
+    const std::atomic<uint64_t>* RemovedBits() const { return removed_.load(std::memory_order_acquire); }
+    static bool IsRemoved(const std::atomic<uint64_t>* bits, uint32_t r) {
+        return (bits[r >> 6].load(std::memory_order_relaxed) >> (r & 63)) & 1;
+    }
+    bool Removed(uint32_t r) const {
+        const auto* bits = RemovedBits();
+        return bits && IsRemoved(bits, r);
+    }
+    uint32_t RemovedCount() const { return removedCount_.load(std::memory_order_relaxed); }
+    uint32_t RemovedShownCount() const { return removedShown_.load(std::memory_order_relaxed); }
+    // Only the index's changes call this, one batch at a time.
+    void Remove(uint32_t r);
+
+    Segment() = default;
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
+    ~Segment() { delete[] removed_.load(); }
+
+private:
+    std::atomic<std::atomic<uint64_t>*> removed_{nullptr};
+    std::atomic<uint32_t> removedCount_{0};
+    std::atomic<uint32_t> removedShown_{0}; // removed records that are neither hidden nor in a hidden folder
 };
+
+inline bool FolderGone(const FolderRecord& folder) {
+    return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(folder.gone)).load(std::memory_order_relaxed) != 0;
+}
 
 // Threads for index builds and for searches; 0 means one per processor (2 to 8).
 void SetIndexBuildThreads(int threads);
@@ -75,8 +108,9 @@ class TreeIndex {
 public:
     struct State;
 
-    // Starts building an index of root on a thread of its own.
-    static std::shared_ptr<TreeIndex> Start(const std::wstring& root);
+    // Starts building an index of root on a thread of its own. With watch, changes on disk below
+    // the root are applied to the index as they come, for as long as it lives.
+    static std::shared_ptr<TreeIndex> Start(const std::wstring& root, bool watch = true);
 
     explicit TreeIndex(std::shared_ptr<State> state);
     // The last handle going away cancels the build; its threads end at their next check.
@@ -90,15 +124,17 @@ public:
     void WaitForMore(uint64_t count, int timeoutMs);
 
     const std::wstring& Root() const;
-    bool Complete() const;            // without taking any lock
-    uint64_t ItemCount() const;       // items read from disk so far
-    double BuildSeconds() const;      // valid once complete
+    bool Complete() const;       // without taking any lock
+    uint64_t ItemCount() const;  // items read from disk so far
+    double BuildSeconds() const; // valid once complete
     double ScanSeconds() const;
 
     struct Snapshot {
         std::vector<std::shared_ptr<Segment>> segments;
         uint64_t total = 0;
         bool complete = false;
+        size_t ranked = 0; // the first segments, which hold ranks; the rest hold changes since
+        uint64_t version = 0;
     };
     Snapshot Segments() const;
     const FolderRecord& Folder(uint32_t number) const;
@@ -106,6 +142,19 @@ public:
     // The folder records, readable for as long as the returned object lives (see below).
     class Folders;
     Folders KeepFolders() const;
+
+    // Changes on disk: each path (relative to the root) is read again and the index made to agree
+    // with what is there now. Changes that come while the index is built wait until it completes.
+    void ApplyChanges(const std::vector<std::wstring>& relativePaths);
+    // The changes were more than could be told: the index no longer knows the disk.
+    void ChangesLost();
+    bool NeedsRebuild() const;
+    // Batches of changes applied so far, and records removed by them.
+    uint64_t Version() const;
+    uint64_t Removals() const;
+    // Blocks until a batch of changes beyond version is applied, the index is cancelled or the
+    // time is up.
+    void WaitForChange(uint64_t version, int timeoutMs) const;
 
     // Bytes the index keeps (records, names, ranks, folders), by its own accounting.
     size_t MemoryBytes() const;
@@ -123,7 +172,8 @@ public:
     static std::shared_ptr<TreeIndex> FromItemsForTesting(const std::wstring& root,
                                                           const std::vector<FolderRecord>& folders,
                                                           const std::vector<TestItem>& items, bool complete,
-                                                          double buildSeconds = 0, uint64_t reportedItems = 0);
+                                                          double buildSeconds = 0,
+                                                          uint64_t reportedItems = 0);
 
 private:
     std::shared_ptr<State> state_;

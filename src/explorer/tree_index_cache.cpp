@@ -12,17 +12,22 @@ namespace {
 constexpr int64_t Second = 1000000000;
 
 int64_t SteadyNanos() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 // Only the cache holds the index: no pane is searching it.
-bool Unused(const std::shared_ptr<TreeIndex>& index) { return !index || index.use_count() == 1; }
+bool Unused(const std::shared_ptr<TreeIndex>& index) {
+    return !index || index.use_count() == 1;
+}
 
 } // namespace
 
 TreeIndexCache::TreeIndexCache(Clock clock, Starter start)
-    : clock_(clock ? std::move(clock) : Clock(SteadyNanos)), start_(start ? std::move(start) : Starter(TreeIndex::Start)) {}
+    : clock_(clock ? std::move(clock) : Clock(SteadyNanos)),
+      start_(start ? std::move(start)
+                   : Starter([](const std::wstring& root) { return TreeIndex::Start(root); })) {}
 
 TreeIndexCache& TreeIndexCache::Instance() {
     static TreeIndexCache* cache = new TreeIndexCache;
@@ -46,7 +51,8 @@ void TreeIndexCache::Promote(Entry& e, int64_t now) {
 IndexRef TreeIndexCache::Get(const std::wstring& root, Fresh fresh) {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_();
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return SameLocation(e.root, root); });
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return SameLocation(e.root, root); });
     return Visit(it, root, fresh, now);
 }
 
@@ -80,7 +86,9 @@ IndexRef TreeIndexCache::Visit(std::vector<Entry>::iterator it, const std::wstri
     e.lastAccess = now;
     Promote(e, now);
 
-    if (fresh == Fresh::Now ||
+    // An index that lost track of the disk (its changes overflowed, or the root went away) is built
+    // again like one the user refreshed.
+    if (fresh == Fresh::Now || (e.current && !e.building && e.current->NeedsRebuild()) ||
         (fresh == Fresh::IfStale && !e.building && e.current && now - e.builtAt > 3 * Second))
         e.refreshRequested = true;
 
@@ -105,7 +113,8 @@ void TreeIndexCache::Evict(const std::wstring& keepRoot) {
     };
     for (;;) {
         uint64_t sum = 0;
-        for (const Entry& e : entries_) sum += items(e);
+        for (const Entry& e : entries_)
+            sum += items(e);
         if (entries_.size() < 2 || (entries_.size() <= MaxRoots && sum <= MaxItems)) return;
         // An index a pane is still searching is never taken away: two panes filtering two large
         // folders would otherwise evict and restart each other without end. Settled entries go first.

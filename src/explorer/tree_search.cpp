@@ -42,15 +42,19 @@ void SortByValueAndRank(std::vector<SearchHit>& hits, std::vector<SearchHit>& ot
     for (int d = 0; d < Digits; ++d)
         if (d < 4 ? (rankBits >> (8 * d)) & 0xFF : (valueBits >> (8 * (d - 4))) & 0xFF) used[usedCount++] = d;
     std::vector<std::array<uint32_t, 256>> counts(usedCount);
-    for (auto& c : counts) c.fill(0);
+    for (auto& c : counts)
+        c.fill(0);
     for (const SearchHit& h : hits)
-        for (int u = 0; u < usedCount; ++u) ++counts[u][digit(h, used[u])];
+        for (int u = 0; u < usedCount; ++u)
+            ++counts[u][digit(h, used[u])];
     other.resize(hits.size());
     for (int u = 0; u < usedCount; ++u) {
         std::array<uint32_t, 256>& c = counts[u];
         uint32_t sum = 0;
-        for (uint32_t& n : c) sum += std::exchange(n, sum);
-        for (const SearchHit& h : hits) other[c[digit(h, used[u])]++] = h;
+        for (uint32_t& n : c)
+            sum += std::exchange(n, sum);
+        for (const SearchHit& h : hits)
+            other[c[digit(h, used[u])]++] = h;
         hits.swap(other);
     }
 }
@@ -86,6 +90,8 @@ SpareHitLists& Spares() {
 
 struct ThreadHits {
     std::vector<SearchHit> folders, files;
+    // Hits in the segments of changes made after the build, which have no ranks.
+    std::vector<SearchHit> freshFolders, freshFiles;
     uint64_t considered = 0;
 };
 
@@ -116,9 +122,10 @@ uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t 
 // How far ahead of a match the scan asks for records.
 constexpr uint32_t RecordsAhead = 32;
 
-// Merges lists each ordered by value and rank (ranks unique) into rows, until keep rows are out.
+// Merges lists each ordered by before into rows, until keep rows are out.
+template <class Before>
 void MergeInto(const std::vector<const std::vector<SearchHit>*>& lists, size_t keep,
-               std::vector<TreeHit>& rows) {
+               std::vector<TreeHit>& rows, Before before) {
     struct Head {
         const SearchHit* at;
         const SearchHit* end;
@@ -126,9 +133,6 @@ void MergeInto(const std::vector<const std::vector<SearchHit>*>& lists, size_t k
     std::vector<Head> heads;
     for (const auto* list : lists)
         if (!list->empty()) heads.push_back({list->data(), list->data() + list->size()});
-    auto before = [](const SearchHit& a, const SearchHit& b) {
-        return a.value != b.value ? a.value < b.value : a.rank < b.rank;
-    };
     while (keep > 0 && !heads.empty()) {
         size_t best = 0;
         for (size_t k = 1; k < heads.size(); ++k)
@@ -150,6 +154,7 @@ struct ScanPlan {
     SortOrder order;
     bool showHidden;
     bool complete;
+    size_t ranked; // segments with ranks; the later ones hold changes made since the build
     // A complete index orders hits by value and rank alone, both known when a hit is found (except
     // for the type order, which needs every extension found).
     bool presorted;
@@ -205,8 +210,9 @@ private:
 
     void ScanEvery(ThreadHits& mine, const Segment& segment, uint32_t g) const {
         const auto& records = segment.records;
+        const auto* removed = segment.RemovedBits();
         for (uint32_t r = 0; r < records.size(); ++r) {
-            if (!Visible(records[r])) continue;
+            if (!Visible(records[r]) || (removed && Segment::IsRemoved(removed, r))) continue;
             ++mine.considered;
             if (plan_.filter.Matches(segment.Name(records[r]))) AddHit(mine, segment, g, r);
         }
@@ -216,7 +222,11 @@ private:
     // in the names' storage without looking at their records.
     void ScanLocated(ThreadHits& mine, const Segment& segment, uint32_t g) const {
         const auto& records = segment.records;
-        mine.considered += plan_.showHidden ? records.size() : records.size() - segment.hiddenCount;
+        const auto* removed = segment.RemovedBits();
+        mine.considered += plan_.showHidden
+                               ? records.size() - segment.RemovedCount()
+                               : records.size() - segment.hiddenCount - segment.RemovedShownCount();
+        const bool ranked = plan_.complete && g < plan_.ranked;
         const std::wstring_view names(segment.names.data(), segment.names.size());
         uint32_t r = 0;
         for (size_t at = locator_.Next(names, 0); at < names.size(); at = locator_.Next(names, at)) {
@@ -225,9 +235,11 @@ private:
             // The next match's record (and rank) is likely a little further on: asked for now.
             if (r + RecordsAhead < records.size()) {
                 __builtin_prefetch(&records[r + RecordsAhead]);
-                if (plan_.complete) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
+                if (ranked) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
             }
-            if (Visible(item) && plan_.filter.Matches(segment.Name(item))) AddHit(mine, segment, g, r);
+            if (Visible(item) && !(removed && Segment::IsRemoved(removed, r)) &&
+                plan_.filter.Matches(segment.Name(item)))
+                AddHit(mine, segment, g, r);
             at = size_t(item.nameOffset) + item.nameLength;
             if (++r == records.size()) break;
         }
@@ -235,7 +247,8 @@ private:
 
     void AddHit(ThreadHits& mine, const Segment& segment, uint32_t g, uint32_t r) const {
         const ItemRecord& item = segment.records[r];
-        SearchHit hit{0, plan_.complete ? segment.ranks[r] : 0, g, r};
+        const bool ranked = plan_.complete && g < plan_.ranked;
+        SearchHit hit{0, ranked ? segment.ranks[r] : 0, g, r};
         if (plan_.order.key == SortKey::Modified) hit.value = static_cast<uint64_t>(item.modified);
         if (plan_.order.key == SortKey::Size) hit.value = item.size;
         if (!plan_.order.ascending) {
@@ -244,7 +257,11 @@ private:
             else
                 hit.value = ~hit.value;
         }
-        (item.attributes & FILE_ATTRIBUTE_DIRECTORY ? mine.folders : mine.files).push_back(hit);
+        const bool folder = (item.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (plan_.complete && !ranked)
+            (folder ? mine.freshFolders : mine.freshFiles).push_back(hit);
+        else
+            (folder ? mine.folders : mine.files).push_back(hit);
     }
 
     const ScanPlan& plan_;
@@ -254,11 +271,45 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
+// Orders hits of a complete index where some lie in segments without ranks: those are placed among
+// the others by their names.
+struct MixedOrder {
+    const ScanPlan& plan;
+    std::wstring_view NameOf(const SearchHit& h) const {
+        const Segment& segment = *plan.segments[h.segment];
+        return segment.Name(segment.records[h.record]);
+    }
+    bool operator()(const SearchHit& a, const SearchHit& b) const {
+        if (a.value != b.value) return a.value < b.value;
+        const bool freshA = a.segment >= plan.ranked, freshB = b.segment >= plan.ranked;
+        if (!freshA && !freshB) return a.rank < b.rank;
+        const int c = CompareNames(NameOf(a), NameOf(b));
+        if (c != 0) return plan.order.key == SortKey::Name && !plan.order.ascending ? c > 0 : c < 0;
+        if (freshA != freshB) return freshB;
+        return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
+    }
+};
+
+// The threads' hits in segments of changes, in one list each for folders and files, ordered.
+std::pair<std::vector<SearchHit>, std::vector<SearchHit>> FreshHits(std::vector<ThreadHits>& hits,
+                                                                    const ScanPlan& plan) {
+    std::pair<std::vector<SearchHit>, std::vector<SearchHit>> fresh;
+    for (ThreadHits& h : hits) {
+        fresh.first.insert(fresh.first.end(), h.freshFolders.begin(), h.freshFolders.end());
+        fresh.second.insert(fresh.second.end(), h.freshFiles.begin(), h.freshFiles.end());
+    }
+    std::sort(fresh.first.begin(), fresh.first.end(), MixedOrder{plan});
+    std::sort(fresh.second.begin(), fresh.second.end(), MixedOrder{plan});
+    return fresh;
+}
+
 // Order and make rows, for a complete index: each thread's lists are already ordered and only
 // need merging, up to the limit.
-void MergePresortedInto(std::vector<ThreadHits>& hits, uint64_t limit, TreeSearchResult& result) {
-    std::vector<const std::vector<SearchHit>*> folderLists, fileLists;
-    size_t folderCount = 0, fileCount = 0;
+void MergePresortedInto(std::vector<ThreadHits>& hits, const ScanPlan& plan, uint64_t limit,
+                        TreeSearchResult& result) {
+    auto [freshFolders, freshFiles] = FreshHits(hits, plan);
+    std::vector<const std::vector<SearchHit>*> folderLists{&freshFolders}, fileLists{&freshFiles};
+    size_t folderCount = freshFolders.size(), fileCount = freshFiles.size();
     for (ThreadHits& h : hits) {
         result.considered += h.considered;
         folderLists.push_back(&h.folders);
@@ -270,8 +321,16 @@ void MergePresortedInto(std::vector<ThreadHits>& hits, uint64_t limit, TreeSearc
     const size_t foldersKept = std::min<uint64_t>(folderCount, limit);
     const size_t filesKept = std::min<uint64_t>(fileCount, limit - foldersKept);
     result.hits.reserve(foldersKept + filesKept);
-    MergeInto(folderLists, foldersKept, result.hits);
-    MergeInto(fileLists, filesKept, result.hits);
+    if (freshFolders.empty() && freshFiles.empty()) {
+        auto before = [](const SearchHit& a, const SearchHit& b) {
+            return a.value != b.value ? a.value < b.value : a.rank < b.rank;
+        };
+        MergeInto(folderLists, foldersKept, result.hits, before);
+        MergeInto(fileLists, filesKept, result.hits, before);
+    } else {
+        MergeInto(folderLists, foldersKept, result.hits, MixedOrder{plan});
+        MergeInto(fileLists, filesKept, result.hits, MixedOrder{plan});
+    }
     for (ThreadHits& h : hits) {
         Spares().Give(h.folders);
         Spares().Give(h.files);
@@ -292,10 +351,11 @@ FoundHits GatherHits(std::vector<ThreadHits>& hits, bool complete, TreeSearchRes
     };
     FoundHits found;
     std::vector<SearchHit> merged;
-    for (auto [all, part] : {std::pair{&found.folders, &ThreadHits::folders},
-                             std::pair{&found.files, &ThreadHits::files}}) {
+    for (auto [all, part] :
+         {std::pair{&found.folders, &ThreadHits::folders}, std::pair{&found.files, &ThreadHits::files}}) {
         size_t total = 0;
-        for (ThreadHits& h : hits) total += (h.*part).size();
+        for (ThreadHits& h : hits)
+            total += (h.*part).size();
         *all = std::move(hits[0].*part); // its room, made when the search began, often holds them all
         all->reserve(total);
         for (size_t t = 1; t < hits.size(); ++t) {
@@ -306,12 +366,15 @@ FoundHits GatherHits(std::vector<ThreadHits>& hits, bool complete, TreeSearchRes
             }
             merged.clear();
             merged.reserve(total);
-            std::merge(all->begin(), all->end(), mine.begin(), mine.end(), std::back_inserter(merged), byPosition);
+            std::merge(all->begin(), all->end(), mine.begin(), mine.end(), std::back_inserter(merged),
+                       byPosition);
             all->swap(merged);
         }
     }
     for (ThreadHits& h : hits) {
         result.considered += h.considered;
+        found.folders.insert(found.folders.end(), h.freshFolders.begin(), h.freshFolders.end());
+        found.files.insert(found.files.end(), h.freshFiles.begin(), h.freshFiles.end());
         Spares().Give(h.folders);
         Spares().Give(h.files);
     }
@@ -338,15 +401,18 @@ void OrderAndKeep(FoundHits& found, const ScanPlan& plan, uint64_t limit) {
     if (plan.order.key == SortKey::Type) {
         std::vector<std::wstring> extensions;
         extensions.reserve(found.files.size());
-        for (const SearchHit& h : found.files) extensions.push_back(Extension(nameOf(h)));
+        for (const SearchHit& h : found.files)
+            extensions.push_back(Extension(nameOf(h)));
         std::vector<std::wstring> distinct = extensions;
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
         for (size_t i = 0; i < found.files.size(); ++i) {
-            uint64_t position = std::lower_bound(distinct.begin(), distinct.end(), extensions[i]) - distinct.begin();
+            uint64_t position =
+                std::lower_bound(distinct.begin(), distinct.end(), extensions[i]) - distinct.begin();
             found.files[i].value = descending ? ~position : position;
         }
-        for (SearchHit& h : found.folders) h.value = descending ? ~uint64_t(0) : 0;
+        for (SearchHit& h : found.folders)
+            h.value = descending ? ~uint64_t(0) : 0;
     }
 
     auto less = [&](const SearchHit& a, const SearchHit& b) {
@@ -360,10 +426,23 @@ void OrderAndKeep(FoundHits& found, const ScanPlan& plan, uint64_t limit) {
         return a.record < b.record;
     };
     std::vector<SearchHit> scratch = Spares().Take();
+    std::vector<SearchHit> fresh;
     auto keepBest = [&](std::vector<SearchHit>& v, uint64_t keep) {
         if (complete) {
-            // Ranks are unique once the index is complete, so value and rank order the hits fully.
+            // Ranks are unique once the index is complete, so value and rank order the hits fully;
+            // the hits of changes since, without ranks, are ordered apart and merged in.
+            const auto firstFresh = std::stable_partition(
+                v.begin(), v.end(), [&](const SearchHit& h) { return h.segment < plan.ranked; });
+            fresh.assign(firstFresh, v.end());
+            v.erase(firstFresh, v.end());
             SortByValueAndRank(v, scratch);
+            if (!fresh.empty()) {
+                std::sort(fresh.begin(), fresh.end(), MixedOrder{plan});
+                scratch.clear();
+                std::merge(v.begin(), v.end(), fresh.begin(), fresh.end(), std::back_inserter(scratch),
+                           MixedOrder{plan});
+                v.swap(scratch);
+            }
             if (v.size() > keep) v.resize(keep);
             return;
         }
@@ -404,6 +483,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                         order,
                         showHidden,
                         result.complete,
+                        snapshot.ranked,
                         result.complete && order.key != SortKey::Type,
                         static_cast<size_t>(std::max(1, SearchThreadsFor(result.indexed))),
                         result.indexed,
@@ -411,7 +491,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     Scanner scanner(plan);
     if (!scanner.Run()) return result;
     if (plan.presorted) {
-        MergePresortedInto(scanner.Hits(), limit, result);
+        MergePresortedInto(scanner.Hits(), plan, limit, result);
         return result;
     }
     FoundHits found = GatherHits(scanner.Hits(), plan.complete, result);

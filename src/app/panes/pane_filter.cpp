@@ -118,15 +118,29 @@ void PaneFilter::StartSearch(Tab& tab, Fresh fresh) {
     tab.searchGeneration += 1;
     tab.cancelToken->store(tab.searchGeneration);
     tab.rows.SearchStarted();
-    SearchJob job{tab.searchGeneration,  tab.cancelToken,   tab.rows.Listing().location,
-                  tab.rows.Filter(),     tab.rows.Sort(),   tab.rows.ShowHidden(),
-                  fresh,                 pane.indexCache,   SearchRowLimit,
+    SearchJob job{tab.searchGeneration,
+                  tab.cancelToken,
+                  tab.rows.Listing().location,
+                  tab.rows.Filter(),
+                  tab.rows.Sort(),
+                  tab.rows.ShowHidden(),
+                  fresh,
+                  pane.indexCache,
+                  SearchRowLimit,
                   {}};
     // The application's queue outlives every pane; the token tells whether this one still exists.
     job.post = [this, token = pane.alive.Guard(), tabId = tab.id, generation = tab.searchGeneration](
                    std::shared_ptr<const TreeSearchResult> result, bool final) {
         Application::Post([this, token, tabId, generation, result = std::move(result), final] {
             if (token.Alive()) ApplySearchResult(tabId, generation, result, final);
+        });
+    };
+    job.restart = [this, token = pane.alive.Guard(), tabId = tab.id, generation = tab.searchGeneration] {
+        Application::Post([this, token, tabId, generation] {
+            if (!token.Alive()) return;
+            Tab* found = pane.tabs.Find(tabId);
+            if (found && found->searchGeneration == generation && Qualifies(*found))
+                StartSearch(*found, Fresh::AsIs);
         });
     };
     RunOnPaneWorker([job = std::move(job)] { RunSearch(job); });

@@ -40,30 +40,74 @@ std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, SortOrder s
     return result;
 }
 
+namespace {
+
+// After the final answer: the index follows the disk, and every batch of changes it applies is
+// searched again, on a thread of its own so that pane workers are not held. An index that lost
+// track of the disk is left to the pane, which asks the cache again (and so has it rebuilt).
+void FollowChanges(const SearchJob& job, const Zembra::Explorer::Filter& filter,
+                   std::shared_ptr<TreeIndex> index, uint64_t version) {
+    auto current = [&] { return job.token->load() == job.generation; };
+    while (current()) {
+        index->WaitForChange(version, 1000);
+        if (!current()) return;
+        if (index->NeedsRebuild() || index->Cancelled()) {
+            if (job.restart) job.restart();
+            return;
+        }
+        const uint64_t now = index->Version();
+        if (now == version) continue;
+        auto result = std::make_shared<TreeSearchResult>(Zembra::Explorer::SearchTree(
+            *index, filter, job.sort, job.showHidden, job.rowLimit, [&] { return !current(); }));
+        if (!current()) return;
+        version = now;
+        job.post(std::move(result), true);
+    }
+}
+
+void Follow(const SearchJob& job, const Zembra::Explorer::Filter& filter, std::shared_ptr<TreeIndex> index,
+            uint64_t version) {
+    try {
+        std::thread([job, filter, index = std::move(index), version] {
+            FollowChanges(job, filter, index, version);
+        }).detach();
+    } catch (...) {
+        // No thread: the answer stays as it is until the filter changes or F5.
+    }
+}
+
+} // namespace
+
 void RunSearch(const SearchJob& job) {
     const Zembra::Explorer::Filter filter = Zembra::Explorer::CompileFilter(job.filter);
     auto current = [&] { return job.token->load() == job.generation; };
     std::shared_ptr<TreeIndex> last;
     bool lastComplete = true;
-    uint64_t lastIndexed = 0;
+    uint64_t lastIndexed = 0, lastVersion = 0;
     bool first = true;
     while (current()) {
         IndexRef ref = job.cache->Get(job.root, first ? job.fresh : TreeIndexCache::Fresh::AsIs);
         first = false;
         if (!ref.index) return;
-        if (ref.index != last || !lastComplete) {
-            auto result = std::make_shared<TreeSearchResult>(
-                Zembra::Explorer::SearchTree(*ref.index, filter, job.sort, job.showHidden,
-                                             job.rowLimit, [&] { return !current(); }));
+        // Read before the search: changes applied meanwhile are searched again when followed.
+        const uint64_t version = ref.index->Version();
+        if (ref.index != last || !lastComplete || version != lastVersion) {
+            auto result = std::make_shared<TreeSearchResult>(Zembra::Explorer::SearchTree(
+                *ref.index, filter, job.sort, job.showHidden, job.rowLimit, [&] { return !current(); }));
             if (!current()) return;
             last = ref.index;
             lastComplete = result->complete;
             lastIndexed = result->indexed;
+            lastVersion = version;
             const bool final = result->complete && ref.settled;
             job.post(std::move(result), final);
-            if (final) return;
+            if (final) {
+                Follow(job, filter, std::move(last), version);
+                return;
+            }
         } else if (ref.settled) {
             job.post(nullptr, true);
+            Follow(job, filter, std::move(last), version);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(120));

@@ -33,10 +33,13 @@ struct SearchJob {
     // Called on the search's thread with each new result (null when only the end is told) and
     // whether it is the last.
     std::function<void(std::shared_ptr<const Zembra::Explorer::TreeSearchResult>, bool final)> post;
+    // Called on the search's thread when the index it follows must be built again: the search is
+    // to start over.
+    std::function<void()> restart;
 };
 
 // Searches the root's index as long as the job is current, again whenever the index grew, until
-// the index is complete and settled.
+// the index is complete and settled; then again whenever changes on disk reach the index.
 void RunSearch(const SearchJob& job);
 
 struct FolderSizesJob {

@@ -1,0 +1,278 @@
+// A finished index follows the disk: changed paths are read again and searches and folder totals
+// see the disk as it is now, without a new build.
+#include "explorer/folder_sizes.h"
+#include "explorer/name_order.h"
+#include "explorer/paths.h"
+#include "explorer/tree_index.h"
+#include "explorer/tree_index_cache.h"
+#include "explorer/tree_search.h"
+#include "support/temp_dir.h"
+#include "support/ui_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Zembra::Explorer;
+using TestSupport::TempDir;
+using Fresh = TreeIndexCache::Fresh;
+
+namespace {
+
+std::set<std::wstring> Paths(const TreeSearchResult& result) {
+    std::set<std::wstring> paths;
+    for (size_t row = 0; row < result.Size(); ++row)
+        paths.insert(JoinPath(result.Folder(row), result.Name(row)));
+    return paths;
+}
+
+std::set<std::wstring> Everything(const TreeIndex& index, bool showHidden) {
+    return Paths(SearchTree(index, Filter{}, {SortKey::Name, true}, showHidden, 100000));
+}
+
+// The names of a result's folders and then of its files are each in name order.
+bool InNameOrder(const TreeSearchResult& result, bool ascending) {
+    for (size_t row = 1; row < result.Size(); ++row) {
+        if (result.IsFolder(row - 1) != result.IsFolder(row)) continue;
+        const int c = CompareNames(result.Name(row - 1), result.Name(row));
+        if (ascending ? c > 0 : c < 0) return false;
+    }
+    return true;
+}
+
+uint64_t WalkBytes(const std::wstring& folder) {
+    uint64_t bytes = 0;
+    WIN32_FIND_DATAW d;
+    HANDLE find = FindFirstFileW(ExtendedPath(JoinPath(folder, L"*")).c_str(), &d);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::wstring name = d.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            bytes += (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+        else
+            bytes += WalkBytes(JoinPath(folder, name));
+    } while (FindNextFileW(find, &d));
+    FindClose(find);
+    return bytes;
+}
+
+// The tree every case starts from; "secret" is a hidden folder.
+void MakeTree(const TempDir& dir) {
+    dir.MakeFile(L"top.txt", "top");
+    dir.MakeFile(L"docs\\a.txt", std::string(100, 'a'));
+    dir.MakeFile(L"docs\\b.txt", std::string(200, 'b'));
+    dir.MakeFile(L"docs\\inner\\c.txt", std::string(300, 'c'));
+    dir.MakeFile(L"secret\\s.txt", "s");
+    SetFileAttributesW(dir.PathOf(L"secret").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::shared_ptr<TreeIndex> Built(const std::wstring& root, bool watch) {
+    auto index = TreeIndex::Start(root, watch);
+    TestSupport::PumpUntil(
+        [&] {
+            index->WaitForMore(index->Segments().total, 50);
+            return index->Complete();
+        },
+        30);
+    return index;
+}
+
+const std::set<std::wstring> Before = {L"top.txt",     L"docs",         L"docs\\a.txt",
+                                       L"docs\\b.txt", L"docs\\inner",  L"docs\\inner\\c.txt",
+                                       L"secret",      L"secret\\s.txt"};
+
+std::set<std::wstring> With(std::set<std::wstring> paths, std::initializer_list<const wchar_t*> added,
+                            std::initializer_list<const wchar_t*> removed) {
+    for (const wchar_t* p : removed)
+        paths.erase(p);
+    for (const wchar_t* p : added)
+        paths.insert(p);
+    return paths;
+}
+
+bool Move(const TempDir& dir, const wchar_t* from, const wchar_t* to) {
+    return MoveFileExW(dir.PathOf(from).c_str(), dir.PathOf(to).c_str(), 0) != 0;
+}
+
+// Through another name: the compatibility layer takes a rename to the same name in other letters
+// for no change at all.
+bool CaseOnlyMove(const TempDir& dir, const wchar_t* from, const wchar_t* to) {
+    return Move(dir, from, L"case.tmp") && Move(dir, L"case.tmp", to);
+}
+
+} // namespace
+
+TEST(TreeIndexChanges, ChangedPathsAreReadAgainWithoutABuild) {
+    struct Case {
+        const char* what;
+        std::function<bool(const TempDir&)> change;
+        std::vector<std::wstring> told; // the paths a watch would report
+        std::set<std::wstring> after;   // every path, hidden ones included
+    };
+    const std::vector<Case> cases = {
+        {"create a file",
+         [](const TempDir& d) { return !d.MakeFile(L"docs\\new.txt", "new!").empty(); },
+         {L"docs\\new.txt"},
+         With(Before, {L"docs\\new.txt"}, {})},
+        {"delete a file",
+         [](const TempDir& d) { return DeleteFileW(d.PathOf(L"docs\\a.txt").c_str()) != 0; },
+         {L"docs\\a.txt"},
+         With(Before, {}, {L"docs\\a.txt"})},
+        {"rename a file",
+         [](const TempDir& d) { return Move(d, L"docs\\a.txt", L"docs\\z.txt"); },
+         {L"docs\\a.txt", L"docs\\z.txt"},
+         With(Before, {L"docs\\z.txt"}, {L"docs\\a.txt"})},
+        {"grow a file",
+         [](const TempDir& d) { return !d.MakeFile(L"docs\\b.txt", std::string(5000, 'b')).empty(); },
+         {L"docs\\b.txt"},
+         Before},
+        {"rename a folder with contents",
+         [](const TempDir& d) { return Move(d, L"docs", L"papers"); },
+         {L"docs", L"papers"},
+         With(Before,
+              {L"papers", L"papers\\a.txt", L"papers\\b.txt", L"papers\\inner", L"papers\\inner\\c.txt"},
+              {L"docs", L"docs\\a.txt", L"docs\\b.txt", L"docs\\inner", L"docs\\inner\\c.txt"})},
+        {"delete a folder with contents",
+         [](const TempDir& d) { return TestSupport::RemoveTree(d.PathOf(L"docs")); },
+         {L"docs\\inner\\c.txt", L"docs\\inner", L"docs"},
+         With(Before, {}, {L"docs", L"docs\\a.txt", L"docs\\b.txt", L"docs\\inner", L"docs\\inner\\c.txt"})},
+        {"case-only rename of a file",
+         [](const TempDir& d) { return CaseOnlyMove(d, L"top.txt", L"TOP.txt"); },
+         {L"top.txt", L"case.tmp", L"TOP.txt"},
+         With(Before, {L"TOP.txt"}, {L"top.txt"})},
+        {"case-only rename of a folder",
+         [](const TempDir& d) { return CaseOnlyMove(d, L"docs", L"Docs"); },
+         {L"docs", L"case.tmp", L"Docs"},
+         With(Before, {L"Docs", L"Docs\\a.txt", L"Docs\\b.txt", L"Docs\\inner", L"Docs\\inner\\c.txt"},
+              {L"docs", L"docs\\a.txt", L"docs\\b.txt", L"docs\\inner", L"docs\\inner\\c.txt"})},
+        {"a file inside a hidden folder",
+         [](const TempDir& d) { return !d.MakeFile(L"secret\\t.txt", "t").empty(); },
+         {L"secret\\t.txt"},
+         With(Before, {L"secret\\t.txt"}, {})},
+        // Only the deepest name is told: the folders above it, not in the index yet, are read too.
+        {"a file below folders not read yet",
+         [](const TempDir& d) { return !d.MakeFile(L"fresh\\deep\\f.txt", "f").empty(); },
+         {L"fresh\\deep\\f.txt"},
+         With(Before, {L"fresh", L"fresh\\deep", L"fresh\\deep\\f.txt"}, {})},
+        {"a path told twice, and one that never existed",
+         [](const TempDir& d) { return !d.MakeFile(L"docs\\inner\\d.txt", "dd").empty(); },
+         {L"docs\\inner\\d.txt", L"DOCS\\inner\\d.txt", L"nowhere\\x.txt"},
+         With(Before, {L"docs\\inner\\d.txt"}, {})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        MakeTree(dir);
+        auto index = Built(dir.Path(), false);
+        ASSERT_TRUE(index->Complete());
+        ASSERT_EQ(Everything(*index, true), Before);
+        FolderTotals totals;
+        totals.Update(*index);
+
+        ASSERT_TRUE(c.change(dir));
+        index->ApplyChanges(c.told);
+        EXPECT_EQ(Everything(*index, true), c.after);
+        EXPECT_FALSE(index->NeedsRebuild());
+
+        // Nothing hidden shows without the switch, also what came later.
+        std::set<std::wstring> shown;
+        for (const std::wstring& p : c.after)
+            if (p.rfind(L"secret", 0) != 0) shown.insert(p);
+        EXPECT_EQ(Everything(*index, false), shown);
+
+        for (bool ascending : {true, false}) {
+            const TreeSearchResult all =
+                SearchTree(*index, Filter{}, {SortKey::Name, ascending}, true, 100000);
+            EXPECT_TRUE(InNameOrder(all, ascending));
+        }
+        // A limit keeps the first rows of the whole order, new names among them.
+        const TreeSearchResult full = SearchTree(*index, Filter{}, {SortKey::Name, true}, true, 100000);
+        const TreeSearchResult firstThree = SearchTree(*index, Filter{}, {SortKey::Name, true}, true, 3);
+        ASSERT_EQ(firstThree.Size(), 3u);
+        for (size_t row = 0; row < 3; ++row)
+            EXPECT_EQ(firstThree.Name(row), full.Name(row));
+
+        // Folder totals follow: added, removed and grown files alike.
+        totals.Update(*index);
+        uint64_t bytes = 0;
+        ASSERT_TRUE(totals.Total(0, bytes));
+        EXPECT_EQ(bytes, WalkBytes(dir.Path()));
+        const FolderSizes below = totals.SizesBelow(*index, L"");
+        std::set<std::wstring> folders;
+        for (const FolderSize& size : below.sizes)
+            folders.insert(size.name);
+        std::set<std::wstring> expected;
+        for (const std::wstring& p : c.after)
+            if (p.find(L'\\') == std::wstring::npos &&
+                GetFileAttributesW(dir.PathOf(p).c_str()) & FILE_ATTRIBUTE_DIRECTORY)
+                expected.insert(p);
+        EXPECT_EQ(folders, expected);
+        for (const FolderSize& size : below.sizes)
+            EXPECT_EQ(size.bytes, WalkBytes(dir.PathOf(size.name)));
+    }
+}
+
+TEST(TreeIndexChanges, AnIndexThatLostTrackIsBuiltAgain) {
+    TempDir dir;
+    MakeTree(dir);
+    int64_t now = 1000000000;
+    int starts = 0;
+    TreeIndexCache cache([&] { return now; },
+                         [&](const std::wstring& root) {
+                             ++starts;
+                             return TreeIndex::Start(root, false);
+                         });
+    IndexRef ref = cache.Get(dir.Path(), Fresh::AsIs);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return cache.Get(dir.Path(), Fresh::AsIs).settled; }, 30));
+    ref = cache.Get(dir.Path(), Fresh::AsIs);
+    const auto first = ref.index;
+
+    // Changes told after the overflow are not applied: the index waits for its replacement.
+    ref.index->ChangesLost();
+    dir.MakeFile(L"late.txt", "late");
+    ref.index->ApplyChanges({L"late.txt"});
+    EXPECT_EQ(ref.index->Version(), 0u);
+    EXPECT_TRUE(ref.index->NeedsRebuild());
+
+    now += 11 * 1000000000LL; // past any wait between builds
+    ref = cache.Get(dir.Path(), Fresh::AsIs);
+    EXPECT_FALSE(ref.settled);
+    EXPECT_EQ(starts, 2);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return cache.Get(dir.Path(), Fresh::AsIs).settled; }, 30));
+    ref = cache.Get(dir.Path(), Fresh::AsIs);
+    EXPECT_NE(ref.index, first);
+    EXPECT_FALSE(ref.index->NeedsRebuild());
+    EXPECT_EQ(Everything(*ref.index, true), With(Before, {L"late.txt"}, {}));
+    // Changes alone never start a build.
+    ref.index->ApplyChanges({L"late.txt"});
+    now += 11 * 1000000000LL;
+    EXPECT_TRUE(cache.Get(dir.Path(), Fresh::AsIs).settled);
+    EXPECT_EQ(starts, 2);
+}
+
+// The real watch: a file made, renamed and removed by plain file calls reaches the index, which is
+// never built again.
+TEST(TreeIndexChanges, TheWatchBringsChangesOnDiskIntoTheIndex) {
+    TempDir dir;
+    MakeTree(dir);
+    auto index = Built(dir.Path(), true);
+    ASSERT_TRUE(index->Complete());
+    auto holds = [&](const wchar_t* path) { return Everything(*index, true).count(path) != 0; };
+
+    dir.MakeFile(L"docs\\inner\\watched.txt", "w");
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return holds(L"docs\\inner\\watched.txt"); }, 20));
+    ASSERT_TRUE(Move(dir, L"docs\\inner\\watched.txt", L"docs\\renamed.txt"));
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] { return holds(L"docs\\renamed.txt") && !holds(L"docs\\inner\\watched.txt"); }, 20));
+    dir.MakeFile(L"made\\below\\x.txt", "x");
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return holds(L"made\\below\\x.txt"); }, 20));
+    ASSERT_TRUE(TestSupport::RemoveTree(dir.PathOf(L"made")));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !holds(L"made") && !holds(L"made\\below\\x.txt"); }, 20));
+    EXPECT_FALSE(index->NeedsRebuild());
+}
