@@ -217,6 +217,19 @@ void MeasureFreshness(const std::wstring& root, const std::shared_ptr<TreeIndex>
         updates.push_back((Now() - start) / double(told.size()));
     }
 
+    // Of which: asking the disk about each path, which the index cannot do without.
+    std::vector<double> reads;
+    for (int run = 0; run < 5 && ok; ++run) {
+        const double start = Now();
+        for (const std::wstring& path : told) {
+            WIN32_FIND_DATAW data;
+            HANDLE find = FindFirstFileExW((root + L"\\" + path).c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, 0);
+            if (find != INVALID_HANDLE_VALUE) FindClose(find);
+        }
+        reads.push_back((Now() - start) / double(told.size()));
+    }
+
     for (int i = 0; i < Burst; ++i)
         DeleteFileW((folder + L"\\zvmoved" + std::to_wstring(i) + L".dat").c_str());
     ok = ok && WaitUntilFound(index, CompileFilter(L"zvmoved"), 0);
@@ -226,11 +239,14 @@ void MeasureFreshness(const std::wstring& root, const std::shared_ptr<TreeIndex>
     ok = ok && WaitUntilFound(index, CompileFilter(L"zv-fresh-bench"), 0);
     cache.Get(root, TreeIndexCache::Fresh::AsIs);
     if (!ok) {
+        std::fprintf(stderr, "changes did not reach the index (rebuild asked: %d, version %llu)\n",
+                     built->NeedsRebuild() ? 1 : 0, static_cast<unsigned long long>(built->Version()));
         std::printf("index_fresh_failed: 1 count\n");
         return;
     }
     std::printf("index_fresh_after_create_ms: %.1f ms\n", Median(latencies) * 1000.0);
     std::printf("index_update_us_per_change: %.1f us\n", Median(updates) * 1e6);
+    std::printf("index_update_disk_read_us_per_change: %.1f us\n", Median(reads) * 1e6);
     std::printf("index_rebuilds_during_changes: %d count\n", starts - 1 + (built->NeedsRebuild() ? 1 : 0));
 }
 

@@ -356,7 +356,9 @@ void Watch(std::shared_ptr<State> state) {
         CloseHandle(dir);
         return;
     }
-    std::vector<DWORD> buffer(16384); // 64 KiB, the most a network share passes
+    // Room for a burst of some ten thousand names between two reads: what does not fit is lost and
+    // costs a rebuild. A network share takes at most 64 KiB.
+    std::vector<DWORD> buffer(256 * 1024);
     std::vector<std::wstring> gathered;
     bool waiting = false; // changes wait for the build to complete
     ULONGLONG gatherSince = 0;
@@ -368,8 +370,15 @@ void Watch(std::shared_ptr<State> state) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = done;
         ResetEvent(done);
-        if (!ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE, filter,
-                                   nullptr, &overlapped, nullptr)) {
+        bool reading = ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE,
+                                             filter, nullptr, &overlapped, nullptr);
+        if (!reading && GetLastError() == ERROR_INVALID_PARAMETER && buffer.size() > 16384) {
+            buffer.resize(16384);
+            buffer.shrink_to_fit();
+            reading = ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE,
+                                            filter, nullptr, &overlapped, nullptr);
+        }
+        if (!reading) {
             lost = true;
             break;
         }

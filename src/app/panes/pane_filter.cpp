@@ -127,6 +127,7 @@ void PaneFilter::StartSearch(Tab& tab, Fresh fresh) {
                   fresh,
                   pane.indexCache,
                   SearchRowLimit,
+                  {},
                   {}};
     // The application's queue outlives every pane; the token tells whether this one still exists.
     job.post = [this, token = pane.alive.Guard(), tabId = tab.id, generation = tab.searchGeneration](

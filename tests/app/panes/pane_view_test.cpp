@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 using namespace App;
@@ -42,7 +43,7 @@ class FakeHost : public PaneHost {
 public:
     int changed = 0;
     int locationChanged = 0;
-    std::wstring reportedLocation; // the shown tab's folder at the last location report
+    std::wstring reportedLocation;     // the shown tab's folder at the last location report
     bool reportedWhileLoading = false; // the shown tab's load was still out at the last report
     int focusNext = 0;
     std::vector<std::wstring> opened;
@@ -94,7 +95,8 @@ struct Pane {
     // Until the active tab's load and search are done (the limit only guards against a hang: a
     // full parallel run on a small machine can hold a worker up for seconds).
     bool Settle() {
-        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().rows.SearchRunning(); }, 60);
+        return TestSupport::PumpUntil([this] { return !Active().loading && !Active().rows.SearchRunning(); },
+                                      60);
     }
     bool Go(const std::wstring& path, const std::wstring& select = L"") {
         pane->Navigate(path, select);
@@ -324,8 +326,8 @@ TEST(PaneView, SubfolderSearchStreamsPartialResultsThenTheWholeSet) {
     EXPECT_TRUE(p.Active().rows.SearchRunning());
     EXPECT_EQ(p.pane->Source().RowCount(), 2u); // apple, avocado
     EXPECT_EQ(p.Active().rows.Count().found, 2u);
-    EXPECT_EQ(p.pane->StatusLeft(),
-              FormatText(Str::SearchingSubfolders, L"2", std::to_wstring(p.Active().rows.Count().considered)));
+    EXPECT_EQ(p.pane->StatusLeft(), FormatText(Str::SearchingSubfolders, L"2",
+                                               std::to_wstring(p.Active().rows.Count().considered)));
     // The rows are the worker's result itself, not a copy of it.
     ASSERT_NE(p.pane->Source().SearchResult(), nullptr);
     EXPECT_EQ(p.pane->Source().SearchResult(), p.Active().rows.SearchResult().get());
@@ -345,6 +347,38 @@ TEST(PaneView, SubfolderSearchStreamsPartialResultsThenTheWholeSet) {
     EXPECT_FALSE(p.Active().rows.SearchShown());
     EXPECT_EQ(p.pane->Source().RowCount(), 3u);
     EXPECT_FALSE(p.pane->List()->Columns()[size_t(location)].visible);
+}
+
+// The index follows the disk: what another program makes or deletes below the folder comes and
+// goes in the results while the filter stays as it is.
+TEST(PaneView, ARunningSubfolderFilterFollowsChangesOnDisk) {
+    TestSupport::TempDir dir;
+    dir.MakeFile(L"sub\\apple.txt");
+    TreeIndexCache indexes; // real indexes, watched
+    Pane p;
+    p.pane->SetIndexCacheForTesting(&indexes);
+    ASSERT_TRUE(p.Go(dir.Path()));
+    p.pane->SetFilter(L"apple");
+    ASSERT_TRUE(p.Settle());
+    ASSERT_EQ(p.pane->Source().RowCount(), 1u);
+
+    auto names = [&] {
+        std::set<std::wstring> shown;
+        for (uint32_t row = 0; row < p.pane->Source().RowCount(); ++row)
+            shown.insert(p.pane->Source().EntryAt(row)->name);
+        return shown;
+    };
+    dir.MakeFile(L"sub\\deeper\\apple pie.txt");
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            return names() == std::set<std::wstring>{L"apple.txt", L"apple pie.txt"};
+        },
+        20));
+    ASSERT_TRUE(DeleteFileW(dir.PathOf(L"sub\\apple.txt").c_str()));
+    EXPECT_TRUE(
+        TestSupport::PumpUntil([&] { return names() == std::set<std::wstring>{L"apple pie.txt"}; }, 20));
+    EXPECT_TRUE(p.Active().rows.SearchShown());
+    EXPECT_EQ(p.Active().rows.Count().found, 1u);
 }
 
 TEST(PaneView, OnlyAnExplicitRefreshRebuildsTheSubfolderIndex) {
