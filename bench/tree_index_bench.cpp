@@ -302,6 +302,15 @@ int wmain(int argc, wchar_t** argv) {
             accounted = index->MemoryBytes();
         }
     }
+    // One build more without the watch of changes: what the watch costs the build.
+    double unwatched = 0;
+    {
+        const double start = Now();
+        auto plain = TreeIndex::Start(root, false);
+        while (!plain->Complete())
+            plain->WaitForMore(plain->Segments().total, 1000);
+        unwatched = Now() - start;
+    }
     double build = Median(buildTimes), walk = Median(walkTimes);
     std::printf("index_threads: %d count\n", threads);
     std::printf("index_items: %llu count\n", static_cast<unsigned long long>(indexed));
@@ -311,6 +320,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("index_rank_%s_s: %.2f s\n", size, Median(finalizeTimes));
     std::printf("bare_walk_%s_s: %.2f s\n", size, walk);
     std::printf("ratio_bare_walk_over_index_build: %.2f x\n", walk / build);
+    std::printf("index_build_unwatched_%s_s: %.2f s\n", size, unwatched);
     std::printf("index_bytes_per_item: %.1f bytes\n", double(keptBytes) / double(indexed));
     std::printf("index_resident_bytes_per_item: %.1f bytes\n", double(residentBytes) / double(indexed));
     std::printf("index_accounted_bytes_per_item: %.1f bytes\n", double(accounted) / double(indexed));

@@ -4,6 +4,7 @@
 #include "explorer/tree_index_cache.h"
 
 #include "explorer/paths.h"
+#include "index_checks.h"
 #include "support/look_alikes.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
@@ -20,26 +21,9 @@ using namespace Zembra::Explorer;
 using TestSupport::TempDir;
 using Fresh = TreeIndexCache::Fresh;
 using Item = TreeIndex::TestItem;
+using IndexChecks::WalkBytes;
 
 namespace {
-
-// The bytes of every file below folder, by a walk of the disk that does not follow links.
-uint64_t WalkBytes(const std::wstring& folder) {
-    uint64_t bytes = 0;
-    WIN32_FIND_DATAW d;
-    HANDLE find = FindFirstFileW(ExtendedPath(JoinPath(folder, L"*")).c_str(), &d);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-        const std::wstring name = d.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            bytes += (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-        else if (!(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            bytes += WalkBytes(JoinPath(folder, name));
-    } while (FindNextFileW(find, &d));
-    FindClose(find);
-    return bytes;
-}
 
 std::shared_ptr<TreeIndex> Built(TreeIndexCache& cache, const std::wstring& root) {
     IndexRef ref;

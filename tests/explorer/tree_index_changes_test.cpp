@@ -6,6 +6,7 @@
 #include "explorer/tree_index.h"
 #include "explorer/tree_index_cache.h"
 #include "explorer/tree_search.h"
+#include "index_checks.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 
@@ -21,15 +22,10 @@
 using namespace Zembra::Explorer;
 using TestSupport::TempDir;
 using Fresh = TreeIndexCache::Fresh;
+using IndexChecks::Paths;
+using IndexChecks::WalkBytes;
 
 namespace {
-
-std::set<std::wstring> Paths(const TreeSearchResult& result) {
-    std::set<std::wstring> paths;
-    for (size_t row = 0; row < result.Size(); ++row)
-        paths.insert(JoinPath(result.Folder(row), result.Name(row)));
-    return paths;
-}
 
 std::set<std::wstring> Everything(const TreeIndex& index, bool showHidden) {
     return Paths(SearchTree(index, Filter{}, {SortKey::Name, true}, showHidden, 100000));
@@ -43,23 +39,6 @@ bool InNameOrder(const TreeSearchResult& result, bool ascending) {
         if (ascending ? c > 0 : c < 0) return false;
     }
     return true;
-}
-
-uint64_t WalkBytes(const std::wstring& folder) {
-    uint64_t bytes = 0;
-    WIN32_FIND_DATAW d;
-    HANDLE find = FindFirstFileW(ExtendedPath(JoinPath(folder, L"*")).c_str(), &d);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-        const std::wstring name = d.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            bytes += (uint64_t(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
-        else
-            bytes += WalkBytes(JoinPath(folder, name));
-    } while (FindNextFileW(find, &d));
-    FindClose(find);
-    return bytes;
 }
 
 // The tree every case starts from; "secret" is a hidden folder.

@@ -4,6 +4,7 @@
 
 #include "explorer/name_order.h"
 #include "explorer/paths.h"
+#include "index_checks.h"
 #include "support/look_alikes.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
@@ -18,15 +19,9 @@
 using namespace Zembra::Explorer;
 using TestSupport::TempDir;
 using Fresh = TreeIndexCache::Fresh;
+using IndexChecks::Paths;
 
 namespace {
-
-std::set<std::wstring> Paths(const TreeSearchResult& result) {
-    std::set<std::wstring> paths;
-    for (size_t row = 0; row < result.Size(); ++row)
-        paths.insert(JoinPath(result.Folder(row), result.Name(row)));
-    return paths;
-}
 
 // Waits (bounded) until the cache says the root's index is settled.
 IndexRef Settle(TreeIndexCache& cache, const std::wstring& root) {
@@ -49,7 +44,9 @@ std::wstring HostTree(std::wstring path) {
     return path;
 }
 
-double Seconds() { return GetTickCount64() / 1000.0; }
+double Seconds() {
+    return GetTickCount64() / 1000.0;
+}
 
 } // namespace
 
@@ -73,7 +70,8 @@ TEST(TreeIndex, BuildsInTheBackgroundAndSettles) {
     TreeSearchResult shown = SearchTree(*ref.index, CompileFilter(L"photo"), {}, false, 100000);
     EXPECT_TRUE(shown.complete);
     EXPECT_EQ(shown.indexed, 8u);
-    EXPECT_EQ(Paths(shown), (std::set<std::wstring>{L"photos", L"photos\\photo1.jpg", L"photos\\2024\\photo2.jpg"}));
+    EXPECT_EQ(Paths(shown),
+              (std::set<std::wstring>{L"photos", L"photos\\photo1.jpg", L"photos\\2024\\photo2.jpg"}));
     EXPECT_TRUE(shown.IsFolder(0));
     EXPECT_EQ(shown.Key(0), EntryKey(L"", L"photos"));
     EXPECT_EQ(shown.considered, 6u); // the hidden folder and what it holds are not considered
@@ -134,9 +132,15 @@ TEST(TreeIndex, LinksAreListedButNotFollowed) {
 TEST(TreeIndex, EverySortOrderAgreesWithAFolderListing) {
     std::vector<FolderRecord> folders = {{L"", false}, {L"sub", false}};
     std::vector<Item> items = {
-        {L"b.txt", 0, 0, 300, 5},     {L"A.jpg", 0, 0, 100, 9},          {L"c10.TXT", 1, 0, 100, 1},
-        {L"c2.txt", 1, 0, 200, 9},    {L"readme", 1, 0, 100, 3},         {L"sub", 0, FILE_ATTRIBUTE_DIRECTORY, 0, 4},
-        {L"Zeta", 1, FILE_ATTRIBUTE_DIRECTORY, 0, 2}, {L"d.bmp", 0, 0, 0, 7}, {L"e.BMP", 1, 0, 50, 7},
+        {L"b.txt", 0, 0, 300, 5},
+        {L"A.jpg", 0, 0, 100, 9},
+        {L"c10.TXT", 1, 0, 100, 1},
+        {L"c2.txt", 1, 0, 200, 9},
+        {L"readme", 1, 0, 100, 3},
+        {L"sub", 0, FILE_ATTRIBUTE_DIRECTORY, 0, 4},
+        {L"Zeta", 1, FILE_ATTRIBUTE_DIRECTORY, 0, 2},
+        {L"d.bmp", 0, 0, 0, 7},
+        {L"e.BMP", 1, 0, 50, 7},
     };
     auto index = TreeIndex::FromItemsForTesting(L"C:\\root", folders, items, true);
     std::vector<FileEntry> listing;
@@ -153,7 +157,8 @@ TEST(TreeIndex, EverySortOrderAgreesWithAFolderListing) {
         for (bool ascending : {true, false}) {
             SortOrder order{key, ascending};
             std::vector<std::wstring> expected, searched;
-            for (uint32_t row : VisibleRows(listing, order, true, L"")) expected.push_back(listing[row].name);
+            for (uint32_t row : VisibleRows(listing, order, true, L""))
+                expected.push_back(listing[row].name);
             TreeSearchResult result = SearchTree(*index, Filter{}, order, true, 1000);
             for (size_t row = 0; row < result.Size(); ++row)
                 searched.emplace_back(result.Name(row));
@@ -164,8 +169,10 @@ TEST(TreeIndex, EverySortOrderAgreesWithAFolderListing) {
 
 TEST(TreeIndex, LimitsCountEveryMatch) {
     std::vector<Item> items;
-    for (int i = 0; i < 10; ++i) items.push_back({L"folder" + std::to_wstring(i), 0, FILE_ATTRIBUTE_DIRECTORY});
-    for (int i = 0; i < 150000; ++i) items.push_back({L"file" + std::to_wstring(i) + L".dat", 0, 0, uint64_t(i)});
+    for (int i = 0; i < 10; ++i)
+        items.push_back({L"folder" + std::to_wstring(i), 0, FILE_ATTRIBUTE_DIRECTORY});
+    for (int i = 0; i < 150000; ++i)
+        items.push_back({L"file" + std::to_wstring(i) + L".dat", 0, 0, uint64_t(i)});
     auto complete = TreeIndex::FromItemsForTesting(L"C:\\big", {{L"", false}}, items, true);
     TreeSearchResult result = SearchTree(*complete, CompileFilter(L"*"), {}, false, 100000);
     EXPECT_EQ(result.found, 150010u);
@@ -188,7 +195,8 @@ TEST(TreeIndex, LimitsCountEveryMatch) {
     SetSearchThreads(0);
 
     // A cancelled search returns nothing.
-    TreeSearchResult cancelled = SearchTree(*complete, CompileFilter(L"*"), {}, false, 10, [] { return true; });
+    TreeSearchResult cancelled =
+        SearchTree(*complete, CompileFilter(L"*"), {}, false, 10, [] { return true; });
     EXPECT_TRUE(cancelled.hits.empty());
     EXPECT_EQ(SearchThreadsFor(49999), 1);
     EXPECT_GE(SearchThreadsFor(50000), 2);
@@ -202,8 +210,8 @@ namespace {
 // long as a whole block and the unit after it lie in the segment; the units after the last such
 // block are looked at one by one.
 struct LocatorReach {
-    bool blockEnd = false;         // a word found in the last unit of a block
-    bool lastUnitInBlock = false;  // a one-unit word found in a segment's last unit, in a block
+    bool blockEnd = false;            // a word found in the last unit of a block
+    bool lastUnitInBlock = false;     // a one-unit word found in a segment's last unit, in a block
     bool lastUnitAfterBlocks = false; // the same, after the last block
 };
 
@@ -219,7 +227,8 @@ LocatorReach Reach(const TreeIndex& index, const Filter& filter) {
             if ((at - from) % 8 == 7 && block + 9 <= names.size()) reach.blockEnd = true;
             if (at + 1 == names.size())
                 ((names.size() - from) % 8 == 0 ? reach.lastUnitInBlock : reach.lastUnitAfterBlocks) = true;
-            while (r + 1 < records.size() && records[r + 1].nameOffset <= at) ++r;
+            while (r + 1 < records.size() && records[r + 1].nameOffset <= at)
+                ++r;
             from = size_t(records[r].nameOffset) + records[r].nameLength;
         }
     }
@@ -228,7 +237,8 @@ LocatorReach Reach(const TreeIndex& index, const Filter& filter) {
 
 std::wstring Digits(size_t count, size_t seed) {
     std::wstring digits;
-    for (size_t k = 0; k < count; ++k) digits += static_cast<wchar_t>(L'0' + (seed + k) % 10);
+    for (size_t k = 0; k < count; ++k)
+        digits += static_cast<wchar_t>(L'0' + (seed + k) % 10);
     return digits;
 }
 
@@ -241,8 +251,9 @@ TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
     // be searched that way must all give what matching each name on its own gives.
     std::vector<FolderRecord> folders = {{L"", false}, {L"H", true}};
     std::vector<Item> items;
-    const wchar_t* parts[] = {L"ph", L"oto", L"Photo", L"scan", L"x.jpg", L"사진", L"서재", L"ㅅ", L"K", L"\u212Aelvin",
-                              L"kelvin", L"a", L"sc", L"an.JPG", L"Ωmega", L"q", L"ohm", L"ΩMEGA1"};
+    const wchar_t* parts[] = {L"ph",   L"oto",    L"Photo", L"scan",        L"x.jpg",  L"사진",
+                              L"서재", L"ㅅ",     L"K",     L"\u212Aelvin", L"kelvin", L"a",
+                              L"sc",   L"an.JPG", L"Ωmega", L"q",           L"ohm",    L"ΩMEGA1"};
     for (int i = 0; i < 20000; ++i) {
         // Digits of every length before the words put them at every place of a block; neighbouring
         // names often end and begin with the two halves of a word.
@@ -267,9 +278,9 @@ TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
     EXPECT_TRUE(q.lastUnitInBlock || single.lastUnitInBlock);
     EXPECT_TRUE(q.lastUnitAfterBlocks || single.lastUnitAfterBlocks);
 
-    for (const wchar_t* text : {L"photo", L"PHOTO", L"ph", L"photo | scan !.jpg", L"ㅅㅈ", L"사ㅈ", L"ㅅ", L"kelvin",
-                                L"Ωmega", L"*.jpg", L"a*b*c", L"!photo", L"\"oto\" ph", L"sca*", L"*an.j*", L"zzz",
-                                L"endphoto", L"o | a | ㅅ", L"q"}) {
+    for (const wchar_t* text : {L"photo", L"PHOTO", L"ph", L"photo | scan !.jpg", L"ㅅㅈ", L"사ㅈ", L"ㅅ",
+                                L"kelvin", L"Ωmega", L"*.jpg", L"a*b*c", L"!photo", L"\"oto\" ph", L"sca*",
+                                L"*an.j*", L"zzz", L"endphoto", L"o | a | ㅅ", L"q"}) {
         Filter filter = CompileFilter(text);
         for (bool showHidden : {false, true}) {
             std::set<std::wstring> expected;
@@ -300,7 +311,8 @@ TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
     // Keys longer than the room reserved per item make the key buffer grow while it is filled.
     std::vector<Item> items;
     for (int i = 0; i < 3000; ++i)
-        items.push_back({std::wstring(180, wchar_t(L'a' + (i * 7) % 26)) + std::to_wstring((i * 7919) % 3000)});
+        items.push_back(
+            {std::wstring(180, wchar_t(L'a' + (i * 7) % 26)) + std::to_wstring((i * 7919) % 3000)});
     auto index = TreeIndex::FromItemsForTesting(L"C:\\long", {{L"", false}}, items, true);
     TreeSearchResult result = SearchTree(*index, Filter{}, {}, true, 10000);
     ASSERT_EQ(result.Size(), items.size());
@@ -341,13 +353,17 @@ TEST(TreeIndex, RanksFollowTheNameOrderWhereverTheKeysDiffer) {
     // short; equal names and names that differ only in case (equal keys); enough items for the
     // ranking to split them between threads, and few enough for one.
     std::vector<Item> items;
-    const std::wstring stems[] = {L"a", L"photo", L"photo_scan_", L"report invoice v", std::wstring(40, L'z'),
+    const std::wstring stems[] = {L"a",
+                                  L"photo",
+                                  L"photo_scan_",
+                                  L"report invoice v",
+                                  std::wstring(40, L'z'),
                                   std::wstring(70, L'\uC0AC')};
     for (int i = 0; i < 60000; ++i) {
         const std::wstring& stem = stems[(i * 7) % 6];
         std::wstring name = stem + std::to_wstring((i * 7919) % 20000);
         if (i % 5 == 0) name = stem + L" (" + std::to_wstring(i % 300) + L")";
-        if (i % 11 == 0) name = L"PHOTO" + std::to_wstring(i % 50);         // equal to others but for case
+        if (i % 11 == 0) name = L"PHOTO" + std::to_wstring(i % 50);          // equal to others but for case
         if (i % 13 == 0) name = stem + std::wstring(i % 30, L'x') + L".txt"; // runs that end at every depth
         items.push_back({name, 0, 0, uint64_t(i)});
     }
@@ -391,10 +407,12 @@ TEST(TreeIndexCache, RebuildsAreThrottledByTheLastBuildTime) {
     int64_t now = 0;
     int starts = 0;
     double buildSeconds = 1.0;
-    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
-        ++starts;
-        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, buildSeconds);
-    });
+    TreeIndexCache cache(
+        [&] { return now; },
+        [&](const std::wstring& root) {
+            ++starts;
+            return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, buildSeconds);
+        });
     constexpr int64_t S = 1000000000;
     IndexRef ref = cache.Get(L"C:\\r", Fresh::AsIs);
     EXPECT_EQ(starts, 1);
@@ -431,10 +449,12 @@ TEST(TreeIndexCache, EvictsTheLeastRecentlyUsedIdleRoot) {
     int64_t now = 0;
     std::vector<std::wstring> started;
     uint64_t reported = 0;
-    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
-        started.push_back(root);
-        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, 0, reported);
-    });
+    TreeIndexCache cache(
+        [&] { return now; },
+        [&](const std::wstring& root) {
+            started.push_back(root);
+            return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, 0, reported);
+        });
     for (const wchar_t* root : {L"C:\\1", L"C:\\2", L"C:\\3", L"C:\\4"}) {
         ++now;
         cache.Get(root, Fresh::AsIs);
@@ -451,9 +471,11 @@ TEST(TreeIndexCache, EvictsTheLeastRecentlyUsedIdleRoot) {
     EXPECT_EQ(started.size(), before + 1); // evicted earlier, built again
 
     // Two roots of 3,000,000 items each are too many together: the older one goes.
-    TreeIndexCache big([&] { return now; }, [&](const std::wstring& root) {
-        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, 0, 3000000);
-    });
+    TreeIndexCache big(
+        [&] { return now; },
+        [&](const std::wstring& root) {
+            return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, true, 0, 3000000);
+        });
     ++now;
     big.Get(L"C:\\a", Fresh::AsIs);
     ++now;
@@ -465,11 +487,13 @@ TEST(TreeIndexCache, EvictsTheLeastRecentlyUsedIdleRoot) {
 TEST(TreeIndexCache, ASettledRootGoesBeforeAnOlderOneStillBuilding) {
     int64_t now = 0;
     std::vector<std::wstring> started;
-    TreeIndexCache cache([&] { return now; }, [&](const std::wstring& root) {
-        started.push_back(root);
-        // The build of C:\1 never ends; the others are complete at once.
-        return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, root != L"C:\\1");
-    });
+    TreeIndexCache cache(
+        [&] { return now; },
+        [&](const std::wstring& root) {
+            started.push_back(root);
+            // The build of C:\1 never ends; the others are complete at once.
+            return TreeIndex::FromItemsForTesting(root, {{L"", false}}, {{L"x"}}, root != L"C:\\1");
+        });
     for (const wchar_t* root : {L"C:\\1", L"C:\\2", L"C:\\3", L"C:\\4"}) {
         ++now;
         EXPECT_FALSE(cache.Get(root, Fresh::AsIs).settled);
@@ -503,7 +527,8 @@ TEST(TreeIndex, ACancelledBuildIsNeverComplete) {
     const std::wstring root = HostTree(ZV_WIDE_TREE);
     for (int segments : {0, 1, 3}) {
         auto index = TreeIndex::Start(root);
-        for (int k = 0; k < segments; ++k) index->WaitForMore(index->Segments().total, 10000);
+        for (int k = 0; k < segments; ++k)
+            index->WaitForMore(index->Segments().total, 10000);
         EXPECT_LT(index->ItemCount(), 60420u) << segments;
         index->Cancel();
         EXPECT_TRUE(TestSupport::PumpUntil([] { return IndexThreadsRunning() == 0; }, 30)) << segments;
@@ -523,10 +548,12 @@ TEST(TreeIndex, WaitForMoreWakesWhenTheIndexGrows) {
     index->WaitForMore(0, 60000);
     const uint64_t first = index->Segments().total;
     EXPECT_GT(first, 0u);
-    TestSupport::PumpUntil([&] {
-        index->WaitForMore(index->Segments().total, 100);
-        return index->Complete();
-    }, 60);
+    TestSupport::PumpUntil(
+        [&] {
+            index->WaitForMore(index->Segments().total, 100);
+            return index->Complete();
+        },
+        60);
     ASSERT_TRUE(index->Complete());
     EXPECT_EQ(index->Segments().total, 60420u);
     EXPECT_LT(first, 60420u / 2);
@@ -538,10 +565,12 @@ TEST(TreeIndex, DroppingTheLastHandleWhileTheScanGoesOnEndsEveryThread) {
     double start = Seconds();
     {
         auto index = TreeIndex::Start(root);
-        TestSupport::PumpUntil([&] {
-            index->WaitForMore(index->Segments().total, 100);
-            return index->Complete();
-        }, 60);
+        TestSupport::PumpUntil(
+            [&] {
+                index->WaitForMore(index->Segments().total, 100);
+                return index->Complete();
+            },
+            60);
         ASSERT_TRUE(index->Complete());
     }
     const double whole = Seconds() - start;
@@ -555,7 +584,8 @@ TEST(TreeIndex, DroppingTheLastHandleWhileTheScanGoesOnEndsEveryThread) {
         ASSERT_LT(index->ItemCount(), 60420u / 2) << "the scan is over too soon to be cut short";
     }
     start = Seconds();
-    while (IndexThreadsRunning() > 0 && Seconds() - start < 30) Sleep(1);
+    while (IndexThreadsRunning() > 0 && Seconds() - start < 30)
+        Sleep(1);
     EXPECT_EQ(IndexThreadsRunning(), 0);
     EXPECT_LT(Seconds() - start, whole / 3) << "a whole build took " << whole << " s";
 }
@@ -563,7 +593,8 @@ TEST(TreeIndex, DroppingTheLastHandleWhileTheScanGoesOnEndsEveryThread) {
 TEST(TreeIndex, DroppingTheLastHandleEndsEveryThread) {
     TempDir dir;
     for (int f = 0; f < 40; ++f)
-        for (int i = 0; i < 20; ++i) dir.MakeFile(L"d" + std::to_wstring(f) + L"\\s\\f" + std::to_wstring(i), "");
+        for (int i = 0; i < 20; ++i)
+            dir.MakeFile(L"d" + std::to_wstring(f) + L"\\s\\f" + std::to_wstring(i), "");
     SetIndexBuildThreads(4);
     {
         auto index = TreeIndex::Start(dir.Path());
