@@ -639,6 +639,7 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
 void Build(std::shared_ptr<State> state) {
     RunningThread running;
     State& s = *state;
+    IndexBuild::AwaitWatch(s);
     auto start = std::chrono::steady_clock::now();
     int threads = IndexBuildThreads();
     KeyStore keys;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -68,6 +69,7 @@ TreeIndex::State::State() {
 TreeIndex::State::~State() {
     FreeChunks();
     if (watchWake) CloseHandle(watchWake);
+    if (watchReady) CloseHandle(watchReady);
 }
 void TreeIndex::State::WakeWatch() {
     if (watchWake) SetEvent(watchWake);
@@ -347,6 +349,11 @@ bool ApplyPending(State& s, std::vector<std::wstring> paths) {
 // The watch: one thread per index, ended by the index's cancellation.
 void Watch(std::shared_ptr<State> state) {
     State& s = *state;
+    // However the watch ends, the build waits no longer.
+    struct Ready {
+        State& s;
+        ~Ready() { SetEvent(s.watchReady); }
+    } ready{s};
     HANDLE dir = CreateFileW(ExtendedPath(s.root).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
@@ -382,6 +389,7 @@ void Watch(std::shared_ptr<State> state) {
             lost = true;
             break;
         }
+        SetEvent(s.watchReady);
         HANDLE handles[2] = {done, s.watchWake};
         DWORD wait;
         for (;;) {
@@ -429,12 +437,24 @@ void Watch(std::shared_ptr<State> state) {
 
 namespace IndexBuild {
 
+void AwaitWatch(State& s) {
+    // Changes are told only from the watch's first read on: what changes before it would be missed.
+    if (s.watchReady) WaitForSingleObject(s.watchReady, 10000);
+}
+
 void StartWatch(const std::shared_ptr<State>& state) {
     state->watchWake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!state->watchWake) return;
+    state->watchReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!state->watchWake || !state->watchReady) {
+        // No watch: the index stays as built, and F5 builds it again.
+        for (void** event : {&state->watchWake, &state->watchReady})
+            if (*event) CloseHandle(std::exchange(*event, nullptr));
+        return;
+    }
     try {
         std::thread(Watch, state).detach();
     } catch (...) {
+        SetEvent(state->watchReady);
         // Without a watch the index stays as built, and F5 builds it again.
     }
 }

@@ -94,7 +94,8 @@ struct TreeIndex::State {
     std::atomic<uint64_t> removals{0};
     std::mutex changesMutex; // one batch of changes at a time
     std::unique_ptr<IndexChanges> changes;
-    void* watchWake = nullptr; // an event that ends the watch (a HANDLE)
+    void* watchWake = nullptr;  // an event that ends the watch (a HANDLE)
+    void* watchReady = nullptr; // set once the watch listens (or gave up): the scan waits for it
 
     State();
     ~State();
@@ -154,6 +155,8 @@ namespace IndexBuild {
 bool FollowReparseFolder(unsigned long tag);
 // Starts the watch that keeps the index in step with the disk below its root.
 void StartWatch(const std::shared_ptr<TreeIndex::State>& state);
+// Waits until the watch listens, so that nothing changed after the scan's first read goes untold.
+void AwaitWatch(TreeIndex::State& s);
 
 // Moves the private records into a new published segment.
 void Publish(TreeIndex::State& s, PrivateSegment& mine);
