@@ -27,6 +27,7 @@ constexpr size_t MaxChangeSegments = 4096;
 // not many; but a steady stream is applied at least this often.
 constexpr DWORD GatherMs = 30;
 constexpr ULONGLONG GatherAtMostMs = 200;
+constexpr DWORD WatchReadyMs = 1000;
 
 bool SameNameFolded(std::wstring_view a, std::wstring_view b) {
     return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) == CSTR_EQUAL;
@@ -439,7 +440,9 @@ namespace IndexBuild {
 
 void AwaitWatch(State& s) {
     // Changes are told only from the watch's first read on: what changes before it would be missed.
-    if (s.watchReady) WaitForSingleObject(s.watchReady, 10000);
+    // The compatibility layer sets a watch of a large tree up folder by folder, for many seconds:
+    // the build waits only a moment for it, and changes made in the meantime wait for F5.
+    if (s.watchReady) WaitForSingleObject(s.watchReady, WatchReadyMs);
 }
 
 void StartWatch(const std::shared_ptr<State>& state) {
