@@ -183,6 +183,8 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"These items were left as they are: their place is taken again, they were changed since, or they could not be put back:\n\n{0}", L"다음 항목은 그대로 두었습니다. 원래 자리에 다른 항목이 있거나, 그 뒤에 바뀌었거나, 되돌릴 수 없었습니다:\n\n{0}", // 171 ItemsLeftAsTheyAre
     L"Folder sizes", L"폴더 크기", // 172 FolderSizesMenu
     L"Calculating folder sizes...", L"폴더 크기 계산 중...", // 173 CalculatingFolderSizes
+    L"Menu bar", L"메뉴 모음", // 174 MenuBarName
+    L"Toolbar", L"도구 모음", // 175 ToolbarName
 };
 // clang-format on
 
@@ -194,7 +196,9 @@ const wchar_t* TextIn(Str id, int column) {
     return Table[index * 2 + (column == 1 ? 1 : 0)];
 }
 
-const wchar_t* Text(Str id) { return TextIn(id, Zembra::UiLanguage() == Zembra::Korean ? 1 : 0); }
+const wchar_t* Text(Str id) {
+    return TextIn(id, Zembra::UiLanguage() == Zembra::Korean ? 1 : 0);
+}
 
 std::wstring TextBeforeTab(Str id) {
     std::wstring_view text = Text(id);

@@ -181,9 +181,11 @@ enum class Str : int {
     ItemsLeftAsTheyAre = 171,
     FolderSizesMenu = 172,
     CalculatingFolderSizes = 173,
+    MenuBarName = 174,
+    ToolbarName = 175,
 };
 
-inline constexpr int StrCount = 174;
+inline constexpr int StrCount = 176;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

@@ -102,6 +102,7 @@ AddressBar::AddressBar() {
     editBox->onSubmit = [this] { Submit(); };
     editBox->onFocusLost = [this] { EndEdit(); };
     foldersMenu = std::make_unique<ContextMenu>();
+    SetRole(Zembra::Widget::Role::ToolBar);
     SetLocation(L"");
 }
 
@@ -126,6 +127,8 @@ void AddressBar::SetLocation(const std::wstring& newLocation) {
     EndEdit();
     if (!self.Alive()) return;
     Invalidate();
+    RaiseAccessibilityEvent(AccessibilityEvent::ValueChanged);
+    RaiseAccessibilityEvent(AccessibilityEvent::StructureChanged);
 }
 
 void AddressBar::BeginEdit() {
@@ -171,6 +174,62 @@ void AddressBar::Submit() {
     if (!self.Alive() || !onNavigate) return;
     auto navigate = onNavigate;
     navigate(text, true);
+}
+
+std::wstring AddressBar::AccessibleName() const {
+    return Text(Str::AddressName);
+}
+
+std::wstring AddressBar::Value() const {
+    return location == PcLocation ? std::wstring(Text(Str::ThisPc)) : location;
+}
+
+bool AddressBar::SetValue(const std::wstring& value) {
+    if (!onNavigate) return false;
+    auto navigate = onNavigate;
+    navigate(value, true);
+    return true;
+}
+
+size_t AddressBar::ItemCount(ItemId parent) const {
+    return parent == 0 ? segments.size() : 0;
+}
+
+ItemId AddressBar::ItemAt(ItemId parent, size_t index) const {
+    return parent == 0 && index < segments.size() ? ItemId(index + 1) : 0;
+}
+
+int32_t AddressBar::ItemIndex(ItemId item) const {
+    return item >= 1 && item <= segments.size() ? int32_t(item - 1) : -1;
+}
+
+bool AddressBar::GetItemInfo(ItemId item, AccessItemInfo& info) const {
+    const int index = ItemIndex(item);
+    if (index < 0) return false;
+    EnsureLayout();
+    const Crumb& crumb = segments[size_t(index)];
+    info.role = Zembra::Widget::Role::Button;
+    info.name = crumb.label;
+    info.helpText = crumb.path == PcLocation ? std::wstring(Text(Str::ThisPc)) : crumb.path;
+    info.supportsInvoke = true;
+    info.keyboardFocusable = false;
+    // Folders folded behind "Folders above" have no place on screen.
+    if (index >= firstVisible && !editing) info.bounds = crumb.rect;
+    return true;
+}
+
+ItemId AddressBar::ItemAtPoint(Point p) const {
+    const int hit = editing ? NoItem : HitTestAt(p);
+    return hit >= 0 ? ItemId(hit + 1) : 0;
+}
+
+bool AddressBar::InvokeItem(ItemId item) {
+    const int index = ItemIndex(item);
+    if (index < 0 || !onNavigate) return false;
+    const std::wstring path = segments[size_t(index)].path;
+    auto navigate = onNavigate;
+    navigate(path, false);
+    return true;
 }
 
 const std::vector<AddressBar::Crumb>& AddressBar::Segments() const {

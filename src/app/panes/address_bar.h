@@ -84,6 +84,19 @@ public:
     void OnThemeChanged() override;
     void OnDpiChanged() override;
     const char* TypeName() const override { return "AddressBar"; }
+    // A screen reader meets the bar as a toolbar named "Address" whose value is the shown folder
+    // (setting it goes there, as typing it does) and whose items are the folders of the path, each
+    // one a button that goes there.
+    std::wstring AccessibleName() const override;
+    bool SupportsValue() const override { return true; }
+    std::wstring Value() const override;
+    bool SetValue(const std::wstring& value) override;
+    size_t ItemCount(Zembra::Widget::ItemId parent) const override;
+    Zembra::Widget::ItemId ItemAt(Zembra::Widget::ItemId parent, size_t index) const override;
+    int32_t ItemIndex(Zembra::Widget::ItemId item) const override;
+    bool GetItemInfo(Zembra::Widget::ItemId item, Zembra::Widget::AccessItemInfo& info) const override;
+    Zembra::Widget::ItemId ItemAtPoint(Zembra::Widget::Point p) const override;
+    bool InvokeItem(Zembra::Widget::ItemId item) override;
 
 private:
     // Leaves editing; onCancel only when asked and the box had focus.

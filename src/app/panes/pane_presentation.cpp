@@ -53,7 +53,43 @@ void PaneView::UpdateStatus() {
         left = notice;
         right.clear();
     }
-    if (status.Set(std::move(left), std::move(right))) Invalidate();
+    if (!status.Set(std::move(left), std::move(right))) return;
+    Invalidate();
+    RaiseAccessibilityEvent(Zembra::Widget::AccessibilityEvent::NameChanged,
+                            reinterpret_cast<void*>(StatusItem));
+}
+
+std::wstring PaneView::AccessibleName() const {
+    const auto& items = tabStrip->Items();
+    const int active = tabStrip->ActiveIndex();
+    return active >= 0 && active < int(items.size()) ? items[size_t(active)].title : std::wstring();
+}
+
+size_t PaneView::ItemCount(Zembra::Widget::ItemId parent) const {
+    return parent == 0 && statusRect.height > 0 ? 1 : 0;
+}
+
+Zembra::Widget::ItemId PaneView::ItemAt(Zembra::Widget::ItemId parent, size_t index) const {
+    return index < ItemCount(parent) ? StatusItem : 0;
+}
+
+int32_t PaneView::ItemIndex(Zembra::Widget::ItemId item) const {
+    return item == StatusItem ? 0 : -1;
+}
+
+bool PaneView::GetItemInfo(Zembra::Widget::ItemId item, Zembra::Widget::AccessItemInfo& info) const {
+    if (item != StatusItem) return false;
+    info.role = Zembra::Widget::Role::StatusBar;
+    info.name = status.Left();
+    if (!status.Right().empty()) info.name += (info.name.empty() ? L"" : L", ") + status.Right();
+    info.keyboardFocusable = false;
+    info.bounds = {0, statusRect.y, Bounds().width, statusRect.height};
+    return true;
+}
+
+Zembra::Widget::ItemId PaneView::ItemAtPoint(Point p) const {
+    return statusRect.height > 0 && p.y >= statusRect.y && p.y < statusRect.y + statusRect.height ? StatusItem
+                                                                                                  : 0;
 }
 
 void PaneView::UpdateEmptyText() {
@@ -88,7 +124,8 @@ bool PaneView::BeginRenameEditor(const ListRenameRequest& request, bool fromGrid
     if (rename->IsOpen() || request.row < 0 || request.row >= int64_t(source.RowCount())) return false;
     const FileEntry* e = source.EntryAt(request.row);
     if (!e || e->kind == EntryKind::Drive) return false;
-    return rename->Begin(request, fromGrid, source.FullPath(request.row), e->name, e->kind == EntryKind::File);
+    return rename->Begin(request, fromGrid, source.FullPath(request.row), e->name,
+                         e->kind == EntryKind::File);
 }
 
 void PaneView::CancelRename() {

@@ -32,6 +32,8 @@ int PaneTabCommands::CycledIndex(int active, int delta, int count) {
 
 void PaneTabCommands::UpdateStrip() {
     pane.tabStrip->SetTabs(StripItems(pane.tabs), pane.tabs.ActiveIndex());
+    // The pane is named after its shown folder.
+    pane.RaiseAccessibilityEvent(Zembra::Widget::AccessibilityEvent::NameChanged);
 }
 
 void PaneTabCommands::SaveShownSelection() {

@@ -45,6 +45,7 @@ Button* AddNavButton(Widget& pane, uint32_t glyph, Str tip) {
 
 PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeIndexCache::Instance()) {
     SetClipToBounds(true);
+    SetRole(Zembra::Widget::Role::Group);
     tabStrip = AddChild(std::make_unique<TabStrip>());
     backButton = AddNavButton(*this, 0xE72B, Str::BackTip);
     forwardButton = AddNavButton(*this, 0xE72A, Str::ForwardTip);
@@ -110,8 +111,9 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
 
     listView->onSortChanged = [this](const Zembra::Widget::Models::SortState& state) {
         Tab& tab = ActiveTab();
-        filter.ChangeRows(tab, Fresh::AsIs,
-                          [&] { tab.rows.SetSort({SortKeyOfColumn(state.columnId), !state.descending}); });
+        filter.ChangeRows(tab, Fresh::AsIs, [&] {
+            tab.rows.SetSort({SortKeyOfColumn(state.columnId), !state.descending});
+        });
         UpdateEmptyText();
         UpdateStatus();
         host.PaneChanged(*this);

@@ -105,7 +105,8 @@ public:
     void ReapplyFolderSizes() { folderSizes.Reapply(); }
     // A subfolder search's answer for a tab, as its worker hands it over (benchmarks feed it directly).
     void ApplySearchResult(uint64_t tabId, int64_t generation,
-                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result, bool final) {
+                           const std::shared_ptr<const Zembra::Explorer::TreeSearchResult>& result,
+                           bool final) {
         filter.ApplySearchResult(tabId, generation, result, final);
     }
     void SetViewMode(ViewMode mode);
@@ -202,6 +203,15 @@ public:
     void OnDescendantFocused(Zembra::Widget::Widget* w) override;
     void OnThemeChanged() override;
     const char* TypeName() const override { return "PaneView"; }
+    // A screen reader meets the pane as a group named after its folder, with the status line as
+    // its one item, so a user always hears which pane and what it holds.
+    static constexpr Zembra::Widget::ItemId StatusItem = 1;
+    std::wstring AccessibleName() const override;
+    size_t ItemCount(Zembra::Widget::ItemId parent) const override;
+    Zembra::Widget::ItemId ItemAt(Zembra::Widget::ItemId parent, size_t index) const override;
+    int32_t ItemIndex(Zembra::Widget::ItemId item) const override;
+    bool GetItemInfo(Zembra::Widget::ItemId item, Zembra::Widget::AccessItemInfo& info) const override;
+    Zembra::Widget::ItemId ItemAtPoint(Zembra::Widget::Point p) const override;
 
 private:
     // The parts of the pane, each with one concern, working on its widgets and tabs.

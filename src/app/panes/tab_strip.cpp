@@ -39,7 +39,7 @@ float TabStrip::TabWidthFor(float stripWidth, int count) {
 }
 
 TabStrip::TabStrip() {
-    SetRole(Zembra::Widget::Role::Pane);
+    SetRole(Zembra::Widget::Role::List);
 }
 
 float TabStrip::TabWidth() const {
@@ -93,17 +93,82 @@ int TabStrip::DragTarget(float x) const {
 void TabStrip::SetTabs(std::vector<TabItem> newItems, int newActive) {
     items = std::move(newItems);
     const int n = int(items.size());
+    const int oldActive = activeIndex;
     activeIndex = n == 0 ? -1 : std::clamp(newActive, 0, n - 1);
     layoutCache.assign(items.size(), CachedTitle{});
     if (hover.index >= n) hover = {};
     if (pressed.index >= n) ClearPress();
     Invalidate();
+    RaiseAccessibilityEvent(AccessibilityEvent::StructureChanged);
+    if (activeIndex >= 0 && activeIndex != oldActive)
+        RaiseAccessibilityEvent(AccessibilityEvent::ElementSelected,
+                                reinterpret_cast<void*>(uintptr_t(activeIndex + 1)));
 }
 
 void TabStrip::SetActive(bool active) {
     if (paneActive == active) return;
     paneActive = active;
     Invalidate();
+}
+
+std::wstring TabStrip::AccessibleName() const {
+    return Text(Str::TabsName);
+}
+
+size_t TabStrip::ItemCount(ItemId parent) const {
+    return parent == 0 ? items.size() + 1 : 0;
+}
+
+ItemId TabStrip::ItemAt(ItemId parent, size_t index) const {
+    if (parent != 0 || index > items.size()) return 0;
+    return index == items.size() ? NewTabItem : ItemId(index + 1);
+}
+
+int32_t TabStrip::ItemIndex(ItemId item) const {
+    if (item == NewTabItem) return int32_t(items.size());
+    return item >= 1 && item <= items.size() ? int32_t(item - 1) : -1;
+}
+
+bool TabStrip::GetItemInfo(ItemId item, AccessItemInfo& info) const {
+    if (item == NewTabItem) {
+        info.role = Zembra::Widget::Role::Button;
+        info.name = Text(Str::NewTabTip);
+        info.supportsInvoke = true;
+        info.keyboardFocusable = false;
+        info.bounds = NewTabRect();
+        return true;
+    }
+    const int index = ItemIndex(item);
+    if (index < 0) return false;
+    info.role = Zembra::Widget::Role::TabItem;
+    info.name = items[size_t(index)].title;
+    info.helpText = items[size_t(index)].toolTip;
+    info.isSelected = index == activeIndex;
+    info.keyboardFocusable = false;
+    info.bounds = TabRect(index);
+    info.positionInSet = index + 1;
+    info.sizeOfSet = int32_t(items.size());
+    return true;
+}
+
+ItemId TabStrip::ItemAtPoint(Point p) const {
+    const Hit hit = HitTestAt(p);
+    if (hit.kind == HitKind::NewTab) return NewTabItem;
+    return OnTab(hit.kind) ? ItemId(hit.index + 1) : 0;
+}
+
+bool TabStrip::SelectItem(ItemId item, int32_t action) {
+    const int index = ItemIndex(item);
+    // One tab is always the pane's own: adding to or removing from that choice means nothing.
+    if (item == NewTabItem || index < 0 || action != 0) return false;
+    if (onSelect) onSelect(index);
+    return true;
+}
+
+bool TabStrip::InvokeItem(ItemId item) {
+    if (item != NewTabItem || !onNewTab) return false;
+    onNewTab();
+    return true;
 }
 
 void TabStrip::DropTitleLayouts() {

@@ -81,6 +81,18 @@ public:
     // The tab (or its close button) under the point, -1 elsewhere; the point in window coordinates.
     std::function<void(int, Zembra::Widget::Point)> onContext;
 
+    // A screen reader sees the strip as a list named "Tabs": one selectable item per tab, then the
+    // new-tab button as an item that can be invoked.
+    static constexpr Zembra::Widget::ItemId NewTabItem = 0x7FFFFFFF;
+    std::wstring AccessibleName() const override;
+    size_t ItemCount(Zembra::Widget::ItemId parent) const override;
+    Zembra::Widget::ItemId ItemAt(Zembra::Widget::ItemId parent, size_t index) const override;
+    int32_t ItemIndex(Zembra::Widget::ItemId item) const override;
+    bool GetItemInfo(Zembra::Widget::ItemId item, Zembra::Widget::AccessItemInfo& info) const override;
+    Zembra::Widget::ItemId ItemAtPoint(Zembra::Widget::Point p) const override;
+    bool SelectItem(Zembra::Widget::ItemId item, int32_t action) override;
+    bool InvokeItem(Zembra::Widget::ItemId item) override;
+
     std::wstring ToolTipText() const override;
     bool OnPointerDown(const Zembra::Widget::PointerEvent& e) override;
     bool OnPointerUp(const Zembra::Widget::PointerEvent& e) override;

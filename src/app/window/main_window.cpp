@@ -82,9 +82,11 @@ void MainWindow::BuildUi() {
 
     menuBar = root->AddChild(std::make_unique<Input::MenuBar>(), 0, 0);
     menuBar->onInvoke = [this](const Input::MenuItem& item) { ExecuteCommand(item.id); };
+    menuBar->SetAccessibleName(Text(Str::MenuBarName));
 
     toolbar = root->AddChild(std::make_unique<Input::Toolbar>(), 1, 0);
     toolbar->SetMargin({4, 0, 4, 2});
+    toolbar->SetAccessibleName(Text(Str::ToolbarName));
     toolbar->onCommand = [this](int32_t id, bool) {
         ExecuteCommand(id);
         const bool popupOpen = (picker && picker->IsOpen()) || (favoritesMenu && favoritesMenu->IsOpen());

@@ -227,3 +227,40 @@ TEST(AddressBar, EscapeOrLeavingTheBoxReturnsToTheCrumbsWithoutNavigating) {
     EXPECT_FALSE(b.bar->Editing());
     EXPECT_EQ(b.calls, std::vector<std::wstring>{L"cancel"});
 }
+
+// A screen reader meets the bar by name with the shown folder as its value; setting the value goes
+// there as typing it does, and each folder of the path is a button that goes there, folded ones
+// included (they have no place on screen).
+TEST(AddressBar, AccessibleValueAndCrumbItemsNavigate) {
+    Bar b(150, L"C:\\Users\\Ann\\Documents\\Letters");
+    EXPECT_TRUE(b.bar->IsAccessibleElement());
+    EXPECT_FALSE(b.bar->AccessibleName().empty());
+    EXPECT_TRUE(b.bar->SupportsValue());
+    EXPECT_EQ(b.bar->Value(), L"C:\\Users\\Ann\\Documents\\Letters");
+    ASSERT_GT(b.bar->FirstVisible(), 0);
+    const auto labels = Labels(*b.bar);
+    ASSERT_EQ(b.bar->ItemCount(0), labels.size());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ItemId item = b.bar->ItemAt(0, i);
+        EXPECT_EQ(b.bar->ItemIndex(item), int32_t(i));
+        AccessItemInfo info;
+        ASSERT_TRUE(b.bar->GetItemInfo(item, info));
+        EXPECT_EQ(info.role, Role::Button);
+        EXPECT_EQ(info.name, labels[i]);
+        EXPECT_TRUE(info.supportsInvoke);
+        const bool shown = int(i) >= b.bar->FirstVisible();
+        EXPECT_EQ(info.bounds.width > 0, shown);
+        if (shown) {
+            EXPECT_EQ(b.bar->ItemAtPoint(b.Centre(int(i))), item);
+        }
+    }
+    EXPECT_TRUE(b.bar->InvokeItem(b.bar->ItemAt(0, 0)));
+    EXPECT_TRUE(b.bar->InvokeItem(b.bar->ItemAt(0, 2)));
+    EXPECT_TRUE(b.bar->SetValue(L"D:\\Music"));
+    EXPECT_EQ(b.calls, (std::vector<std::wstring>{L"picked ::pc", L"picked C:\\Users", L"typed D:\\Music"}));
+
+    b.bar->SetLocation(L"::pc");
+    EXPECT_EQ(b.bar->ItemCount(0), 1u);
+    EXPECT_EQ(b.bar->Value(), Labels(*b.bar)[0]); // This PC by its name, not its location string
+}

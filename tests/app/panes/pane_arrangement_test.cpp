@@ -20,7 +20,8 @@ TEST(PaneArrangement, TheNavigationRowGivesWayAsThePaneNarrows) {
         {"wide, no filter", 800, false, true, true, true, false},
         {"wide, with the filter", 800, true, true, true, true, true},
         {"middling, no filter", 350, false, true, true, true, false},
-        {"middling, with the filter: the filter takes the address bar's place", 350, true, true, false, false, true},
+        {"middling, with the filter: the filter takes the address bar's place", 350, true, true, false, false,
+         true},
         {"narrow, no filter", 250, false, false, false, true, false},
         {"narrow, with the filter", 250, true, false, false, false, true},
     };
@@ -35,7 +36,8 @@ TEST(PaneArrangement, TheNavigationRowGivesWayAsThePaneNarrows) {
         EXPECT_EQ(a.filter.visible, c.filterBox);
         // Left to right, apart, and inside the pane: back, forward, up, address, filter, refresh.
         std::vector<Rect> row;
-        for (const PaneArrangement::Part* part : {&a.back, &a.forward, &a.up, &a.address, &a.filter, &a.refresh})
+        for (const PaneArrangement::Part* part :
+             {&a.back, &a.forward, &a.up, &a.address, &a.filter, &a.refresh})
             if (part->visible) row.push_back(part->rect);
         for (size_t k = 0; k < row.size(); ++k) {
             EXPECT_GE(row[k].x, 0.0f);

@@ -22,7 +22,8 @@ const std::wstring ThisPc(Zembra::Explorer::ThisPcLocation);
 
 Places PlacesOf(const PaneTabs& tabs) {
     Places places;
-    for (const auto& tab : tabs.All()) places.push_back(tab->location);
+    for (const auto& tab : tabs.All())
+        places.push_back(tab->location);
     return places;
 }
 
@@ -48,28 +49,65 @@ TEST(PaneTabs, NewClosedAndMovedTabsKeepTheShownTabInView) {
         std::wstring shown;
     };
     const Case cases[] = {
-        {"a new tab goes after the shown one", [](PaneTabs& t) { return t.Insert(t.Make(L"D"), -1, false) == 2; },
-         true, {L"A", L"B", L"D", L"C"}, L"B"},
-        {"a new tab before the shown one", [](PaneTabs& t) { return t.Insert(t.Make(L"D"), 0, false) == 0; }, true,
-         {L"D", L"A", L"B", L"C"}, L"B"},
+        {"a new tab goes after the shown one",
+         [](PaneTabs& t) { return t.Insert(t.Make(L"D"), -1, false) == 2; },
+         true,
+         {L"A", L"B", L"D", L"C"},
+         L"B"},
+        {"a new tab before the shown one",
+         [](PaneTabs& t) { return t.Insert(t.Make(L"D"), 0, false) == 0; },
+         true,
+         {L"D", L"A", L"B", L"C"},
+         L"B"},
         {"a new tab far past the end goes last and is shown",
-         [](PaneTabs& t) { return t.Insert(t.Make(L"D"), 99, true) == 3; }, true, {L"A", L"B", L"C", L"D"}, L"D"},
-        {"closing a tab before the shown one", [](PaneTabs& t) { return t.Close(0); }, false, {L"B", L"C"}, L"B"},
-        {"closing the shown tab shows the next", [](PaneTabs& t) { return t.Close(1); }, true, {L"A", L"C"}, L"C"},
+         [](PaneTabs& t) { return t.Insert(t.Make(L"D"), 99, true) == 3; },
+         true,
+         {L"A", L"B", L"C", L"D"},
+         L"D"},
+        {"closing a tab before the shown one",
+         [](PaneTabs& t) { return t.Close(0); },
+         false,
+         {L"B", L"C"},
+         L"B"},
+        {"closing the shown tab shows the next",
+         [](PaneTabs& t) { return t.Close(1); },
+         true,
+         {L"A", L"C"},
+         L"C"},
         {"closing the shown last tab shows the one before",
          [](PaneTabs& t) {
              t.Select(2);
              return t.Close(2);
          },
-         true, {L"A", L"B"}, L"B"},
-        {"closing a tab after the shown one", [](PaneTabs& t) { return t.Close(2); }, false, {L"A", L"B"}, L"B"},
-        {"closing the others of another tab", [](PaneTabs& t) { return t.CloseOthers(0); }, true, {L"A"}, L"A"},
-        {"closing the others of the shown tab", [](PaneTabs& t) { return t.CloseOthers(1); }, false, {L"B"}, L"B"},
+         true,
+         {L"A", L"B"},
+         L"B"},
+        {"closing a tab after the shown one",
+         [](PaneTabs& t) { return t.Close(2); },
+         false,
+         {L"A", L"B"},
+         L"B"},
+        {"closing the others of another tab",
+         [](PaneTabs& t) { return t.CloseOthers(0); },
+         true,
+         {L"A"},
+         L"A"},
+        {"closing the others of the shown tab",
+         [](PaneTabs& t) { return t.CloseOthers(1); },
+         false,
+         {L"B"},
+         L"B"},
         {"moving the shown tab", [](PaneTabs& t) { return t.Move(1, 2); }, true, {L"A", L"C", L"B"}, L"B"},
-        {"moving another tab across the shown one", [](PaneTabs& t) { return t.Move(2, 0); }, true,
-         {L"C", L"A", L"B"}, L"B"},
-        {"moving nowhere", [](PaneTabs& t) { return t.Move(1, 1) || t.Move(0, 3) || t.Move(-1, 0); }, false,
-         {L"A", L"B", L"C"}, L"B"},
+        {"moving another tab across the shown one",
+         [](PaneTabs& t) { return t.Move(2, 0); },
+         true,
+         {L"C", L"A", L"B"},
+         L"B"},
+        {"moving nowhere",
+         [](PaneTabs& t) { return t.Move(1, 1) || t.Move(0, 3) || t.Move(-1, 0); },
+         false,
+         {L"A", L"B", L"C"},
+         L"B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +170,8 @@ TEST(PaneTabs, RestoredTabsDropThoseWithoutAPlaceAndKeepTheShownOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PaneRecord record;
-        for (const auto& place : c.saved) record.tabs.push_back({place, SortKey::Type, false, ViewMode::Small});
+        for (const auto& place : c.saved)
+            record.tabs.push_back({place, SortKey::Type, false, ViewMode::Small});
         record.activeTab = c.shown;
         PaneTabs tabs;
         const uint64_t before = tabs.Active().id;

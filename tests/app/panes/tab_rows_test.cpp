@@ -65,7 +65,8 @@ LoadResult Load(std::vector<FileEntry> entries, SortOrder sort = {}, bool showHi
 
 Names RowNames(const TabRows& rows) {
     Names names;
-    for (uint32_t r : rows.Listing().rows) names.push_back(rows.Listing().entries[r].name);
+    for (uint32_t r : rows.Listing().rows)
+        names.push_back(rows.Listing().entries[r].name);
     return names;
 }
 
@@ -73,9 +74,12 @@ Names RowNames(const TabRows& rows) {
 std::shared_ptr<const TreeSearchResult> Search(const std::wstring& filter, bool showHidden) {
     std::vector<Zembra::Explorer::FolderRecord> folders = {{L"", false}, {L"sub", false}, {L".git", true}};
     std::vector<TreeIndex::TestItem> items = {
-        {L"sub", 0, FILE_ATTRIBUTE_DIRECTORY, 0, 1},  {L".git", 0, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, 0, 1},
-        {L"report.txt", 0, 0, 1, 2},                  {L"report-old.txt", 1, 0, 2, 3},
-        {L"report-hidden.txt", 1, FILE_ATTRIBUTE_HIDDEN, 3, 4}, {L"report.pack", 2, 0, 4, 5},
+        {L"sub", 0, FILE_ATTRIBUTE_DIRECTORY, 0, 1},
+        {L".git", 0, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN, 0, 1},
+        {L"report.txt", 0, 0, 1, 2},
+        {L"report-old.txt", 1, 0, 2, 3},
+        {L"report-hidden.txt", 1, FILE_ATTRIBUTE_HIDDEN, 3, 4},
+        {L"report.pack", 2, 0, 4, 5},
         {L"notes.txt", 1, 0, 5, 6}};
     auto index = TreeIndex::FromItemsForTesting(WorkFolder, folders, items, true);
     return std::make_shared<TreeSearchResult>(Zembra::Explorer::SearchTree(
@@ -94,23 +98,57 @@ TEST(TabRows, RulesChooseAndOrderTheRowsBeforeOrAfterTheListing) {
         uint64_t passing;
     };
     const Case cases[] = {
-        {"by name, folders first, numbers by value", {}, false, L"",
-         {L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"zeta.log"}, 5},
-        {"by name descending", {SortKey::Name, false}, false, L"",
-         {L"Docs", L"zeta.log", L"b10.txt", L"b2.txt", L"Apple.doc"}, 5},
-        {"hidden items shown", {}, true, L"",
-         {L".git", L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"hidden.txt", L"zeta.log"}, 7},
-        {"by size", {SortKey::Size, true}, false, L"", {L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"zeta.log"}, 5},
-        {"by size descending", {SortKey::Size, false}, false, L"",
-         {L"Docs", L"zeta.log", L"b10.txt", L"b2.txt", L"Apple.doc"}, 5},
-        {"by date", {SortKey::Modified, true}, true, L"",
-         {L".git", L"Docs", L"zeta.log", L"b10.txt", L"b2.txt", L"hidden.txt", L"Apple.doc"}, 7},
-        {"by type", {SortKey::Type, true}, false, L"", {L"Docs", L"Apple.doc", L"zeta.log", L"b2.txt", L"b10.txt"}, 5},
+        {"by name, folders first, numbers by value",
+         {},
+         false,
+         L"",
+         {L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"zeta.log"},
+         5},
+        {"by name descending",
+         {SortKey::Name, false},
+         false,
+         L"",
+         {L"Docs", L"zeta.log", L"b10.txt", L"b2.txt", L"Apple.doc"},
+         5},
+        {"hidden items shown",
+         {},
+         true,
+         L"",
+         {L".git", L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"hidden.txt", L"zeta.log"},
+         7},
+        {"by size",
+         {SortKey::Size, true},
+         false,
+         L"",
+         {L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"zeta.log"},
+         5},
+        {"by size descending",
+         {SortKey::Size, false},
+         false,
+         L"",
+         {L"Docs", L"zeta.log", L"b10.txt", L"b2.txt", L"Apple.doc"},
+         5},
+        {"by date",
+         {SortKey::Modified, true},
+         true,
+         L"",
+         {L".git", L"Docs", L"zeta.log", L"b10.txt", L"b2.txt", L"hidden.txt", L"Apple.doc"},
+         7},
+        {"by type",
+         {SortKey::Type, true},
+         false,
+         L"",
+         {L"Docs", L"Apple.doc", L"zeta.log", L"b2.txt", L"b10.txt"},
+         5},
         {"a filter", {}, false, L"txt", {L"b2.txt", L"b10.txt"}, 5},
         {"a filter over hidden items", {}, true, L"txt", {L"b2.txt", L"b10.txt", L"hidden.txt"}, 7},
         {"a filter with a negation", {}, true, L"t !b", {L".git", L"hidden.txt", L"zeta.log"}, 7},
-        {"a filter of spaces filters nothing", {}, false, L"  ",
-         {L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"zeta.log"}, 5},
+        {"a filter of spaces filters nothing",
+         {},
+         false,
+         L"  ",
+         {L"Docs", L"Apple.doc", L"b2.txt", L"b10.txt", L"zeta.log"},
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

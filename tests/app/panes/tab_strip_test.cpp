@@ -292,3 +292,42 @@ TEST(TabStrip, ToolTipsNameTheTabItsCloseButtonOrTheNewTabButton) {
     s.host.PointerLeave();
     EXPECT_EQ(s.strip->ToolTipText(), L"");
 }
+
+// A screen reader meets the strip as a list of selectable tabs named after their folders, with the
+// active one selected, then the new-tab button; choosing a tab or the button reaches the pane, and
+// the items answer for the places they are drawn at.
+TEST(TabStrip, AccessibleItemsAreTheTabsThenTheNewTabButton) {
+    Strip s(600, 3, 1);
+    EXPECT_TRUE(s.strip->IsAccessibleElement());
+    ASSERT_EQ(s.strip->ItemCount(0), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const ItemId item = s.strip->ItemAt(0, i);
+        EXPECT_EQ(s.strip->ItemIndex(item), int32_t(i));
+        AccessItemInfo info;
+        ASSERT_TRUE(s.strip->GetItemInfo(item, info));
+        const Rect drawn = i < 3 ? s.strip->TabRect(int(i)) : s.strip->NewTabRect();
+        EXPECT_EQ(info.bounds, drawn);
+        EXPECT_EQ(s.strip->ItemAtPoint({drawn.x + 4, drawn.y + 4}), item);
+        if (i < 3) {
+            EXPECT_EQ(info.role, Role::TabItem);
+            EXPECT_EQ(info.name, L"folder" + std::to_wstring(i));
+            EXPECT_EQ(info.isSelected, i == 1);
+            EXPECT_FALSE(s.strip->InvokeItem(item));
+        } else {
+            EXPECT_EQ(info.role, Role::Button);
+            EXPECT_FALSE(info.name.empty());
+            EXPECT_TRUE(info.supportsInvoke);
+            EXPECT_FALSE(s.strip->SelectItem(item, 0));
+        }
+    }
+    EXPECT_EQ(s.strip->GetSelection(), std::vector<ItemId>{s.strip->ItemAt(0, 1)});
+    EXPECT_FALSE(s.strip->SelectItem(s.strip->ItemAt(0, 2), 1)); // a pane shows one tab at a time
+    EXPECT_TRUE(s.strip->SelectItem(s.strip->ItemAt(0, 2), 0));
+    EXPECT_TRUE(s.strip->InvokeItem(s.strip->ItemAt(0, 3)));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"select 2", "new"}));
+    AccessItemInfo gone;
+    EXPECT_FALSE(s.strip->GetItemInfo(5, gone));
+    s.strip->SetTabs({}, 0);
+    EXPECT_EQ(s.strip->ItemCount(0), 1u);
+}

@@ -1,5 +1,7 @@
 #include "test_widgets.h"
 
+#include "support/access_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -342,4 +344,27 @@ TEST(WidgetTimers, LeavingTheHostOrHidingCancelsTheWidgetsTimers) {
     EXPECT_EQ(host.Timers().Count(), 1u);
     host.RunTimers();
     EXPECT_EQ(fired, 1);
+}
+
+// A widget that answers its role through the virtual query, as the toolkit's controls do, is an
+// element; a plain container is flattened away and its children stand in its place.
+TEST(WidgetAccessibility, RoleFromTheQueryMakesAnElementAndPlainPanesFlatten) {
+    struct Labelled : Probe {
+        Zembra::Widget::Role Role() const override { return Zembra::Widget::Role::Button; }
+    };
+    Probe root;
+    root.SetRole(Role::Group);
+    Probe* pane = Add(root);
+    Labelled* first = Add<Labelled>(*pane);
+    Labelled* second = Add<Labelled>(*pane);
+    Add<Labelled>(*pane)->SetVisible(false);
+    EXPECT_TRUE(first->IsAccessibleElement());
+    EXPECT_FALSE(pane->IsAccessibleElement());
+    const auto nodes = TestSupport::WalkAccessible(root);
+    ASSERT_EQ(nodes.size(), 3u);
+    EXPECT_EQ(nodes[0].widget, &root);
+    EXPECT_EQ(nodes[1].widget, first);
+    EXPECT_EQ(nodes[2].widget, second);
+    EXPECT_EQ(nodes[1].depth, 1);
+    EXPECT_EQ(nodes[2].role, Role::Button);
 }
