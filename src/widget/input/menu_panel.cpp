@@ -234,6 +234,74 @@ bool MenuPanel::OnPointerUp(const PointerEvent& e) {
     return true;
 }
 
+// ---- Accessibility ----
+
+size_t MenuPanel::ItemCount(ItemId parent) const {
+    return parent == 0 && items_ ? items_->size() : 0;
+}
+
+ItemId MenuPanel::ItemAt(ItemId parent, size_t index) const {
+    return index < ItemCount(parent) ? ItemId(index + 1) : 0;
+}
+
+int32_t MenuPanel::ItemIndex(ItemId item) const {
+    return items_ && item >= 1 && item <= items_->size() ? int32_t(item - 1) : -1;
+}
+
+bool MenuPanel::GetItemInfo(ItemId item, AccessItemInfo& info) const {
+    const int32_t index = ItemIndex(item);
+    if (index < 0) return false;
+    const MenuItem& entry = (*items_)[size_t(index)];
+    info.role = entry.kind == MenuItemKind::Separator ? Zembra::Widget::Role::Separator
+                                                      : Zembra::Widget::Role::MenuItem;
+    info.name = ParseAccessKeyText(entry.text).text;
+    info.acceleratorKey = entry.shortcut;
+    info.enabled = entry.enabled;
+    info.keyboardFocusable = entry.Selectable();
+    info.hasKeyboardFocus = index == hot_;
+    info.supportsInvoke = entry.Selectable() && entry.kind != MenuItemKind::Submenu;
+    if (entry.kind == MenuItemKind::Check || entry.kind == MenuItemKind::Radio)
+        info.toggleState = entry.checked ? 2 : 1;
+    if (entry.kind == MenuItemKind::Submenu) {
+        const auto session = session_.lock();
+        const size_t next = size_t(level_) + 1;
+        const MenuPanel* open = session && session->LevelCount() > next ? session->PanelAt(next) : nullptr;
+        info.expandState = open && open->Items() == &entry.children ? 2 : 1;
+    }
+    // The rows' layout is a cache, filled on first use whoever asks.
+    info.bounds = const_cast<MenuPanel*>(this)->RowRect(index);
+    info.positionInSet = index + 1;
+    info.sizeOfSet = int32_t(items_->size());
+    return true;
+}
+
+ItemId MenuPanel::ItemAtPoint(Point p) const {
+    const int32_t row = const_cast<MenuPanel*>(this)->RowAt(p.y);
+    return row >= 0 ? ItemId(row + 1) : 0;
+}
+
+bool MenuPanel::InvokeItem(ItemId item) {
+    const int32_t index = ItemIndex(item);
+    if (index < 0 || !(*items_)[size_t(index)].Selectable() ||
+        (*items_)[size_t(index)].kind == MenuItemKind::Submenu)
+        return false;
+    const auto session = session_.lock();
+    if (!session) return false;
+    session->Invoke(level_, index);
+    return true;
+}
+
+bool MenuPanel::ExpandItem(ItemId item, bool expand) {
+    const int32_t index = ItemIndex(item);
+    if (index < 0 || !expand || (*items_)[size_t(index)].kind != MenuItemKind::Submenu ||
+        !(*items_)[size_t(index)].Selectable())
+        return false;
+    const auto session = session_.lock();
+    if (!session) return false;
+    session->Invoke(level_, index);
+    return true;
+}
+
 bool MenuPanel::OnPointerWheel(const WheelEvent& e) {
     if (!Scrolls()) return false;
     ScrollBy(-e.deltaY * WheelRows * ItemHeight);

@@ -47,6 +47,17 @@ public:
     // Widget.
     Zembra::Widget::Role Role() const override { return Zembra::Widget::Role::Menu; }
     const char* TypeName() const override { return "MenuPanel"; }
+    // Each item is an accessible item of its own (id = index + 1): its text without the access-key
+    // mark, its shortcut, its check mark and its submenu; invoking it chooses it as a click does.
+    size_t ItemCount(ItemId parent) const override;
+    ItemId ItemAt(ItemId parent, size_t index) const override;
+    int32_t ItemIndex(ItemId item) const override;
+    bool GetItemInfo(ItemId item, AccessItemInfo& info) const override;
+    ItemId FocusedItem() const override { return hot_ >= 0 ? ItemId(hot_ + 1) : 0; }
+    ItemId ItemAtPoint(Point p) const override;
+    bool InvokeItem(ItemId item) override;
+    bool ToggleItem(ItemId item) override { return InvokeItem(item); }
+    bool ExpandItem(ItemId item, bool expand) override;
     bool IsTabStop() const override { return false; }
     Size OnMeasure(Size available) override;
     void OnArrange(Size finalSize) override;

@@ -159,3 +159,59 @@ TEST(MenuPanelTest, AListTallerThanThePanelScrollsAndKeepsTheHotRowInView) {
     h.host.Render(canvas);
     EXPECT_EQ(Count(canvas, "PushClip 0,1600,20000,26800"), 1);
 }
+
+// A screen reader reads each item of a level by its text without the access-key mark, with its
+// shortcut, check mark, submenu and place; the hot item is the focused one and the rows are where
+// the panel draws them.
+TEST(MenuPanelTest, EveryItemIsAnAccessibleItemWithItsTextStateAndPlace) {
+    std::vector<MenuItem> items = {
+        MenuItem::Command(1, L"&Open", L"Ctrl+O"),
+        MenuItem::Separator(),
+        MenuItem::Check(2, L"&Hidden files", true),
+        MenuItem::Radio(3, L"&Details", false, 1),
+        MenuItem::Submenu(L"&Recent", {MenuItem::Command(4, L"a")}),
+        Disabled(MenuItem::Command(5, L"Cl&ose")),
+    };
+    PanelHost h(&items, {300, 400});
+    h.panel->SetHot(2, false);
+    struct Expect {
+        Role role;
+        const wchar_t* name;
+        const wchar_t* shortcut;
+        int32_t toggle, expand;
+        bool enabled, invoke;
+    };
+    const Expect expected[] = {
+        {Role::MenuItem, L"Open", L"Ctrl+O", 0, 0, true, true},
+        {Role::Separator, L"", L"", 0, 0, false, false},
+        {Role::MenuItem, L"Hidden files", L"", 2, 0, true, true},
+        {Role::MenuItem, L"Details", L"", 1, 0, true, true},
+        {Role::MenuItem, L"Recent", L"", 0, 1, true, false},
+        {Role::MenuItem, L"Close", L"", 0, 0, false, false},
+    };
+    ASSERT_EQ(h.panel->ItemCount(0), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const ItemId item = h.panel->ItemAt(0, i);
+        EXPECT_EQ(h.panel->ItemIndex(item), int32_t(i));
+        AccessItemInfo info;
+        ASSERT_TRUE(h.panel->GetItemInfo(item, info));
+        const Expect& e = expected[i];
+        EXPECT_EQ(info.role, e.role);
+        EXPECT_EQ(info.name, e.name);
+        EXPECT_EQ(info.acceleratorKey, e.shortcut);
+        EXPECT_EQ(info.toggleState, e.toggle);
+        EXPECT_EQ(info.expandState, e.expand);
+        EXPECT_EQ(info.enabled, e.enabled);
+        EXPECT_EQ(info.supportsInvoke, e.invoke);
+        EXPECT_EQ(info.hasKeyboardFocus, i == 2);
+        EXPECT_EQ(info.bounds, h.panel->RowRect(int32_t(i)));
+        const Rect r = h.panel->RowRect(int32_t(i));
+        const ItemId under = h.panel->ItemAtPoint({r.x + 4, r.y + r.height / 2});
+        EXPECT_EQ(under, e.enabled && e.role != Role::Separator ? item : 0);
+    }
+    EXPECT_EQ(h.panel->FocusedItem(), h.panel->ItemAt(0, 2));
+    // Without a session there is nothing to choose in.
+    EXPECT_FALSE(h.panel->InvokeItem(h.panel->ItemAt(0, 0)));
+    EXPECT_FALSE(h.panel->InvokeItem(h.panel->ItemAt(0, 5)));
+}

@@ -494,3 +494,27 @@ TEST_F(MenuWindowTest, TheCaptureShowsTheHotRowAndTheBorder) {
     EXPECT_FALSE(similar(pixel(0, plainY), card)) << "the border";
     TestSupport::SavePng(shot, ZV_MENU_PNG);
 }
+
+// A screen reader opens a menu from its title, expands a submenu through its item and chooses an
+// item of it, as pointer and keys do: the submenu reads as expanded while it is open.
+TEST_F(MenuWindowTest, MenuItemsAreChosenAndSubmenusExpandedThroughTheirAccessibleItems) {
+    ASSERT_TRUE(bar->Children()[0]->Invoke());
+    ASSERT_EQ(Levels(), 1u);
+    MenuPanel* first = Session()->PanelAt(0);
+    const ItemId recent = first->ItemAt(0, 3);
+    AccessItemInfo info;
+    ASSERT_TRUE(first->GetItemInfo(recent, info));
+    ASSERT_EQ(info.name, L"Recent");
+    EXPECT_EQ(info.expandState, 1);
+    EXPECT_TRUE(first->ExpandItem(recent, true));
+    ASSERT_EQ(Levels(), 2u);
+    ASSERT_TRUE(first->GetItemInfo(recent, info));
+    EXPECT_EQ(info.expandState, 2);
+    MenuPanel* second = Session()->PanelAt(1);
+    ASSERT_TRUE(second->GetItemInfo(second->ItemAt(0, 1), info));
+    EXPECT_EQ(info.name, L"Two");
+    EXPECT_TRUE(second->InvokeItem(second->ItemAt(0, 1)));
+    Flush();
+    EXPECT_EQ(invoked, (std::vector<int32_t>{11}));
+    EXPECT_EQ(bar->OpenIndex(), -1);
+}
