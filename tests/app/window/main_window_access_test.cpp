@@ -15,6 +15,7 @@
 #include "strings/app_strings.h"
 #include "startup/startup.h"
 #include "support/access_walk.h"
+#include "widget/access/access_fixture.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/kit.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <ole2.h>
+
+#include <map>
 
 using namespace App;
 using Zembra::Widget::Role;
@@ -229,6 +232,97 @@ TEST_F(MainWindowAccessTest, AUserFiltersPicksRenamesAndCopiesThroughTheAccessib
     EXPECT_TRUE(first->widget->SelectItem(first->item, 0));
     EXPECT_EQ(pane.ActiveIndex(), 0);
     EXPECT_EQ(pane.AccessibleName(), L"inner");
+}
+
+struct Element {
+    AccessTest::Fragment fragment;
+    int32_t controlType = 0;
+    std::wstring name;
+};
+
+// Every element below the root as a client reaches it: first child, then next sibling, depth first.
+std::vector<Element> WalkProviders(const AccessTest::Fragment& root) {
+    std::vector<Element> out;
+    std::vector<AccessTest::Fragment> stack;
+    AccessTest::Fragment child;
+    root->Navigate(NavigateDirection_FirstChild, child.Put());
+    if (child) stack.push_back(child);
+    while (!stack.empty() && out.size() < 5000) {
+        AccessTest::Fragment at = stack.back();
+        stack.pop_back();
+        out.push_back({at, AccessTest::ControlType(at), AccessTest::Name(at)});
+        AccessTest::Fragment next, first;
+        at->Navigate(NavigateDirection_NextSibling, next.Put());
+        if (next) stack.push_back(next);
+        at->Navigate(NavigateDirection_FirstChild, first.Put());
+        if (first) stack.push_back(first);
+    }
+    return out;
+}
+
+// A client walking the window through the provider from its root finds every visible control and
+// row with a name and the control type it is, then presses a toolbar button through Invoke and
+// picks a row through SelectionItem.
+TEST_F(MainWindowAccessTest, AClientWalksTheWindowInvokesAToolbarButtonAndSelectsARow) {
+    namespace A = Zembra::Widget::Access;
+    TestSupport::TempDir files;
+    files.MakeFile(L"left\\alpha.txt", "a");
+    files.MakeFile(L"left\\beta.txt", "b");
+    files.MakeFile(L"right\\gamma.txt", "c");
+    MainWindow& w = OpenTwoPanesOn(files.PathOf(L"left"), files.PathOf(L"right"));
+    AccessTest::Fragment root;
+    root.Attach(static_cast<IRawElementProviderFragment*>(A::RootProvider(w)));
+    ASSERT_TRUE(root);
+    const std::vector<Element> elements = WalkProviders(root);
+
+    std::map<int32_t, int> counts;
+    std::wstring unnamed;
+    for (const Element& e : elements) {
+        ++counts[e.controlType];
+        EXPECT_NE(e.controlType, A::ControlPane) << "a plain pane is flattened away";
+        if (e.name.empty() && e.controlType != A::ControlSeparator)
+            unnamed += std::to_wstring(e.controlType) + L" ";
+    }
+    EXPECT_EQ(unnamed, L"") << "control types of unnamed elements";
+    // The walk reaches what the widgets' own answers list, no more and no less.
+    EXPECT_EQ(elements.size(), TestSupport::WalkAccessible(*w.Root(), SIZE_MAX).size());
+    const std::pair<int32_t, int> atLeast[] = {
+        {A::ControlToolBar, 4},  // menu bar, toolbar and the two address bars
+        {A::ControlButton, 20},  // toolbar, navigation, crumbs and new-tab buttons
+        {A::ControlEdit, 2},     // the filter boxes
+        {A::ControlGroup, 2},    // the panes
+        {A::ControlTabItem, 2},  // one tab each
+        {A::ControlList, 4},     // the tab strips and the file views
+        {A::ControlListItem, 3}, // the rows
+        {A::ControlHeaderItem, 4}, {A::ControlStatusBar, 2},
+    };
+    for (const auto& [type, count] : atLeast)
+        EXPECT_GE(counts[type], count) << "control type " << type;
+
+    auto find = [&](int32_t type, const std::wstring& prefix) -> AccessTest::Fragment {
+        for (const Element& e : elements)
+            if (e.controlType == type && e.name.rfind(prefix, 0) == 0) return e.fragment;
+        return {};
+    };
+    const AccessTest::Fragment hidden = find(A::ControlButton, App::Text(Str::HiddenFiles));
+    ASSERT_TRUE(hidden);
+    const bool shown = w.ShowHidden();
+    auto invoke = AccessTest::Pattern<A::IInvokeProvider>(hidden, A::IID_IInvokeProvider);
+    ASSERT_TRUE(invoke);
+    EXPECT_EQ(invoke->Invoke(), S_OK);
+    EXPECT_NE(w.ShowHidden(), shown);
+
+    const AccessTest::Fragment row = find(A::ControlListItem, L"beta.txt");
+    ASSERT_TRUE(row);
+    auto select = AccessTest::Pattern<A::ISelectionItemProvider>(row, A::IID_ISelectionItemProvider);
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->Select(), S_OK);
+    PaneView& pane = *w.PaneAt(0);
+    EXPECT_EQ(pane.List()->Selection().SelectedCount(), 1);
+    EXPECT_TRUE(pane.List()->Selection().IsSelected(pane.Source().RowOfName(L"beta.txt")));
+    BOOL selected = FALSE;
+    EXPECT_EQ(select->get_IsSelected(&selected), S_OK);
+    EXPECT_TRUE(selected);
 }
 
 } // namespace
