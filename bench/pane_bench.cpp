@@ -9,6 +9,7 @@
 // folder's index complete, so that the sizes are added up beside it.
 // Usage: bench_pane.exe FOLDER100K SMALLFOLDER [memory]
 #include "frame_timing.h"
+#include "bench_panes.h"
 #include "app/panes/pane_view.h"
 #include "app/panes/pane_workers.h"
 #include "app/views/file_list_view.h"
@@ -30,49 +31,13 @@
 
 using namespace Zembra::Widget;
 using App::PaneView;
+using Bench::BenchHost;
+using Bench::Panes;
+using Bench::Settled;
 
 using Bench::Median;
-using Bench::Pump;
 using Bench::NowMs;
-
-namespace {
-
-class BenchHost : public App::PaneHost {
-public:
-    void PaneFocused(PaneView&) override {}
-    void PaneChanged(PaneView&) override {}
-    void PaneLocationChanged(PaneView&) override {}
-    void PaneContextMenu(PaneView&, long long, Point) override {}
-    void PaneTabMenu(PaneView&, int, Point) override {}
-    void PaneDragItems(PaneView&) override {}
-    void PaneOpenFile(PaneView&, const std::wstring&) override {}
-    void PaneRename(PaneView&, const std::wstring&, const std::wstring&) override {}
-    bool PaneFocusNext(bool) override { return false; }
-    void PaneMessage(PaneView&, const std::wstring&) override {}
-    bool ShowHiddenFiles() override { return false; }
-    bool FolderSizes() override { return folderSizes; }
-    bool folderSizes = false;
-};
-
-// The panes in a grid of up to 4 x 3.
-class Panes : public Widget {
-public:
-    void OnArrange(Size s) override {
-        const size_t n = Children().size();
-        const size_t columns = n > 6 ? 4 : (n > 1 ? 2 : 1), rows = (n + columns - 1) / columns;
-        for (size_t i = 0; i < n; ++i)
-            Children()[i]->Arrange({float(i % columns) * s.width / float(columns),
-                                    float(i / columns) * s.height / float(rows), s.width / float(columns),
-                                    s.height / float(rows)});
-    }
-};
-
-
-bool Settled(PaneView& pane) {
-    return !pane.ActiveTab().loading && !pane.ActiveTab().rows.SearchRunning();
-}
-
-} // namespace
+using Bench::Pump;
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
@@ -194,11 +159,12 @@ int wmain(int argc, wchar_t** argv) {
         const auto& tab = pane->ActiveTab();
         std::vector<Zembra::Explorer::TreeIndex::TestItem> items;
         for (size_t i = 0; i < 100000; ++i) {
-            const Zembra::Explorer::FileEntry& e = tab.rows.Listing().entries[i % tab.rows.Listing().entries.size()];
+            const Zembra::Explorer::FileEntry& e =
+                tab.rows.Listing().entries[i % tab.rows.Listing().entries.size()];
             items.push_back({e.name, 0, e.attributes, e.size, e.modified});
         }
-        auto index = Zembra::Explorer::TreeIndex::FromItemsForTesting(tab.rows.Listing().location, {{L"", false}},
-                                                                      items, true);
+        auto index = Zembra::Explorer::TreeIndex::FromItemsForTesting(tab.rows.Listing().location,
+                                                                      {{L"", false}}, items, true);
         result = std::make_shared<Zembra::Explorer::TreeSearchResult>(
             Zembra::Explorer::SearchTree(*index, Zembra::Explorer::Filter{}, {}, true, 100000));
     }
