@@ -416,3 +416,88 @@ TEST_F(ExplorerE2E, F8ShowsTheFolderTreeOnTheFolderItsKeysMoveThePaneAndItFollow
     EXPECT_EQ(Value(t5, L"treeSelected"), other) << t5;
     Keep(Out(L"tree.png"), L"e2e-tree.png");
 }
+
+namespace {
+
+// The client side of the platform's automation core, declared from its public documentation (the
+// compiler's headers carry none of it), loaded at run time as a screen reader's process has it.
+namespace Client {
+using Node = void*;
+using NodeFromHandle = HRESULT(WINAPI*)(HWND, Node*);
+using GetPropertyValue = HRESULT(WINAPI*)(Node, int, VARIANT*);
+using NodeRelease = BOOL(WINAPI*)(Node);
+constexpr int ControlType = 30003, Name = 30005;
+constexpr int32_t WindowType = 50032;
+} // namespace Client
+
+struct FoundWindow {
+    DWORD process = 0;
+    HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND hwnd, LPARAM param) {
+    auto* found = reinterpret_cast<FoundWindow*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != found->process || !IsWindowVisible(hwnd) || GetWindow(hwnd, GW_OWNER)) return TRUE;
+    found->hwnd = hwnd;
+    return FALSE;
+}
+
+std::wstring Text(const VARIANT& v) {
+    return v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L"";
+}
+
+} // namespace
+
+// A screen reader in another process asks the platform for the explorer's window and reads its
+// control type and name, served by the program's provider.
+TEST_F(ExplorerE2E, AnotherProcessReadsTheWindowThroughThePlatformsAutomationClient) {
+    HMODULE core = LoadLibraryExW(L"uiautomationcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_TRUE(core);
+    auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(core, name)); };
+    const auto nodeFromHandle = reinterpret_cast<Client::NodeFromHandle>(proc("UiaNodeFromHandle"));
+    const auto getProperty = reinterpret_cast<Client::GetPropertyValue>(proc("UiaGetPropertyValue"));
+    const auto release = reinterpret_cast<Client::NodeRelease>(proc("UiaNodeRelease"));
+    ASSERT_TRUE(nodeFromHandle && getProperty && release);
+
+    // The program without a script stays open until it is closed.
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", data.c_str());
+    std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", nullptr);
+    CloseHandle(info.hThread);
+    WaitForInputIdle(info.hProcess, 30000);
+    FoundWindow found{info.dwProcessId, nullptr};
+    // Guards against a hung start only.
+    for (int i = 0; i < 300 && !found.hwnd; ++i) {
+        EnumWindows(FindProcessWindow, LPARAM(&found));
+        if (!found.hwnd) Sleep(100);
+    }
+
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    Client::Node window = nullptr;
+    HRESULT nodeResult = found.hwnd ? nodeFromHandle(found.hwnd, &window) : E_FAIL;
+    VARIANT type, title;
+    VariantInit(&type);
+    VariantInit(&title);
+    if (SUCCEEDED(nodeResult)) {
+        getProperty(window, Client::ControlType, &type);
+        getProperty(window, Client::Name, &title);
+        release(window);
+    }
+    CoUninitialize();
+    if (found.hwnd) PostMessageW(found.hwnd, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+
+    ASSERT_TRUE(found.hwnd);
+    ASSERT_EQ(nodeResult, S_OK);
+    EXPECT_EQ(type.vt == VT_I4 ? type.lVal : 0, Client::WindowType);
+    EXPECT_EQ(Text(title), L"work - ZuviroVodazezu");
+    VariantClear(&title);
+}
