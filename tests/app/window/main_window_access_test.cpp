@@ -101,9 +101,12 @@ TEST_F(MainWindowAccessTest, EveryVisibleControlAndRowIsANamedElement) {
     files.MakeFile(L"left\\alpha.txt", "a");
     files.MakeFile(L"right\\beta.txt", "b");
     MainWindow& w = OpenTwoPanesOn(files.PathOf(L"left"), files.PathOf(L"right"));
-    w.ExecuteCommand(Cmd::FolderTree);
+    // The tree's switch is the user's and may have been left on.
+    if (!Find(TestSupport::WalkAccessible(*w.Root()), Role::Tree, App::Text(Str::FolderTreeName)))
+        w.ExecuteCommand(Cmd::FolderTree);
     // The tree lists the rows it has laid out.
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        w.Paint();
         return Find(TestSupport::WalkAccessible(*w.Root()), Role::TreeItem, App::Text(Str::ThisPc));
     }));
     const auto nodes = TestSupport::WalkAccessible(*w.Root());
