@@ -5,6 +5,7 @@
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_view.h"
 #include "app/window/main_window.h"
+#include "app/window/main_window_fixture.h"
 #include "explorer/session_file.h"
 #include "app/shell/fake_backend.h"
 #include "app/shell/fake_shell_actions.h"
@@ -31,21 +32,8 @@ using Zembra::Widget::Role;
 
 namespace {
 
-class MainWindowAccessTest : public testing::Test {
+class MainWindowAccessTest : public TestSupport::MainWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(TestSupport::InitTestApplication());
-        static const HRESULT ole = OleInitialize(nullptr);
-        ASSERT_TRUE(SUCCEEDED(ole));
-        Zembra::Widget::Kit::Configure(ApplicationDefaults(true));
-        sessionPath = dir.PathOf(L"session.ini");
-        favoritesPath = dir.PathOf(L"favorites.ini");
-    }
-    void TearDown() override {
-        if (window && window->Handle()) DestroyWindow(window->Handle());
-        window.reset();
-        TestSupport::PumpUntil([] { return false; }, 0.2);
-    }
     MainWindow& OpenTwoPanesOn(const std::wstring& left, const std::wstring& right) {
         Zembra::Explorer::SessionRecord r;
         r.layout = L"2h";
@@ -61,20 +49,10 @@ protected:
         }
         r.activePane = 0;
         EXPECT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
-        window = std::make_unique<MainWindow>(shell);
-        window->SetDataFilesForTesting(sessionPath, favoritesPath);
-        EXPECT_TRUE(window->Open(SW_SHOWNORMAL, L"", false));
-        EXPECT_TRUE(TestSupport::PumpUntil([&] {
-            for (int i = 0; i < window->Grid()->VisibleCount(); ++i)
-                if (!window->PaneAt(i)->ActiveTab().loadedOnce) return false;
-            return true;
-        }));
+        Open();
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }));
         return *window;
     }
-    TestSupport::TempDir dir;
-    std::wstring sessionPath, favoritesPath;
-    ShellTest::FakeShellActions shell;
-    std::unique_ptr<MainWindow> window;
 };
 
 const TestSupport::AccessNode* Find(const std::vector<TestSupport::AccessNode>& nodes, Role role,
