@@ -66,6 +66,9 @@ Listing ListFolder(std::wstring_view path) {
     } while (FindNextFileW(find, &data));
     listing.error = EndError();
     FindClose(find);
+    // The listing is kept as long as a pane shows it: the growth's spare room (up to half again of
+    // a large folder's entries) is given back.
+    listing.entries.shrink_to_fit();
     return listing;
 }
 

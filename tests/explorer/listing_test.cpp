@@ -55,6 +55,8 @@ TEST(Listing, FilesAndFoldersWithTheirFields) {
     EXPECT_EQ(listing.error, 0);
     EXPECT_EQ(listing.location, dir.Path());
     ASSERT_EQ(listing.entries.size(), 3u);
+    // Panes keep listings as they come: the vector's growth leaves no spare room behind.
+    EXPECT_EQ(listing.entries.capacity(), listing.entries.size());
 
     const FileEntry* notes = Find(listing, L"notes.txt");
     ASSERT_NE(notes, nullptr);

@@ -5,6 +5,8 @@
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 
+#include <algorithm>
+
 namespace App {
 
 using Zembra::Explorer::EntryKind;
@@ -80,7 +82,8 @@ const std::wstring& FileListSource::Location() const {
 }
 
 void FileListSource::RowsChanged() {
-    rowOfKey_.clear();
+    // The table of a large listing goes with the rows it was made for, not kept for the next one.
+    rowOfKey_ = {};
     rowOfKeyValid_ = false;
     searchEntryRow_ = -1;
 }
@@ -200,19 +203,24 @@ int64_t FileListSource::RowOfKey(uint64_t key, uint64_t exact) {
         rowOfKey_.clear();
         rowOfKey_.reserve(rows);
         for (size_t row = 0; row < rows; ++row)
-            if (uint64_t key = KeyOfRow(int64_t(row))) rowOfKey_.emplace(key, int64_t(row));
+            if (uint64_t key = KeyOfRow(int64_t(row))) rowOfKey_.push_back({key, int64_t(row)});
+        std::sort(rowOfKey_.begin(), rowOfKey_.end(), [](const KeyRow& a, const KeyRow& b) {
+            return a.key != b.key ? a.key < b.key : a.row < b.row;
+        });
         rowOfKeyValid_ = true;
     }
-    auto found = rowOfKey_.find(key);
-    if (found == rowOfKey_.end()) return -1;
+    // The first of the rows with the key: the table is ordered by row within a key.
+    auto found = std::lower_bound(rowOfKey_.begin(), rowOfKey_.end(), key,
+                                  [](const KeyRow& a, uint64_t k) { return a.key < k; });
+    if (found == rowOfKey_.end() || found->key != key) return -1;
     // A record changed without RowsChanged must not send the caller to another entry.
-    if (KeyOfRow(found->second) != key) {
+    if (KeyOfRow(found->row) != key) {
         RowsChanged();
         return RowOfKey(key, exact);
     }
-    const int64_t first = found->second;
+    const int64_t first = found->row;
     if (!exact || ExactKeyOfRow(first) == exact) return first;
-    // The map keeps the first row with the key; the entry asked for may stand further on.
+    // The table gives the first row with the key; the entry asked for may stand further on.
     return Zembra::Widget::List::FindKeyRows(
         {{key, first, exact}}, int64_t(RowCount()), [this](int64_t row) { return KeyOfRow(row); },
         [this](int64_t row) { return ExactKeyOfRow(row); })[0];

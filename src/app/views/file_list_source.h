@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace App {
@@ -85,7 +84,13 @@ private:
     std::wstring scratch_;
     mutable Zembra::Explorer::FileEntry searchEntry_; // the search row last asked for by EntryAt
     mutable int64_t searchEntryRow_ = -1;
-    std::unordered_map<uint64_t, int64_t> rowOfKey_;
+    // Every row's key with its row, ordered by key and then row: one block of 16 bytes a row, where
+    // a hash map would hold a node of its own for each.
+    struct KeyRow {
+        uint64_t key;
+        int64_t row;
+    };
+    std::vector<KeyRow> rowOfKey_;
     bool rowOfKeyValid_ = false;
 };
 

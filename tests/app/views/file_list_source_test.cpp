@@ -207,6 +207,35 @@ TEST(FileListSource, NamesThatDifferOnlyInCaseAreTwoRows) {
         EXPECT_EQ(source.RowOfName(L"b.txt"), -1);
     }
 
+    // Many rows, each name in three spellings standing apart and in no order of their own: the key
+    // alone always finds the first of its spellings in display order.
+    {
+        ListingState state;
+        state.location = L"Z:\\many";
+        const wchar_t* spellings[] = {L"File%d.txt", L"file%d.TXT", L"FILE%d.txt"};
+        for (int s = 0; s < 3; ++s)
+            for (int i = 0; i < 300; ++i) {
+                wchar_t name[32];
+                swprintf(name, 32, spellings[s], i);
+                state.entries.push_back(Entry(name));
+            }
+        for (uint32_t i = 0; i < state.entries.size(); ++i)
+            state.rows.push_back(uint32_t((i * 397) % state.entries.size()));
+        FileListSource source;
+        source.SetState(&state);
+        for (int i = 0; i < 300; ++i) {
+            const uint64_t key = state.entries[size_t(i)].key;
+            int64_t first = -1;
+            for (size_t row = 0; row < state.rows.size() && first < 0; ++row)
+                if (state.entries[state.rows[row]].key == key) first = int64_t(row);
+            ASSERT_EQ(source.RowOfKey(key), first) << i;
+            for (int s = 0; s < 3; ++s) {
+                const FileEntry& e = state.entries[size_t(s * 300 + i)];
+                EXPECT_EQ(source.EntryAt(source.RowOfName(e.name))->name, e.name) << i;
+            }
+        }
+    }
+
     // Search results: twins in a subfolder, and their folder's own twin.
     using namespace Zembra::Explorer;
     std::vector<FolderRecord> folders = {{L"", false}, {L"Sub", false}, {L"sub", false}};
