@@ -44,6 +44,8 @@ public:
 
     bool OnUnhandledKeyDown(const KeyEvent& e) override;
     void EndModal(int32_t result) override;
+    // A screen reader announces the window as a dialog.
+    Zembra::Widget::Role WindowRole() override { return Zembra::Widget::Role::Dialog; }
 
 protected:
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -3,7 +3,9 @@
 // a client listens.
 #include "access_fixture.h"
 #include "widget/access/runtime.h"
+#include "widget/core/application.h"
 #include "widget/core/popup.h"
+#include "widget/input/dialog.h"
 #include "widget/input/drop_down_button.h"
 #include "widget/input/text_box.h"
 #include "widget/input/toolbar.h"
@@ -142,6 +144,38 @@ TEST_F(WindowAccess, TheWindowProcedureServesItsProviderForThe32BitObjectId) {
     ASSERT_EQ(name.vt, VT_BSTR);
     EXPECT_STREQ(name.bstrVal, L"Whole window");
     VariantClear(&name);
+}
+
+TEST_F(WindowAccess, AMessageBoxIsADialogWithItsTitleMessageAndButtonsNamed) {
+    Dialog dialog(300);
+    dialog.AddMessage(L"Keep the changes?", 4);
+    dialog.AddButton(L"&Keep", 1, true, false);
+    dialog.AddButton(L"&Discard", 5, false, true);
+    bool isDialog = false;
+    int32_t type = -1;
+    std::wstring title;
+    std::vector<std::pair<int32_t, std::wstring>> children;
+    Zembra::Widget::Application::Post([&] {
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialog.Handle() && IsWindowVisible(dialog.Handle()); }));
+        Fragment root;
+        root.Attach(static_cast<IRawElementProviderFragment*>(Access::RootProvider(dialog)));
+        VARIANT v = Property(root, Access::PropIsDialog);
+        isDialog = v.vt == VT_BOOL && v.boolVal == VARIANT_TRUE;
+        type = ControlType(root);
+        title = Name(root);
+        for (Fragment f = Nav(root, NavigateDirection_FirstChild); f; f = Nav(f, NavigateDirection_NextSibling))
+            children.push_back({ControlType(f), Name(f)});
+        TestSupport::PressKey(dialog.Handle(), VK_ESCAPE);
+    });
+    EXPECT_EQ(dialog.Run(nullptr, L"Question"), 5);
+    EXPECT_TRUE(isDialog);
+    EXPECT_EQ(type, Access::ControlWindow);
+    EXPECT_EQ(title, L"Question");
+    const std::vector<std::pair<int32_t, std::wstring>> buttons = {{Access::ControlButton, L"Keep"},
+                                                                   {Access::ControlButton, L"Discard"}};
+    ASSERT_GE(children.size(), 3u);
+    EXPECT_EQ(children[children.size() - 3].second, L"Keep the changes?");
+    EXPECT_EQ(std::vector(children.end() - 2, children.end()), buttons);
 }
 
 class WindowEvents : public WindowAccess {
