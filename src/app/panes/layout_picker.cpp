@@ -132,6 +132,46 @@ void LayoutPicker::Panel::OnVisualStateChanged() {
     }
 }
 
+size_t LayoutPicker::Panel::ItemCount(ItemId parent) const {
+    return parent == 0 ? size_t(LayoutCount()) : 0;
+}
+
+ItemId LayoutPicker::Panel::ItemAt(ItemId parent, size_t index) const {
+    return parent == 0 && index < size_t(LayoutCount()) ? ItemId(index + 1) : 0;
+}
+
+int32_t LayoutPicker::Panel::ItemIndex(ItemId item) const {
+    return item >= 1 && item <= ItemId(LayoutCount()) ? int32_t(item - 1) : -1;
+}
+
+bool LayoutPicker::Panel::GetItemInfo(ItemId item, AccessItemInfo& info) const {
+    const int index = ItemIndex(item);
+    if (index < 0) return false;
+    info.role = Role::ListItem;
+    info.name = LayoutName(index);
+    info.isSelected = index == current;
+    // The arrow keys move the highlight while the focus stays in the window.
+    info.keyboardFocusable = false;
+    info.bounds = {Margin + float(index % PerRow) * CellWidth, Margin + float(index / PerRow) * CellHeight,
+                   CellWidth, CellHeight};
+    info.positionInSet = index + 1;
+    info.sizeOfSet = LayoutCount();
+    return true;
+}
+
+ItemId LayoutPicker::Panel::ItemAtPoint(Point p) const {
+    return ItemId(CellAt(p) + 1);
+}
+
+bool LayoutPicker::Panel::SelectItem(ItemId item, int32_t action) {
+    const int index = ItemIndex(item);
+    // One layout is always in use: adding to or removing from that choice means nothing.
+    if (index < 0 || action != 0 || !onPick) return false;
+    auto pick = onPick;
+    pick(index);
+    return true;
+}
+
 void LayoutPicker::Panel::OnPaint(Canvas& canvas) {
     const Theme& theme = GetTheme();
     const float width = Bounds().width, height = Bounds().height;

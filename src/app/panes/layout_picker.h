@@ -43,6 +43,14 @@ public:
         void OnVisualStateChanged() override;
         const char* TypeName() const override { return "LayoutPicker"; }
 
+        // Each layout is a list item (layout i is item i + 1); selecting one picks it as a click does.
+        size_t ItemCount(Zembra::Widget::ItemId parent) const override;
+        Zembra::Widget::ItemId ItemAt(Zembra::Widget::ItemId parent, size_t index) const override;
+        int32_t ItemIndex(Zembra::Widget::ItemId item) const override;
+        bool GetItemInfo(Zembra::Widget::ItemId item, Zembra::Widget::AccessItemInfo& info) const override;
+        Zembra::Widget::ItemId ItemAtPoint(Zembra::Widget::Point p) const override;
+        bool SelectItem(Zembra::Widget::ItemId item, int32_t action) override;
+
     private:
         void Highlight(int index);
     };

@@ -39,6 +39,7 @@ TextLayout NameLayout(const std::wstring& text, float maxWidth) {
 } // namespace
 
 FavoritesBar::FavoritesBar(FavoritesBarHost& owner) : host(owner) {
+    SetRole(Role::ToolBar);
     auto more = std::make_unique<Zone>();
     more->SetText(Text(Str::MoreFavorites));
     moreZone = AddChild(std::move(more));
@@ -66,6 +67,7 @@ void FavoritesBar::SetItems(std::vector<std::wstring> newPaths, std::vector<std:
     }
     nameLayouts.clear();
     DropLayout();
+    RaiseAccessibilityEvent(AccessibilityEvent::StructureChanged);
 }
 
 void FavoritesBar::SetCurrent(int index) {
@@ -201,11 +203,15 @@ bool FavoritesBar::OnPointerUp(const PointerEvent& e) {
     if (hit >= 0) {
         host.FavoriteOpen(hit, button == 3 || ctrl);
     } else if (hit == MoreButton && button == 1) {
-        const Rect& more = layout.more;
-        const Point origin = PointToHost({more.x, more.y});
-        host.FavoritesOverflow(layout.ShownCount(), {origin.x, origin.y, more.width, more.height});
+        OpenOverflow();
     }
     return true;
+}
+
+void FavoritesBar::OpenOverflow() {
+    const Rect& more = layout.more;
+    const Point origin = PointToHost({more.x, more.y});
+    host.FavoritesOverflow(layout.ShownCount(), {origin.x, origin.y, more.width, more.height});
 }
 
 void FavoritesBar::OnPointerLeave() {
@@ -226,10 +232,83 @@ Size FavoritesBar::OnMeasure(Size available) {
 }
 
 void FavoritesBar::OnArrange(Size finalSize) {
+    const bool hadMore = layoutWidth >= 0 && layout.HasMore();
     EnsureLayout(finalSize.width);
+    // The "More" button comes and goes with the width: readers learn of it as of a changed list.
+    if (MoreShown() != hadMore) RaiseAccessibilityEvent(AccessibilityEvent::StructureChanged);
     for (size_t i = 0; i < zones.size(); ++i)
         zones[i]->Arrange(int(i) < layout.ShownCount() ? layout.items[i] : Rect{});
     moreZone->Arrange(layout.HasMore() ? layout.more : Rect{});
+}
+
+// ---- Accessibility ----
+
+const FavoritesBarLayout* FavoritesBar::FreshLayout() const {
+    if (layoutWidth < 0 || layoutWidth != Bounds().width || nameLayouts.size() != paths.size())
+        return nullptr;
+    return &layout;
+}
+
+bool FavoritesBar::MoreShown() const {
+    const FavoritesBarLayout* l = FreshLayout();
+    return l && l->HasMore();
+}
+
+std::wstring FavoritesBar::AccessibleName() const {
+    return Text(Str::Favorites);
+}
+
+size_t FavoritesBar::ItemCount(ItemId parent) const {
+    if (parent != 0) return 0;
+    return paths.size() + (MoreShown() ? 1 : 0);
+}
+
+ItemId FavoritesBar::ItemAt(ItemId parent, size_t index) const {
+    if (parent != 0) return 0;
+    if (index < paths.size()) return ItemId(index + 1);
+    return index == paths.size() && MoreShown() ? MoreItem : 0;
+}
+
+int32_t FavoritesBar::ItemIndex(ItemId item) const {
+    if (item == MoreItem) return MoreShown() ? int32_t(paths.size()) : -1;
+    return item >= 1 && item <= paths.size() ? int32_t(item - 1) : -1;
+}
+
+bool FavoritesBar::GetItemInfo(ItemId item, AccessItemInfo& info) const {
+    const int index = ItemIndex(item);
+    if (index < 0) return false;
+    const FavoritesBarLayout* l = FreshLayout();
+    info.role = Role::Button;
+    info.supportsInvoke = true;
+    info.keyboardFocusable = false;
+    if (item == MoreItem) {
+        info.name = Text(Str::MoreFavorites);
+        info.bounds = l->more;
+        return true;
+    }
+    info.name = names[size_t(index)];
+    info.helpText = paths[size_t(index)];
+    if (l && index < l->ShownCount()) info.bounds = l->items[size_t(index)];
+    return true;
+}
+
+ItemId FavoritesBar::ItemAtPoint(Point p) const {
+    const FavoritesBarLayout* l = FreshLayout();
+    if (!l) return 0;
+    for (int i = 0; i < l->ShownCount(); ++i)
+        if (Inside(l->items[size_t(i)], p)) return ItemId(i + 1);
+    return l->HasMore() && Inside(l->more, p) ? MoreItem : 0;
+}
+
+bool FavoritesBar::InvokeItem(ItemId item) {
+    const int index = ItemIndex(item);
+    if (index < 0) return false;
+    // As a plain click: the favorite opens in the active pane, "More" opens the drop-down.
+    if (item == MoreItem)
+        OpenOverflow();
+    else
+        host.FavoriteOpen(index, false);
+    return true;
 }
 
 // ---- Painting ----

@@ -34,6 +34,8 @@ public:
     static constexpr int MoreButton = -2;
     static constexpr float DragThreshold = 6;
     static constexpr float BarHeight = 32;
+    // Accessible items: favorite i is item i + 1; the "More" button has an id of its own.
+    static constexpr Zembra::Widget::ItemId MoreItem = 0x7FFFFFFF;
 
     // Gives a favorite's icon (by its full path) at a size in pixels; empty draws the folder icon.
     using IconSource = std::function<Zembra::Widget::Bitmap(const std::wstring& path, int32_t pixels)>;
@@ -83,7 +85,21 @@ public:
     void OnDpiChanged() override { DropTextAndLayout(); }
     const char* TypeName() const override { return "FavoritesBar"; }
 
+    // A screen reader sees the bar as a toolbar of buttons, one per favorite (those behind "More"
+    // too, without bounds), then the "More" button while it is shown.
+    std::wstring AccessibleName() const override;
+    size_t ItemCount(Zembra::Widget::ItemId parent) const override;
+    Zembra::Widget::ItemId ItemAt(Zembra::Widget::ItemId parent, size_t index) const override;
+    int32_t ItemIndex(Zembra::Widget::ItemId item) const override;
+    bool GetItemInfo(Zembra::Widget::ItemId item, Zembra::Widget::AccessItemInfo& info) const override;
+    Zembra::Widget::ItemId ItemAtPoint(Zembra::Widget::Point p) const override;
+    bool InvokeItem(Zembra::Widget::ItemId item) override;
+
 private:
+    // The layout when it matches the bar's width and items, else null (not laid out yet).
+    const FavoritesBarLayout* FreshLayout() const;
+    bool MoreShown() const;
+    void OpenOverflow();
     void DropLayout();
     void DropTextAndLayout();
     void EnsureLayout(float width);

@@ -2,6 +2,7 @@
 // asks for, dragging along the bar, the context menu request, the highlight and the hint.
 #include "app/window/favorites_bar.h"
 #include "app/window/favorites_bar_layout.h"
+#include "support/access_walk.h"
 #include "widget/core/events.h"
 #include "widget/core/host.h"
 #include "widget/core/test_widgets.h"
@@ -115,8 +116,16 @@ std::vector<std::wstring> Names(int n) {
     return names;
 }
 
+// Counts the accessibility events the bar raises, as the window would pass them on.
+struct EventHost : Host {
+    int structureChanges = 0;
+    void RaiseAccessibilityEvent(Widget*, int32_t event, void*) override {
+        structureChanges += event == int32_t(AccessibilityEvent::StructureChanged);
+    }
+};
+
 struct Bar {
-    Host host;
+    EventHost host;
     Recorder recorder;
     FavoritesBar* bar = nullptr;
     std::vector<std::wstring> items;
@@ -361,6 +370,87 @@ TEST(FavoritesBar, WithoutFavoritesOnlyTheHintShows) {
     EXPECT_TRUE(b.recorder.calls.empty());
     b.Click({100, 16}, 2);
     EXPECT_EQ(b.recorder.calls, std::vector<std::string>{"menu -1"});
+}
+
+// A screen reader finds the bar as a toolbar of buttons named after the folders, in order, with the
+// full path as help text; the ones behind "More" have no bounds, and "More" comes last. Invoking a
+// button does what a plain click on it does.
+TEST(FavoritesBar, ReadersSeeAToolbarOfFavoriteButtonsThatOpenAsAClickDoes) {
+    const std::vector<std::wstring> paths = {L"C:\\a\\Music", L"D:\\Work", L"C:\\Zed"};
+    const std::vector<std::wstring> names = {L"Music", L"Work", L"Zed"};
+    Bar b(2000, 0);
+    b.bar->SetItems(paths, names);
+    b.host.UpdateLayout();
+    const float item = b.Item(0).width;
+    const struct {
+        float width;
+        int shown;
+    } cases[] = {{2000, 3}, {6 + 2 * item + 2 + 36, 2}, {100, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        b.host.Resize({c.width, 32});
+        b.host.UpdateLayout();
+        ASSERT_EQ(b.bar->Layout().ShownCount(), c.shown);
+        const bool more = c.shown < 3;
+        const auto nodes = TestSupport::WalkAccessible(*b.bar);
+        SCOPED_TRACE(TestSupport::DescribeAccessible(nodes));
+        ASSERT_EQ(nodes.size(), 1u + 3u + (more ? 1u : 0u));
+        EXPECT_EQ(nodes[0].role, Role::ToolBar);
+        EXPECT_EQ(nodes[0].name, L"Favorites");
+        for (int i = 0; i < 3; ++i) {
+            const auto& node = nodes[size_t(i) + 1];
+            EXPECT_EQ(node.widget, b.bar);
+            EXPECT_EQ(node.role, Role::Button);
+            EXPECT_EQ(node.name, names[size_t(i)]);
+            AccessItemInfo info;
+            ASSERT_TRUE(b.bar->GetItemInfo(node.item, info));
+            EXPECT_EQ(info.helpText, paths[size_t(i)]);
+            EXPECT_TRUE(info.supportsInvoke);
+            if (i < c.shown) {
+                EXPECT_EQ(info.bounds.x, b.Item(i).x);
+                EXPECT_EQ(info.bounds.width, b.Item(i).width);
+                EXPECT_EQ(b.bar->ItemAtPoint(b.Centre(i)), node.item);
+            } else {
+                EXPECT_EQ(info.bounds.width, 0);
+            }
+            b.recorder.calls.clear();
+            EXPECT_TRUE(b.bar->InvokeItem(node.item));
+            EXPECT_EQ(b.recorder.calls, std::vector<std::string>{"open " + std::to_string(i)});
+        }
+        if (!more) continue;
+        const auto& button = nodes.back();
+        EXPECT_EQ(button.role, Role::Button);
+        EXPECT_EQ(button.name, L"More favorites");
+        AccessItemInfo info;
+        ASSERT_TRUE(b.bar->GetItemInfo(button.item, info));
+        EXPECT_EQ(info.bounds.x, b.bar->Layout().more.x);
+        EXPECT_EQ(info.bounds.width, 28);
+        b.recorder.calls.clear();
+        b.recorder.anchors.clear();
+        EXPECT_TRUE(b.bar->InvokeItem(button.item));
+        EXPECT_EQ(b.recorder.calls, std::vector<std::string>{"more " + std::to_string(c.shown)});
+        ASSERT_EQ(b.recorder.anchors.size(), 1u);
+        EXPECT_EQ(b.recorder.anchors[0].x, b.bar->Layout().more.x);
+    }
+}
+
+// Readers are told when the buttons change: a new list, and "More" coming or going with the width.
+TEST(FavoritesBar, ReadersAreToldWhenTheButtonsChange) {
+    Bar b(2000, 3);
+    const float item = b.Item(0).width;
+    // Reordered: the same number of buttons, so the change is the bar's alone to announce.
+    std::vector<std::wstring> reordered(b.items.rbegin(), b.items.rend());
+    const int before = b.host.structureChanges;
+    b.bar->SetItems(reordered, reordered);
+    EXPECT_EQ(b.host.structureChanges, before + 1);
+    b.bar->SetItems(Names(2), Names(2));
+    b.host.UpdateLayout();
+    const int laidOut = b.host.structureChanges;
+    b.host.Resize({6 + item + 36, 32});
+    b.host.UpdateLayout();
+    ASSERT_TRUE(b.bar->Layout().HasMore());
+    EXPECT_GT(b.host.structureChanges, laidOut);
+    EXPECT_EQ(b.bar->ItemCount(0), 3u);
 }
 
 } // namespace

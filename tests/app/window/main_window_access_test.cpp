@@ -98,6 +98,7 @@ TEST_F(MainWindowAccessTest, EveryVisibleControlAndRowIsANamedElement) {
     }
     EXPECT_TRUE(Find(nodes, Role::ToolBar, App::Text(Str::MenuBarName)));
     EXPECT_TRUE(Find(nodes, Role::ToolBar, App::Text(Str::ToolbarName)));
+    EXPECT_TRUE(Find(nodes, Role::ToolBar, App::Text(Str::Favorites)));
     EXPECT_TRUE(Find(nodes, Role::Button, App::Text(Str::NewFolder)));
     EXPECT_TRUE(Find(nodes, Role::Tree, App::Text(Str::FolderTreeName)));
     EXPECT_TRUE(Find(nodes, Role::TreeItem, App::Text(Str::ThisPc)));
