@@ -144,14 +144,20 @@ bool SameLocation(std::wstring_view a, std::wstring_view b) {
 }
 
 bool IsSameOrInside(std::wstring_view location, std::wstring_view folder) {
-    if (location.empty() || folder.empty()) return false;
-    std::wstring current(location);
+    return PathBelow(location, folder).has_value();
+}
+
+std::optional<std::wstring> PathBelow(std::wstring_view location, std::wstring_view folder) {
+    if (location.empty() || folder.empty()) return std::nullopt;
+    std::wstring current(location), below;
     while (!current.empty()) {
-        if (SameLocation(current, folder)) return true;
+        if (SameLocation(current, folder)) return below;
         if (current == ThisPcLocation) break;
+        const std::wstring leaf = LeafName(current);
+        below = below.empty() ? leaf : leaf + L'\\' + below;
         current = ParentLocation(current);
     }
-    return false;
+    return std::nullopt;
 }
 
 std::vector<PathPart> SplitPath(std::wstring_view location) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ using Zembra::UncRootLength;
 bool SameLocation(std::wstring_view a, std::wstring_view b);
 // location is folder itself or lies anywhere below it.
 bool IsSameOrInside(std::wstring_view location, std::wstring_view folder);
+// The components of location below folder, joined with '\\' ("" for folder itself); nothing when
+// location does not lie there.
+std::optional<std::wstring> PathBelow(std::wstring_view location, std::wstring_view folder);
 std::vector<PathPart> SplitPath(std::wstring_view location);
 
 // Typed or command-line text to a location, relative to the current location. The result may name

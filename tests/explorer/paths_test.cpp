@@ -177,20 +177,24 @@ TEST(Paths, SameOrInside) {
         const wchar_t* location;
         const wchar_t* folder;
         bool inside;
+        const wchar_t* below = L""; // the path below folder, when inside
     } cases[] = {
-        {L"C:\\a\\b\\c", L"C:\\a", true},
-        {L"c:/A/b", L"C:\\a\\", true},
+        {L"C:\\a\\b\\c", L"C:\\a", true, L"b\\c"},
+        {L"c:/A/b", L"C:\\a\\", true, L"b"},
         {L"C:\\a", L"C:\\a", true},
         {L"C:\\ab", L"C:\\a", false},
         {L"C:\\a", L"C:\\a\\b", false},
-        {L"C:\\x", L"C:\\", true},
-        {L"\\\\srv\\share\\d", L"\\\\srv\\share", true},
+        {L"C:\\x", L"C:\\", true, L"x"},
+        {L"\\\\srv\\share\\d", L"\\\\srv\\share", true, L"d"},
         {L"D:\\a", L"C:\\a", false},
         {L"", L"C:\\", false},
         {L"C:\\a", L"", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsSameOrInside(c.location, c.folder), c.inside) << c.location << " in " << c.folder;
+        EXPECT_EQ(PathBelow(c.location, c.folder), c.inside ? std::optional<std::wstring>(c.below) : std::nullopt)
+            << c.location << " in " << c.folder;
+    }
 }
 
 TEST(Paths, SameLocationFoldsAsciiOnly) {

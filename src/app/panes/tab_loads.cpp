@@ -116,23 +116,6 @@ void RunSearch(const SearchJob& job) {
     }
 }
 
-namespace {
-
-// The location's path below root ("" for root itself); false when it does not lie there.
-bool PathBelow(const std::wstring& location, const std::wstring& root, std::wstring& relative) {
-    relative.clear();
-    std::wstring current = location;
-    while (!current.empty() && current != ThisPcLocation) {
-        if (Zembra::Explorer::SameLocation(current, root)) return true;
-        const std::wstring leaf = Zembra::Explorer::LeafName(current);
-        relative = relative.empty() ? leaf : leaf + L'\\' + relative;
-        current = Zembra::Explorer::ParentLocation(current);
-    }
-    return false;
-}
-
-} // namespace
-
 void RunFolderSizes(const FolderSizesJob& job) {
     auto current = [&] { return job.token->load() == job.generation; };
     std::shared_ptr<TreeIndex> index;
@@ -154,7 +137,7 @@ void RunFolderSizes(const FolderSizesJob& job) {
         if (ref.index != index) {
             index = ref.index;
             totals = FolderTotals();
-            if (!PathBelow(job.location, root, relative)) relative.clear();
+            relative = Zembra::Explorer::PathBelow(job.location, root).value_or(L"");
             lastKnown = SIZE_MAX;
         }
         const bool complete = totals.Update(*index);
