@@ -1,10 +1,5 @@
 # Ordering and filtering 100,000 names, against ls on the same folder. Sourced by tools/bench.
-data=$ZV_BUILD/bench-data/flat100k
-if [[ ! -f $data/.complete ]]; then
-  rm -rf "$data"
-  python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$data" 0 1 --flat 100000 >/dev/null
-  touch "$data/.complete"
-fi
+data=$(zv_bench_flat100k)
 flat=$data/flat
 
 # The locale-aware peer needs the en_US.UTF-8 locale.

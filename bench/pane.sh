@@ -1,11 +1,6 @@
 # A pane on the 100,000-file folder of the ordering benchmark: opening it, a header click, a filter
 # keystroke, a streamed search update, and twelve panes' private memory. Sourced by tools/bench.
-data=$ZV_BUILD/bench-data/flat100k
-if [[ ! -f $data/.complete ]]; then
-  rm -rf "$data"
-  python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$data" 0 1 --flat 100000 >/dev/null
-  touch "$data/.complete"
-fi
+data=$(zv_bench_flat100k)
 small=$ZV_BUILD/bench-data/small
 if [[ ! -d $small ]]; then
   mkdir -p "$small/folder"

@@ -23,6 +23,18 @@ zv_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The benchmarks' folder of 100,000 files made by the shared generator (once per build folder); its
+# files lie in the folder's "flat" below it.
+zv_bench_flat100k() {
+  local data=$ZV_BUILD/bench-data/flat100k
+  if [[ ! -f $data/.complete ]]; then
+    rm -rf "$data"
+    python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$data" 0 1 --flat 100000 >/dev/null
+    touch "$data/.complete"
+  fi
+  printf '%s\n' "$data"
+}
+
 # Configures (once) and builds the given targets, or everything.
 zv_build() {
   if [[ ! -f $ZV_BUILD/build.ninja ]]; then
