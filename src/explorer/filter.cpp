@@ -16,23 +16,28 @@ constexpr int SyllablesPerInitial = 588;
 
 uint16_t* BuildFoldTable() {
     auto* table = new uint16_t[65536];
-    for (uint32_t i = 0; i < 65536; ++i) table[i] = static_cast<uint16_t>(i);
+    for (uint32_t i = 0; i < 65536; ++i)
+        table[i] = static_cast<uint16_t>(i);
     // Surrogates and U+0000 keep their value; each range is mapped whole or not at all.
     auto mapRange = [table](uint32_t first, uint32_t last) {
         int count = static_cast<int>(last - first + 1);
         std::wstring source(count, L'\0'), mapped(count, L'\0');
-        for (int i = 0; i < count; ++i) source[i] = static_cast<wchar_t>(first + i);
+        for (int i = 0; i < count; ++i)
+            source[i] = static_cast<wchar_t>(first + i);
         if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, source.data(), count, mapped.data(), count,
                           nullptr, nullptr, 0) != count)
             return;
-        for (int i = 0; i < count; ++i) table[first + i] = static_cast<uint16_t>(mapped[i]);
+        for (int i = 0; i < count; ++i)
+            table[first + i] = static_cast<uint16_t>(mapped[i]);
     };
     mapRange(0x0001, 0xD7FF);
     mapRange(0xE000, 0xFFFF);
     return table;
 }
 
-bool IsConsonant(wchar_t c) { return c >= FirstConsonant && c <= LastConsonant; }
+bool IsConsonant(wchar_t c) {
+    return c >= FirstConsonant && c <= LastConsonant;
+}
 
 // The units that fold to another unit, by the unit they fold to: all a folded unit needs, besides
 // itself, to be spelled every way. Made on first use, never freed.
@@ -49,23 +54,23 @@ const std::vector<std::pair<uint16_t, uint16_t>>& Unfoldings() {
 }
 
 // Every unit that folds to the folded unit, in ascending order.
-template <class Add>
-void Spellings(const uint16_t* fold, wchar_t unit, Add&& add) {
+template <class Add> void Spellings(const uint16_t* fold, wchar_t unit, Add&& add) {
     const auto folded = static_cast<uint16_t>(unit);
     std::vector<uint16_t> units;
     if (folded != 0 && fold[folded] == folded) units.push_back(folded);
     const auto& unfoldings = Unfoldings();
-    for (auto it = std::lower_bound(unfoldings.begin(), unfoldings.end(), std::pair<uint16_t, uint16_t>{folded, 0});
+    for (auto it =
+             std::lower_bound(unfoldings.begin(), unfoldings.end(), std::pair<uint16_t, uint16_t>{folded, 0});
          it != unfoldings.end() && it->first == folded; ++it)
         units.push_back(it->second);
     std::sort(units.begin(), units.end());
-    for (uint16_t u : units) add(static_cast<wchar_t>(u));
+    for (uint16_t u : units)
+        add(static_cast<wchar_t>(u));
 }
 
 // Pattern unit p (folded) against name unit c. With initials, a consonant also matches every
 // syllable that begins with it.
-template <bool Initials>
-inline bool UnitsEqual(const uint16_t* fold, wchar_t p, wchar_t c) {
+template <bool Initials> inline bool UnitsEqual(const uint16_t* fold, wchar_t p, wchar_t c) {
     if (p == static_cast<wchar_t>(fold[static_cast<uint16_t>(c)])) return true;
     if constexpr (Initials)
         return IsConsonant(p) && c >= FirstSyllable && c <= LastSyllable &&
@@ -73,8 +78,7 @@ inline bool UnitsEqual(const uint16_t* fold, wchar_t p, wchar_t c) {
     return false;
 }
 
-template <bool Initials>
-bool EqualAt(const uint16_t* fold, std::wstring_view pattern, const wchar_t* name) {
+template <bool Initials> bool EqualAt(const uint16_t* fold, std::wstring_view pattern, const wchar_t* name) {
     for (size_t k = 0; k < pattern.size(); ++k)
         if (!UnitsEqual<Initials>(fold, pattern[k], name[k])) return false;
     return true;
@@ -98,12 +102,12 @@ bool WildcardMatch(const uint16_t* fold, std::wstring_view p, std::wstring_view 
             return false;
         }
     }
-    while (j < p.size() && p[j] == L'*') ++j;
+    while (j < p.size() && p[j] == L'*')
+        ++j;
     return j == p.size();
 }
 
-template <bool Initials>
-bool Contains(const uint16_t* fold, std::wstring_view p, std::wstring_view name) {
+template <bool Initials> bool Contains(const uint16_t* fold, std::wstring_view p, std::wstring_view name) {
     if (p.empty()) return true;
     if (name.size() < p.size()) return false;
     const wchar_t first = p[0];
@@ -123,12 +127,14 @@ bool ContainsByFirstUnits(const uint16_t* fold, const FilterTerm& term, std::wst
     const std::wstring_view rest = p.substr(1);
     const size_t last = name.size() - p.size(); // the last place a match can start
     __m128i spellings[4];
-    for (int k = 0; k < term.firstUnitCount; ++k) spellings[k] = _mm_set1_epi16(static_cast<short>(term.firstUnits[k]));
+    for (int k = 0; k < term.firstUnitCount; ++k)
+        spellings[k] = _mm_set1_epi16(static_cast<short>(term.firstUnits[k]));
     size_t i = 0;
     for (; i + 8 <= last + 1; i += 8) {
         __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data() + i));
         __m128i hits = _mm_cmpeq_epi16(units, spellings[0]);
-        for (int k = 1; k < term.firstUnitCount; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, spellings[k]));
+        for (int k = 1; k < term.firstUnitCount; ++k)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, spellings[k]));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
         while (mask) {
             unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
@@ -139,7 +145,8 @@ bool ContainsByFirstUnits(const uint16_t* fold, const FilterTerm& term, std::wst
     for (; i <= last; ++i) {
         wchar_t c = name[i];
         bool spelled = false;
-        for (int k = 0; k < term.firstUnitCount; ++k) spelled |= c == term.firstUnits[k];
+        for (int k = 0; k < term.firstUnitCount; ++k)
+            spelled |= c == term.firstUnits[k];
         if (spelled && EqualAt<false>(fold, rest, name.data() + i + 1)) return true;
     }
     return false;
@@ -152,10 +159,12 @@ bool TermMatchesAs(const uint16_t* fold, const FilterTerm& term, std::wstring_vi
     case MatchKind::Contains:
         if (!Initials && term.firstUnitCount > 0) return ContainsByFirstUnits(fold, term, name);
         return Contains<Initials>(fold, p, name);
-    case MatchKind::StartsWith: return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data());
+    case MatchKind::StartsWith:
+        return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data());
     case MatchKind::EndsWith:
         return name.size() >= p.size() && EqualAt<Initials>(fold, p, name.data() + name.size() - p.size());
-    case MatchKind::Wildcard: return WildcardMatch<Initials>(fold, p, name);
+    case MatchKind::Wildcard:
+        return WildcardMatch<Initials>(fold, p, name);
     }
     return false;
 }
@@ -277,12 +286,10 @@ struct WideSet {
     size_t unitCount = 0, rangeCount = 0;
 
     // A set too large to compare this way holds nothing here; callers check Fits first.
-    template <class Set>
-    static bool Fits(const Set& set) {
+    template <class Set> static bool Fits(const Set& set) {
         return set.units.size() <= 8 && set.ranges.size() <= 2;
     }
-    template <class Set>
-    explicit WideSet(const Set& set) {
+    template <class Set> explicit WideSet(const Set& set) {
         if (!Fits(set)) return;
         unitCount = set.units.size();
         rangeCount = set.ranges.size();
@@ -297,16 +304,20 @@ struct WideSet {
         }
     }
     __m128i Test(__m128i block) const {
-        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, units[0]), _mm_cmpeq_epi16(block, units[1])),
-                                    _mm_or_si128(_mm_cmpeq_epi16(block, units[2]), _mm_cmpeq_epi16(block, units[3])));
+        __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, units[0]), _mm_cmpeq_epi16(block, units[1])),
+                         _mm_or_si128(_mm_cmpeq_epi16(block, units[2]), _mm_cmpeq_epi16(block, units[3])));
         if (unitCount > 4) {
-            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(block, units[4]), _mm_cmpeq_epi16(block, units[5])));
-            hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(block, units[6]), _mm_cmpeq_epi16(block, units[7])));
+            hits = _mm_or_si128(
+                hits, _mm_or_si128(_mm_cmpeq_epi16(block, units[4]), _mm_cmpeq_epi16(block, units[5])));
+            hits = _mm_or_si128(
+                hits, _mm_or_si128(_mm_cmpeq_epi16(block, units[6]), _mm_cmpeq_epi16(block, units[7])));
         }
         for (size_t k = 0; k < rangeCount; ++k) {
             // unit - low <= width, unsigned: the saturating difference from the width is zero.
             __m128i offset = _mm_sub_epi16(block, lows[k]);
-            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, widths[k]), _mm_setzero_si128()));
+            hits =
+                _mm_or_si128(hits, _mm_cmpeq_epi16(_mm_subs_epu16(offset, widths[k]), _mm_setzero_si128()));
         }
         return hits;
     }
@@ -338,8 +349,72 @@ struct FilterLocator::Wide {
                 caselessPairs.clear();
                 break;
             }
-            caselessPairs.push_back(uint32_t(word.pattern[0] | 0x20) | uint32_t(word.pattern[1] | 0x20) << 16);
+            caselessPairs.push_back(uint32_t(word.pattern[0] | 0x20) | uint32_t(word.pattern[1] | 0x20)
+                                                                           << 16);
         }
+    }
+};
+
+// The locator's words as names kept at one byte a unit can hold them: each unit of a word must
+// have a spelling below 0x100 (no syllable does, so a word with initials or Hangul is left out).
+struct FilterLocator::Narrow {
+    struct Word {
+        std::wstring pattern; // folded
+    };
+    std::vector<Word> words;
+    bool starts[256] = {};          // the bytes any word can begin with
+    std::vector<uint8_t> startList; // the same, listed, when few enough to compare at once
+    // When every word begins with two ASCII units whose one-byte spellings differ only in case:
+    // each word's two units with bit 5 set, as one 16-bit value (as for wide names).
+    std::vector<uint16_t> caselessPairs;
+
+    explicit Narrow(const FilterLocator& locator) {
+        const uint16_t* fold = FoldTable();
+        auto oneByteSpellings = [fold](wchar_t unit) {
+            std::vector<uint8_t> bytes;
+            Spellings(fold, unit, [&bytes](wchar_t u) {
+                if (u < 0x100) bytes.push_back(static_cast<uint8_t>(u));
+            });
+            return bytes;
+        };
+        bool caseless = locator.words_.size() <= MaxPairWords;
+        for (const FilterLocator::Word& word : locator.words_) {
+            bool fits = !word.pattern.empty();
+            for (wchar_t unit : word.pattern)
+                fits = fits && !oneByteSpellings(unit).empty();
+            if (!fits) continue;
+            for (uint8_t b : oneByteSpellings(word.pattern[0]))
+                starts[b] = true;
+            auto caselessUnit = [&](wchar_t unit) {
+                if (unit >= 0x80) return false;
+                for (uint8_t b : oneByteSpellings(unit))
+                    if ((b | 0x20) != (unit | 0x20)) return false;
+                return true;
+            };
+            caseless = caseless && word.pattern.size() >= 2 && caselessUnit(word.pattern[0]) &&
+                       caselessUnit(word.pattern[1]);
+            if (caseless)
+                caselessPairs.push_back(uint16_t(word.pattern[0] | 0x20) | uint16_t(word.pattern[1] | 0x20)
+                                                                               << 8);
+            words.push_back({word.pattern});
+        }
+        if (!caseless || words.empty()) caselessPairs.clear();
+        for (int b = 0; b < 256; ++b)
+            if (starts[b]) startList.push_back(static_cast<uint8_t>(b));
+        if (startList.size() > 8) startList.clear();
+    }
+
+    bool WordAt(const uint8_t* units, size_t count, size_t at) const {
+        const uint16_t* fold = FoldTable();
+        for (const Word& word : words) {
+            const std::wstring& p = word.pattern;
+            if (at + p.size() > count) continue;
+            size_t k = 0;
+            while (k < p.size() && fold[units[at + k]] == static_cast<uint16_t>(p[k]))
+                ++k;
+            if (k == p.size()) return true;
+        }
+        return false;
     }
 };
 
@@ -395,7 +470,10 @@ FilterLocator::FilterLocator(const Filter& filter) {
                     3 * (word.first.ranges.size() + word.second.ranges.size());
     }
     pairs_ = pairs_ && pairCost <= Budget && words_.size() <= MaxPairWords;
-    if (pairs_ || (WideSet::Fits(starts_) && WideSet(starts_).Cost() <= Budget)) wide_ = std::make_shared<Wide>(*this);
+    if (pairs_ || (WideSet::Fits(starts_) && WideSet(starts_).Cost() <= Budget)) {
+        wide_ = std::make_shared<Wide>(*this);
+        narrow_ = std::make_shared<Narrow>(*this);
+    }
 }
 
 bool FilterLocator::WordAt(std::wstring_view units, size_t at) const {
@@ -432,11 +510,14 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
         const __m128i caseBit = _mm_set1_epi16(0x20);
         __m128i pairs[MaxPairWords];
         const size_t count = wide_->caselessPairs.size();
-        for (size_t w = 0; w < count; ++w) pairs[w] = _mm_set1_epi32(static_cast<int>(wide_->caselessPairs[w]));
+        for (size_t w = 0; w < count; ++w)
+            pairs[w] = _mm_set1_epi32(static_cast<int>(wide_->caselessPairs[w]));
         for (; i + 9 <= n; i += 8) {
-            if ((i & 31) == 0) _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
+            if ((i & 31) == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
             __m128i even = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), caseBit);
-            __m128i odd = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), caseBit);
+            __m128i odd =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), caseBit);
             __m128i evenHits = _mm_setzero_si128(), oddHits = _mm_setzero_si128();
             for (size_t w = 0; w < count; ++w) {
                 evenHits = _mm_or_si128(evenHits, _mm_cmpeq_epi32(even, pairs[w]));
@@ -453,20 +534,24 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
         const size_t count = sets.size();
         __m128i firsts[MaxPairWords];
         for (; i + 9 <= n; i += 8) {
-            if ((i & 31) == 0) _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
+            if ((i & 31) == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             __m128i any = _mm_setzero_si128();
-            for (size_t w = 0; w < count; ++w) any = _mm_or_si128(any, firsts[w] = sets[w].first.Test(block));
+            for (size_t w = 0; w < count; ++w)
+                any = _mm_or_si128(any, firsts[w] = sets[w].first.Test(block));
             if (!_mm_movemask_epi8(any)) continue;
             __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
             __m128i hits = _mm_setzero_si128();
-            for (size_t w = 0; w < count; ++w) hits = _mm_or_si128(hits, _mm_and_si128(firsts[w], sets[w].second.Test(next)));
+            for (size_t w = 0; w < count; ++w)
+                hits = _mm_or_si128(hits, _mm_and_si128(firsts[w], sets[w].second.Test(next)));
             if (check(static_cast<unsigned>(_mm_movemask_epi8(hits)), found)) return found;
         }
     } else if (wide_) {
         const WideSet& starts = wide_->starts;
         for (; i + 8 <= n; i += 8) {
-            if ((i & 31) == 0) _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
+            if ((i & 31) == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(data + i + StreamAhead), _MM_HINT_T0);
             __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             if (check(static_cast<unsigned>(_mm_movemask_epi8(starts.Test(block))), found)) return found;
         }
@@ -476,7 +561,69 @@ size_t FilterLocator::Next(std::wstring_view units, size_t from) const {
     return n;
 }
 
-bool FilterIsActive(std::wstring_view text) { return !CompileFilter(text).alternatives.empty(); }
+size_t FilterLocator::Next(const uint8_t* data, size_t n, size_t from) const {
+    if (!narrow_ || narrow_->words.empty()) return n;
+    const Narrow& narrow = *narrow_;
+    size_t i = from;
+    auto check = [&](unsigned mask, size_t& found) {
+        while (mask) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (narrow.WordAt(data, n, i + bit)) {
+                found = i + bit;
+                return true;
+            }
+            mask &= mask - 1;
+        }
+        return false;
+    };
+    size_t found = n;
+    if (!narrow.caselessPairs.empty()) {
+        // Both units of every word at once, sixteen places a step: even places from one load, odd
+        // ones from the next; setting bit 5 folds ASCII case (the check of the word sorts out the
+        // few other bytes it makes look alike).
+        const __m128i caseBit = _mm_set1_epi8(0x20);
+        __m128i pairs[MaxPairWords];
+        const size_t count = narrow.caselessPairs.size();
+        for (size_t w = 0; w < count; ++w)
+            pairs[w] = _mm_set1_epi16(static_cast<short>(narrow.caselessPairs[w]));
+        for (; i + 17 <= n; i += 16) {
+            if (((i - from) & 63) == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(data + i + 2 * StreamAhead), _MM_HINT_T0);
+            __m128i even = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), caseBit);
+            __m128i odd =
+                _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1)), caseBit);
+            __m128i evenHits = _mm_setzero_si128(), oddHits = _mm_setzero_si128();
+            for (size_t w = 0; w < count; ++w) {
+                evenHits = _mm_or_si128(evenHits, _mm_cmpeq_epi16(even, pairs[w]));
+                oddHits = _mm_or_si128(oddHits, _mm_cmpeq_epi16(odd, pairs[w]));
+            }
+            const unsigned mask = (static_cast<unsigned>(_mm_movemask_epi8(evenHits)) & 0x5555) |
+                                  (static_cast<unsigned>(_mm_movemask_epi8(oddHits)) & 0x5555) << 1;
+            if (check(mask, found)) return found;
+        }
+    } else if (!narrow.startList.empty()) {
+        const size_t count = narrow.startList.size();
+        __m128i starts[8];
+        for (size_t k = 0; k < count; ++k)
+            starts[k] = _mm_set1_epi8(static_cast<char>(narrow.startList[k]));
+        for (; i + 16 <= n; i += 16) {
+            if (((i - from) & 63) == 0)
+                _mm_prefetch(reinterpret_cast<const char*>(data + i + 2 * StreamAhead), _MM_HINT_T0);
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            __m128i hits = _mm_cmpeq_epi8(block, starts[0]);
+            for (size_t k = 1; k < count; ++k)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, starts[k]));
+            if (check(static_cast<unsigned>(_mm_movemask_epi8(hits)), found)) return found;
+        }
+    }
+    for (; i < n; ++i)
+        if (narrow.starts[data[i]] && narrow.WordAt(data, n, i)) return i;
+    return n;
+}
+
+bool FilterIsActive(std::wstring_view text) {
+    return !CompileFilter(text).alternatives.empty();
+}
 
 bool Filter::Matches(std::wstring_view name) const {
     if (alternatives.empty()) return true;

@@ -50,6 +50,9 @@ public:
     // The first position at or after from where one of the words starts, or units.size() when
     // none does. A word found may run across the end of one name into the next.
     size_t Next(std::wstring_view units, size_t from) const;
+    // The same over names kept at one byte a unit (each byte the unit of that value): only the
+    // words such a name can hold are looked for, so a word of other scripts finds none at once.
+    size_t Next(const uint8_t* units, size_t count, size_t from) const;
 
 private:
     // The name units one pattern unit matches: its spellings, and for an initial consonant the
@@ -65,10 +68,12 @@ private:
         UnitSet first, second; // second: empty for a word of one unit
     };
     std::vector<Word> words_;
-    UnitSet starts_;    // every word's first units together
+    UnitSet starts_;     // every word's first units together
     bool pairs_ = false; // every word has two units, few enough spellings to test both at once
-    struct Wide; // the sets above as wide comparisons, made once; none when not usable
+    struct Wide;         // the sets above as wide comparisons, made once; none when not usable
     std::shared_ptr<const Wide> wide_;
+    struct Narrow; // the words a one-byte name can hold, and how to find them; made with wide_
+    std::shared_ptr<const Narrow> narrow_;
 
     bool WordAt(std::wstring_view units, size_t at) const;
 };

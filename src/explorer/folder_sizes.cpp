@@ -47,11 +47,11 @@ bool FolderTotals::Update(const TreeIndex& index) {
         // A folder's items and the note that it was read come in the same segment or the note later,
         // so the notes are taken after the items.
         const auto* removed = segment.RemovedBits();
-        for (uint32_t k = 0; k < segment.records.size(); ++k) {
-            const ItemRecord& r = segment.records[k];
-            grow(r.folder);
-            if (!(removed && Segment::IsRemoved(removed, k))) direct_[r.folder] += r.size;
-        }
+        segment.ForEachRun([&](uint32_t folder, uint32_t first, uint32_t end) {
+            grow(folder);
+            for (uint32_t k = first; k < end; ++k)
+                if (!(removed && Segment::IsRemoved(removed, k))) direct_[folder] += segment.records[k].size;
+        });
         for (const FolderRead& f : segment.folders) {
             grow(f.folder);
             read_[f.folder] = 1;

@@ -90,21 +90,66 @@ bool FollowReparseFolder(unsigned long tag) {
     }
 }
 
+namespace {
+
+bool FitsOneByte(std::wstring_view name) {
+    for (wchar_t unit : name)
+        if (unit > 0xFF) return false;
+    return true;
+}
+
+} // namespace
+
 void Publish(State& s, PrivateSegment& mine) {
     if (mine.records.empty() && mine.folders.empty()) return;
     // The segment gets buffers of exactly its size; the thread keeps its own, grown once, for the
     // next segment. Growing and dropping buffers for every segment would leave the freed ones
     // scattered through the heap for as long as the index lives.
     auto segment = std::make_shared<Segment>();
-    segment->records.assign(mine.records.begin(), mine.records.end());
-    segment->names.assign(mine.names.begin(), mine.names.end());
+    const size_t count = mine.records.size();
+    // The private records in their new order: those with one-byte names first.
+    std::vector<uint32_t> order(count);
+    std::vector<uint8_t> narrow(count);
+    uint32_t narrowCount = 0;
+    size_t narrowUnits = 0;
+    for (uint32_t k = 0; k < count; ++k)
+        if ((narrow[k] = FitsOneByte(mine.Name(k)))) {
+            ++narrowCount;
+            narrowUnits += mine.nameLengths[k];
+        }
+    for (uint32_t k = 0, narrowAt = 0, wideAt = narrowCount; k < count; ++k)
+        order[narrow[k] ? narrowAt++ : wideAt++] = k;
+    segment->narrowCount = narrowCount;
+    segment->records.resize(count);
+    segment->nameLengths.resize(count);
+    segment->narrowNames.resize(narrowUnits);
+    segment->wideNames.resize(mine.names.size() - narrowUnits);
+    segment->blockStarts.resize((count + Segment::NameBlock - 1) / Segment::NameBlock);
+    segment->hiddenBits.resize((count + 63) / 64);
+    uint32_t narrowAt = 0, wideAt = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        const uint32_t k = order[r];
+        const std::wstring_view name = mine.Name(k);
+        const uint32_t folder = mine.recordFolders[k];
+        if (segment->folderRuns.empty() || segment->folderRuns.back().folder != folder)
+            segment->folderRuns.push_back({r, folder});
+        if (IsHiddenItem(mine.records[k].attributes, s.Folder(folder).hidden)) {
+            segment->hiddenBits[r / 64] |= uint64_t(1) << (r % 64);
+            ++segment->hiddenCount;
+        }
+        segment->records[r] = mine.records[k];
+        segment->nameLengths[r] = mine.nameLengths[k];
+        uint32_t& at = r < narrowCount ? narrowAt : wideAt;
+        if (r % Segment::NameBlock == 0) segment->blockStarts[r / Segment::NameBlock] = at;
+        if (r < narrowCount)
+            std::copy(name.begin(), name.end(), segment->narrowNames.begin() + at);
+        else
+            std::copy(name.begin(), name.end(), segment->wideNames.begin() + at);
+        at += static_cast<uint32_t>(name.size());
+    }
+    segment->folderRuns.shrink_to_fit();
     segment->folders.assign(mine.folders.begin(), mine.folders.end());
-    mine.records.clear();
-    mine.names.clear();
-    mine.folders.clear();
-    for (const ItemRecord& r : segment->records)
-        segment->hiddenCount += IsHiddenItem(r.attributes, r.inHiddenFolder);
-    size_t count = segment->records.size();
+    mine.Clear();
     {
         std::lock_guard lock(s.segmentsMutex);
         s.segments.push_back(std::move(segment));
@@ -127,19 +172,14 @@ void ListFolderItems(State& s, uint32_t number, PrivateSegment& mine, std::vecto
         const wchar_t* name = data.cFileName;
         if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0))) continue;
         size_t length = wcslen(name);
-        if (length > 0xFFFF) continue;
+        if (length > MaxNameUnits) continue;
         bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         ItemRecord r;
         r.size = isFolder ? 0 : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         r.modified =
             (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-        r.nameOffset = static_cast<uint32_t>(mine.names.size());
-        r.folder = number;
-        r.nameLength = static_cast<uint16_t>(length);
         r.attributes = static_cast<uint16_t>(data.dwFileAttributes & 0xFFFF);
-        r.inHiddenFolder = folder.hidden ? 1 : 0;
-        mine.names.insert(mine.names.end(), name, name + length);
-        mine.records.push_back(r);
+        mine.Add(r, number, {name, length});
         ++items;
         bool follow = isFolder && (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
                                    FollowReparseFolder(data.dwReserved0));
@@ -373,9 +413,12 @@ void MakeKeysDuringScan(State& s, KeyStore& keys, KeyRefs& refs, size_t& made) {
             segment = s.segments[done];
         }
         if (!refs.Reserve(made + segment->records.size())) return;
-        for (const ItemRecord& record : segment->records) {
+        NameRoom room;
+        const uint32_t count = static_cast<uint32_t>(segment->records.size());
+        for (uint32_t r = 0, start = 0; r < count; start += segment->nameLengths[r++]) {
+            if (r == segment->narrowCount) start = 0;
             uint32_t ref;
-            if (s.cancelled || !writer.Add(segment->Name(record), ref)) return;
+            if (s.cancelled || !writer.Add(segment->NameAt(r, start, room), ref)) return;
             refs[made++] = ref;
         }
         ++done;
@@ -534,9 +577,9 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
     auto segmentOf = [&](size_t item) {
         return static_cast<size_t>(std::upper_bound(bases.begin(), bases.end(), item) - bases.begin()) - 1;
     };
-    auto nameOf = [&](size_t item) {
+    auto nameOf = [&](size_t item, NameRoom& room) {
         const size_t g = segmentOf(item);
-        return segments[g]->Name(segments[g]->records[item - bases[g]]);
+        return segments[g]->Name(static_cast<uint32_t>(item - bases[g]), room);
     };
     auto slice = [&](size_t from, size_t to, size_t t) {
         return std::pair{from + (to - from) * t / threads, from + (to - from) * (t + 1) / threads};
@@ -550,11 +593,12 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
             auto [begin, end] = slice(made, n, t);
             if (begin >= end) return;
             KeyStore::Writer writer(keys);
+            NameRoom room;
             size_t g = segmentOf(begin), r = begin - bases[g];
             for (size_t i = begin; i < end && !s.cancelled; ++i, ++r) {
                 while (r == segments[g]->records.size())
                     ++g, r = 0;
-                if (!writer.Add(segments[g]->Name(segments[g]->records[r]), refs[i])) return;
+                if (!writer.Add(segments[g]->Name(static_cast<uint32_t>(r), room), refs[i])) return;
             }
         });
         useKeys = !keys.Failed();
@@ -614,7 +658,8 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
         for (size_t i = 0; i < n; ++i)
             items[i] = {0, static_cast<uint32_t>(i), 0};
         auto less = [&](const RankItem& a, const RankItem& b) {
-            int c = CompareNames(nameOf(a.item), nameOf(b.item));
+            NameRoom roomA, roomB;
+            int c = CompareNames(nameOf(a.item, roomA), nameOf(b.item, roomB));
             return c != 0 ? c < 0 : a.item < b.item;
         };
         RunOnThreads(threads, [&](size_t t) {
@@ -729,15 +774,9 @@ std::shared_ptr<TreeIndex> TreeIndex::FromItemsForTesting(const std::wstring& ro
     std::vector<FolderRead> read = std::move(mine.folders);
     mine.folders.clear();
     for (const TestItem& item : items) {
-        ItemRecord r{item.size,
-                     item.modified,
-                     static_cast<uint32_t>(mine.names.size()),
-                     item.folder,
-                     static_cast<uint16_t>(item.name.size()),
-                     static_cast<uint16_t>(item.attributes & 0xFFFF),
-                     static_cast<uint8_t>(state->Folder(item.folder).hidden ? 1 : 0)};
-        mine.names.insert(mine.names.end(), item.name.begin(), item.name.end());
-        mine.records.push_back(r);
+        if (item.name.size() > MaxNameUnits) continue; // as a scan would
+        ItemRecord r{item.size, item.modified, static_cast<uint16_t>(item.attributes & 0xFFFF)};
+        mine.Add(r, item.folder, item.name);
         if (mine.records.size() >= SegmentRecords) Publish(*state, mine);
     }
     mine.folders = std::move(read);
@@ -814,7 +853,12 @@ size_t TreeIndex::MemoryBytes() const {
     size_t bytes = sizeof(State) + FolderChunkSlots * sizeof(std::atomic<FolderRecord*>);
     for (const auto& segment : Segments().segments)
         bytes += sizeof(Segment) + segment->records.capacity() * sizeof(ItemRecord) +
-                 segment->names.capacity() * sizeof(wchar_t) + segment->ranks.capacity() * sizeof(uint32_t) +
+                 segment->nameLengths.capacity() + segment->narrowNames.capacity() +
+                 segment->wideNames.capacity() * sizeof(wchar_t) +
+                 segment->blockStarts.capacity() * sizeof(uint32_t) +
+                 segment->folderRuns.capacity() * sizeof(FolderRun) +
+                 segment->hiddenBits.capacity() * sizeof(uint64_t) +
+                 segment->ranks.capacity() * sizeof(uint32_t) +
                  segment->folders.capacity() * sizeof(FolderRead);
     uint32_t folders = FolderCount();
     bytes +=

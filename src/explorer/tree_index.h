@@ -3,6 +3,9 @@
 // be read while the build goes on.
 #pragma once
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <condition_variable>
@@ -15,19 +18,29 @@
 
 namespace Zembra::Explorer {
 
-// Packed: a million of them are kept, and three bytes of padding each add up.
+// Packed: a million of them are kept, and padding each adds up. The name and the folder that holds
+// the item lie apart (see Segment).
 #pragma pack(push, 1)
 struct ItemRecord {
     uint64_t size;       // bytes; 0 for folders
     int64_t modified;    // last-write FILETIME
-    uint32_t nameOffset; // in the segment's names, in code units
-    uint32_t folder;     // the folder that holds the item
-    uint16_t nameLength; // code units
     uint16_t attributes; // low 16 bits of the Win32 attributes
-    uint8_t inHiddenFolder;
 };
 #pragma pack(pop)
-static_assert(sizeof(ItemRecord) == 29);
+static_assert(sizeof(ItemRecord) == 18);
+
+// Records [first, the next run's first) lie in folder: a folder's items are read together, so a
+// segment holds a few runs where a folder number per record would cost four bytes each.
+struct FolderRun {
+    uint32_t first;
+    uint32_t folder;
+};
+
+// The longest name the index holds, in code units: no file system gives a longer one.
+inline constexpr size_t MaxNameUnits = 255;
+
+// Room for a name widened from one byte a unit, sixteen units at a time.
+using NameRoom = wchar_t[(MaxNameUnits + 15) / 16 * 16];
 
 struct FolderRecord {
     // "" for the root; components joined with '\'. The index keeps the units (every folder's path
@@ -50,16 +63,81 @@ struct FolderRead {
 
 // A batch of items published together; never changed once published, except that the build fills
 // ranks when it completes (searches read them only after that).
+//
+// Names are kept one byte a unit where every unit of the name fits in one (Latin-1): most names
+// do, and a search reads half the memory for them. The records of those names come first, then
+// the others with their names at two bytes a unit; each kind lies back to back in its own array,
+// and one byte a record tells each name's length.
 struct Segment {
     std::vector<ItemRecord> records;
-    std::vector<wchar_t> names;  // every record's name, back to back
-    std::vector<uint32_t> ranks; // each record's position in the global name order
-    uint32_t hiddenCount = 0;    // records that are hidden or lie in a hidden folder
+    std::vector<uint8_t> nameLengths; // by record, in code units
+    std::vector<uint8_t> narrowNames; // the names of records [0, narrowCount)
+    std::vector<wchar_t> wideNames;   // the names of records [narrowCount, records.size())
+    // Where the name of every NameBlock-th record starts in its array, so that a name is found
+    // without adding up the lengths of all the names before it.
+    std::vector<uint32_t> blockStarts;
+    uint32_t narrowCount = 0;
+    std::vector<FolderRun> folderRuns; // by first record
+    std::vector<uint32_t> ranks;       // each record's position in the global name order
+    // A bit for each record that is hidden or lies in a hidden folder, and how many they are.
+    std::vector<uint64_t> hiddenBits;
+    uint32_t hiddenCount = 0;
     // The folders read to the end whose items are in this segment (also those that held nothing or
     // could not be listed), so that a reader can tell which subtrees are whole.
     std::vector<FolderRead> folders;
 
-    std::wstring_view Name(const ItemRecord& r) const { return {names.data() + r.nameOffset, r.nameLength}; }
+    static constexpr uint32_t NameBlock = 64;
+
+    uint32_t Folder(uint32_t r) const {
+        auto run = std::upper_bound(folderRuns.begin(), folderRuns.end(), r,
+                                    [](uint32_t record, const FolderRun& x) { return record < x.first; });
+        return (run - 1)->folder;
+    }
+    // Each run as visit(folder, first, end).
+    template <class Visit> void ForEachRun(Visit&& visit) const {
+        for (size_t k = 0; k < folderRuns.size(); ++k)
+            visit(folderRuns[k].folder, folderRuns[k].first,
+                  k + 1 < folderRuns.size() ? folderRuns[k + 1].first
+                                            : static_cast<uint32_t>(records.size()));
+    }
+    bool Hidden(uint32_t r) const { return (hiddenBits[r >> 6] >> (r & 63)) & 1; }
+
+    bool Narrow(uint32_t r) const { return r < narrowCount; }
+    // Where record r's name starts in its array.
+    uint32_t NameStart(uint32_t r) const {
+        const uint32_t first = r & ~(NameBlock - 1);
+        const uint32_t from = r < narrowCount || first >= narrowCount ? first : narrowCount;
+        uint32_t at = from == first ? blockStarts[first / NameBlock] : 0;
+        for (uint32_t k = from; k < r; ++k)
+            at += nameLengths[k];
+        return at;
+    }
+    // The name; one kept at one byte a unit is widened into room.
+    std::wstring_view Name(uint32_t r, NameRoom& room) const { return NameAt(r, NameStart(r), room); }
+    std::wstring Name(uint32_t r) const {
+        NameRoom room;
+        return std::wstring(Name(r, room));
+    }
+    // The same, with the name's start known.
+    std::wstring_view NameAt(uint32_t r, uint32_t start, NameRoom& room) const {
+        const uint32_t length = nameLengths[r];
+        if (r >= narrowCount) return {wideNames.data() + start, length};
+        const uint8_t* from = narrowNames.data() + start;
+        const uint32_t blocks = (length + 15) / 16 * 16;
+        if (narrowNames.size() - start >= blocks) {
+            // Sixteen bytes at once (the units past the name are never read from room).
+            const __m128i zero = _mm_setzero_si128();
+            for (uint32_t k = 0; k < blocks; k += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(room + k), _mm_unpacklo_epi8(bytes, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(room + k + 8), _mm_unpackhi_epi8(bytes, zero));
+            }
+        } else {
+            for (uint32_t k = 0; k < length; ++k)
+                room[k] = from[k];
+        }
+        return {room, length};
+    }
 
     // Records that have left the disk since they were published: a bit each, made on the first
     // removal, only ever set. Searches skip them; a segment without removals costs nothing more.

@@ -60,8 +60,7 @@ void Segment::Remove(uint32_t r) {
     const uint64_t bit = uint64_t(1) << (r & 63);
     if (bits[r >> 6].fetch_or(bit, std::memory_order_relaxed) & bit) return;
     removedCount_.fetch_add(1, std::memory_order_relaxed);
-    if (!IsHiddenItem(records[r].attributes, records[r].inHiddenFolder))
-        removedShown_.fetch_add(1, std::memory_order_relaxed);
+    if (!Hidden(r)) removedShown_.fetch_add(1, std::memory_order_relaxed);
 }
 
 TreeIndex::State::State() {
@@ -131,10 +130,10 @@ private:
                 c_.folderSegment[read.folder] = uint32_t(g);
             }
             if (g < ranked_) continue;
-            for (const ItemRecord& r : segment.records) {
-                std::vector<uint32_t>& list = c_.changeSegments[r.folder];
+            segment.ForEachRun([&](uint32_t folder, uint32_t, uint32_t) {
+                std::vector<uint32_t>& list = c_.changeSegments[folder];
                 if (list.empty() || list.back() != g) list.push_back(uint32_t(g));
-            }
+            });
         }
         c_.segmentsMapped = segments_.size();
     }
@@ -160,8 +159,11 @@ private:
     template <class Visit> void ForEachRecordOf(uint32_t folder, Visit&& visit) {
         auto scan = [&](uint32_t g) {
             Segment& segment = *segments_[g];
-            for (uint32_t r = 0; r < segment.records.size(); ++r)
-                if (segment.records[r].folder == folder && !segment.Removed(r)) visit(segment, r);
+            segment.ForEachRun([&](uint32_t runFolder, uint32_t first, uint32_t end) {
+                if (runFolder != folder) return;
+                for (uint32_t r = first; r < end; ++r)
+                    if (!segment.Removed(r)) visit(segment, r);
+            });
         };
         const uint32_t home = folder < c_.folderSegment.size() ? c_.folderSegment[folder] : UINT32_MAX;
         if (home != UINT32_MAX) scan(home);
@@ -210,22 +212,17 @@ private:
     void DropFromBatch() {
         bool any = false;
         for (size_t k = 0; k < mine_.records.size() && !any; ++k)
-            any = (k < dropped_.size() && dropped_[k]) || FolderGone(s_.Folder(mine_.records[k].folder));
+            any = (k < dropped_.size() && dropped_[k]) || FolderGone(s_.Folder(mine_.recordFolders[k]));
         if (!any) return;
         PrivateSegment kept;
         for (size_t k = 0; k < mine_.records.size(); ++k) {
-            ItemRecord r = mine_.records[k];
-            if ((k < dropped_.size() && dropped_[k]) || FolderGone(s_.Folder(r.folder))) continue;
-            const auto name = mine_.names.begin() + r.nameOffset;
-            r.nameOffset = static_cast<uint32_t>(kept.names.size());
-            kept.names.insert(kept.names.end(), name, name + r.nameLength);
-            kept.records.push_back(r);
+            const uint32_t folder = mine_.recordFolders[k];
+            if ((k < dropped_.size() && dropped_[k]) || FolderGone(s_.Folder(folder))) continue;
+            kept.Add(mine_.records[k], folder, mine_.Name(k));
         }
         for (const FolderRead& read : mine_.folders)
             if (!FolderGone(s_.Folder(read.folder))) kept.folders.push_back(read);
-        mine_.records.swap(kept.records);
-        mine_.names.swap(kept.names);
-        mine_.folders.swap(kept.folders);
+        std::swap(mine_, kept);
     }
 
     // Makes the index agree with the disk about one path.
@@ -271,22 +268,22 @@ private:
                         was.relativePath.substr(leaf == std::wstring_view::npos ? 0 : leaf + 1) == diskName;
         }
 
+        NameRoom room;
         ForEachRecordOf(parent, [&](Segment& segment, uint32_t r) {
-            const std::wstring_view old = segment.Name(segment.records[r]);
+            const std::wstring_view old = segment.Name(r, room);
             if (SameNameFolded(old, name) || SameNameFolded(old, diskName)) RemoveRecord(segment, r);
         });
         dropped_.resize(mine_.records.size(), 0);
         for (size_t k = 0; k < mine_.records.size(); ++k) {
-            const ItemRecord& r = mine_.records[k];
-            const std::wstring_view old(mine_.names.data() + r.nameOffset, r.nameLength);
-            if (r.folder == parent && !dropped_[k] &&
+            const std::wstring_view old = mine_.Name(k);
+            if (mine_.recordFolders[k] == parent && !dropped_[k] &&
                 (SameNameFolded(old, name) || SameNameFolded(old, diskName))) {
                 dropped_[k] = 1;
                 removed_ = true;
             }
         }
         if (known >= 0 && !keepBelow) RemoveFolder(uint32_t(known));
-        if (!exists || diskName.size() > 0xFFFF) return;
+        if (!exists || diskName.size() > MaxNameUnits) return;
 
         ItemRecord r;
         r.size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -294,13 +291,8 @@ private:
                      : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         r.modified =
             (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
-        r.nameOffset = static_cast<uint32_t>(mine_.names.size());
-        r.folder = parent;
-        r.nameLength = static_cast<uint16_t>(diskName.size());
         r.attributes = static_cast<uint16_t>(data.dwFileAttributes & 0xFFFF);
-        r.inHiddenFolder = parentRecord.hidden ? 1 : 0;
-        mine_.names.insert(mine_.names.end(), diskName.begin(), diskName.end());
-        mine_.records.push_back(r);
+        mine_.Add(r, parent, diskName);
         ++s_.itemCount;
         if (!folderOnDisk || keepBelow) return;
 

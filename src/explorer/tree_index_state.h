@@ -138,14 +138,40 @@ struct TreeIndex::State {
     }
 };
 
+// A segment while it is filled, by one thread: names at two bytes a unit, each record's name and
+// folder at the same place in nameStarts, nameLengths and recordFolders. Publishing it lays them
+// out as published segments keep them.
 struct PrivateSegment {
     std::vector<ItemRecord> records;
+    std::vector<uint32_t> recordFolders;
+    std::vector<uint32_t> nameStarts;
+    std::vector<uint8_t> nameLengths;
     std::vector<wchar_t> names;
     std::vector<FolderRead> folders;
     std::wstring folderPath; // room for the path of a folder found
     PrivateSegment() {
         records.reserve(SegmentReserve);
+        recordFolders.reserve(SegmentReserve);
+        nameStarts.reserve(SegmentReserve);
+        nameLengths.reserve(SegmentReserve);
         names.reserve(SegmentReserve * 32);
+    }
+    // name holds at most MaxNameUnits units.
+    void Add(const ItemRecord& record, uint32_t folder, std::wstring_view name) {
+        records.push_back(record);
+        recordFolders.push_back(folder);
+        nameStarts.push_back(static_cast<uint32_t>(names.size()));
+        nameLengths.push_back(static_cast<uint8_t>(name.size()));
+        names.insert(names.end(), name.begin(), name.end());
+    }
+    std::wstring_view Name(size_t k) const { return {names.data() + nameStarts[k], nameLengths[k]}; }
+    void Clear() {
+        records.clear();
+        recordFolders.clear();
+        nameStarts.clear();
+        nameLengths.clear();
+        names.clear();
+        folders.clear();
     }
 };
 

@@ -95,30 +95,6 @@ struct ThreadHits {
     uint64_t considered = 0;
 };
 
-// The record whose name holds position at of the segment's names, searching forward from record
-// from (whose name starts at or before at).
-uint32_t RecordAt(const std::vector<ItemRecord>& records, uint32_t from, size_t at) {
-    const uint32_t count = static_cast<uint32_t>(records.size());
-    // Matches of a common word lie a few dozen records apart: walking there reads the records in
-    // order, which the processor fetches ahead by itself.
-    for (uint32_t k = from, end = std::min(from + 64, count); k + 1 < end; ++k)
-        if (records[k + 1].nameOffset > at) return k;
-    uint32_t low = from, step = 1;
-    while (low + step < count && records[low + step].nameOffset <= at) {
-        low += step;
-        step *= 2;
-    }
-    uint32_t high = std::min(low + step, count); // records[high] starts after at, or is the end
-    while (high - low > 1) {
-        uint32_t middle = low + (high - low) / 2;
-        if (records[middle].nameOffset <= at)
-            low = middle;
-        else
-            high = middle;
-    }
-    return low;
-}
-
 // How far ahead of a match the scan asks for records.
 constexpr uint32_t RecordsAhead = 32;
 
@@ -204,17 +180,26 @@ private:
         }
     }
 
-    bool Visible(const ItemRecord& item) const {
-        return !HiddenAndNotShown(item.attributes, item.inHiddenFolder, plan_.showHidden);
+    bool Visible(const Segment& segment, uint32_t r) const { return plan_.showHidden || !segment.Hidden(r); }
+
+    // Items that pass the hidden-files rule, by the segment's counts.
+    uint64_t Considered(const Segment& segment) const {
+        const size_t records = segment.records.size();
+        return plan_.showHidden ? records - segment.RemovedCount()
+                                : records - segment.hiddenCount - segment.RemovedShownCount();
     }
 
     void ScanEvery(ThreadHits& mine, const Segment& segment, uint32_t g) const {
         const auto& records = segment.records;
         const auto* removed = segment.RemovedBits();
-        for (uint32_t r = 0; r < records.size(); ++r) {
-            if (!Visible(records[r]) || (removed && Segment::IsRemoved(removed, r))) continue;
-            ++mine.considered;
-            if (plan_.filter.Matches(segment.Name(records[r]))) AddHit(mine, segment, g, r);
+        NameRoom room;
+        mine.considered += Considered(segment);
+        const uint32_t count = static_cast<uint32_t>(records.size());
+        for (uint32_t r = 0, start = 0; r < count; start += segment.nameLengths[r++]) {
+            if (r == segment.narrowCount) start = 0;
+            if (removed && Segment::IsRemoved(removed, r)) continue;
+            if (Visible(segment, r) && plan_.filter.Matches(segment.NameAt(r, start, room)))
+                AddHit(mine, segment, g, r);
         }
     }
 
@@ -222,26 +207,50 @@ private:
     // in the names' storage without looking at their records.
     void ScanLocated(ThreadHits& mine, const Segment& segment, uint32_t g) const {
         const auto& records = segment.records;
+        mine.considered += Considered(segment);
+        const uint8_t* narrow = segment.narrowNames.data();
+        ScanNames(mine, segment, g, 0, segment.narrowCount, segment.narrowNames.size(),
+                  [&](size_t from) { return locator_.Next(narrow, segment.narrowNames.size(), from); });
+        const std::wstring_view wide(segment.wideNames.data(), segment.wideNames.size());
+        ScanNames(mine, segment, g, segment.narrowCount, static_cast<uint32_t>(records.size()), wide.size(),
+                  [&](size_t from) { return locator_.Next(wide, from); });
+    }
+
+    // Records [first, end) of the segment, whose names lie back to back in units units: next(from)
+    // gives the next place at or after from where a word may start.
+    template <class NextWord>
+    void ScanNames(ThreadHits& mine, const Segment& segment, uint32_t g, uint32_t first, uint32_t end,
+                   size_t units, NextWord&& next) const {
+        if (first == end) return;
+        const auto& records = segment.records;
+        const auto* lengths = segment.nameLengths.data();
         const auto* removed = segment.RemovedBits();
-        mine.considered += plan_.showHidden
-                               ? records.size() - segment.RemovedCount()
-                               : records.size() - segment.hiddenCount - segment.RemovedShownCount();
         const bool ranked = plan_.complete && g < plan_.ranked;
-        const std::wstring_view names(segment.names.data(), segment.names.size());
-        uint32_t r = 0;
-        for (size_t at = locator_.Next(names, 0); at < names.size(); at = locator_.Next(names, at)) {
-            r = RecordAt(records, r, at);
-            const ItemRecord& item = records[r];
+        NameRoom room;
+        uint32_t r = first;
+        size_t start = 0; // where record r's name starts
+        for (size_t at = next(0); at < units; at = next(at)) {
+            // The record whose name holds at: whole blocks of names are passed over by where the
+            // next one starts, then the names one by one by their lengths.
+            for (uint32_t b = r / Segment::NameBlock + 1; b * Segment::NameBlock < end; ++b) {
+                const uint32_t blockStart = segment.blockStarts[b];
+                if (blockStart > at) break;
+                r = b * Segment::NameBlock;
+                start = blockStart;
+            }
+            while (start + lengths[r] <= at)
+                start += lengths[r++];
             // The next match's record (and rank) is likely a little further on: asked for now.
-            if (r + RecordsAhead < records.size()) {
+            if (r + RecordsAhead < end) {
                 __builtin_prefetch(&records[r + RecordsAhead]);
                 if (ranked) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
             }
-            if (Visible(item) && !(removed && Segment::IsRemoved(removed, r)) &&
-                plan_.filter.Matches(segment.Name(item)))
+            if (Visible(segment, r) && !(removed && Segment::IsRemoved(removed, r)) &&
+                plan_.filter.Matches(segment.NameAt(r, static_cast<uint32_t>(start), room)))
                 AddHit(mine, segment, g, r);
-            at = size_t(item.nameOffset) + item.nameLength;
-            if (++r == records.size()) break;
+            at = start + lengths[r];
+            start = at;
+            if (++r == end) break;
         }
     }
 
@@ -275,15 +284,15 @@ private:
 // the others by their names.
 struct MixedOrder {
     const ScanPlan& plan;
-    std::wstring_view NameOf(const SearchHit& h) const {
-        const Segment& segment = *plan.segments[h.segment];
-        return segment.Name(segment.records[h.record]);
+    std::wstring_view NameOf(const SearchHit& h, NameRoom& room) const {
+        return plan.segments[h.segment]->Name(h.record, room);
     }
     bool operator()(const SearchHit& a, const SearchHit& b) const {
         if (a.value != b.value) return a.value < b.value;
         const bool freshA = a.segment >= plan.ranked, freshB = b.segment >= plan.ranked;
         if (!freshA && !freshB) return a.rank < b.rank;
-        const int c = CompareNames(NameOf(a), NameOf(b));
+        NameRoom roomA, roomB;
+        const int c = CompareNames(NameOf(a, roomA), NameOf(b, roomB));
         if (c != 0) return plan.order.key == SortKey::Name && !plan.order.ascending ? c > 0 : c < 0;
         if (freshA != freshB) return freshB;
         return a.segment != b.segment ? a.segment < b.segment : a.record < b.record;
@@ -394,15 +403,15 @@ void OrderAndKeep(FoundHits& found, const ScanPlan& plan, uint64_t limit) {
     const bool complete = plan.complete;
     const bool descending = !plan.order.ascending;
     const bool byName = plan.order.key == SortKey::Name;
-    auto nameOf = [&](const SearchHit& h) {
-        const Segment& segment = *segments[h.segment];
-        return segment.Name(segment.records[h.record]);
+    auto nameOf = [&](const SearchHit& h, NameRoom& room) {
+        return segments[h.segment]->Name(h.record, room);
     };
     if (plan.order.key == SortKey::Type) {
         std::vector<std::wstring> extensions;
         extensions.reserve(found.files.size());
+        NameRoom room;
         for (const SearchHit& h : found.files)
-            extensions.push_back(Extension(nameOf(h)));
+            extensions.push_back(Extension(nameOf(h, room)));
         std::vector<std::wstring> distinct = extensions;
         std::sort(distinct.begin(), distinct.end());
         distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -419,7 +428,8 @@ void OrderAndKeep(FoundHits& found, const ScanPlan& plan, uint64_t limit) {
         if (a.value != b.value) return a.value < b.value;
         if (a.rank != b.rank) return a.rank < b.rank;
         if (!complete) {
-            int c = CompareNames(nameOf(a), nameOf(b));
+            NameRoom roomA, roomB;
+            int c = CompareNames(nameOf(a, roomA), nameOf(b, roomB));
             if (c != 0) return byName && descending ? c > 0 : c < 0;
         }
         if (a.segment != b.segment) return a.segment < b.segment;
@@ -505,14 +515,13 @@ const ItemRecord& TreeSearchResult::Record(size_t row) const {
     return segments[hit.segment]->records[hit.record];
 }
 
-std::wstring_view TreeSearchResult::Name(size_t row) const {
+std::wstring TreeSearchResult::Name(size_t row) const {
     const TreeHit& hit = hits[row];
-    const Segment& segment = *segments[hit.segment];
-    return segment.Name(segment.records[hit.record]);
+    return segments[hit.segment]->Name(hit.record);
 }
 
 std::wstring_view TreeSearchResult::Folder(size_t row) const {
-    return folders.Folder(Record(row).folder).relativePath;
+    return folders.Folder(segments[hits[row].segment]->Folder(hits[row].record)).relativePath;
 }
 
 bool TreeSearchResult::IsFolder(size_t row) const {
@@ -520,12 +529,13 @@ bool TreeSearchResult::IsFolder(size_t row) const {
 }
 
 uint64_t TreeSearchResult::Key(size_t row) const {
-    return EntryKeyFromFolder(folders.Folder(Record(row).folder).keyPart, Name(row));
+    return EntryKeyFromFolder(folders.Folder(segments[hits[row].segment]->Folder(hits[row].record)).keyPart,
+                              Name(row));
 }
 
 void TreeSearchResult::MakeEntry(size_t row, FileEntry& entry) const {
     const ItemRecord& item = Record(row);
-    const FolderRecord& folder = folders.Folder(item.folder);
+    const FolderRecord& folder = folders.Folder(segments[hits[row].segment]->Folder(hits[row].record));
     entry.name = Name(row);
     entry.label.clear();
     entry.folder = folder.relativePath;

@@ -34,7 +34,7 @@ struct TreeSearchResult {
     // By row, in [0, Size()).
     size_t Size() const { return hits.size(); }
     const ItemRecord& Record(size_t row) const;
-    std::wstring_view Name(size_t row) const;
+    std::wstring Name(size_t row) const;
     // The folder that holds the item, relative to the search root ("" for the root itself).
     std::wstring_view Folder(size_t row) const;
     bool IsFolder(size_t row) const;

@@ -99,8 +99,10 @@ TEST(TreeIndex, NamesEndingInADotOrASpaceAreIndexedWithWhatTheyHold) {
     // Every item's path below the root with its size (-1 for folders).
     std::map<std::wstring, int64_t> found;
     for (const std::shared_ptr<Segment>& segment : ref.index->Segments().segments) {
-        for (const ItemRecord& r : segment->records) {
-            std::wstring path = JoinPath(ref.index->Folder(r.folder).relativePath, segment->Name(r));
+        for (uint32_t k = 0; k < segment->records.size(); ++k) {
+            const ItemRecord& r = segment->records[k];
+            std::wstring path =
+                JoinPath(ref.index->Folder(segment->Folder(k)).relativePath, segment->Name(k));
             found[path] = (r.attributes & FILE_ATTRIBUTE_DIRECTORY) ? -1 : int64_t(r.size);
         }
     }
@@ -215,21 +217,27 @@ struct LocatorReach {
     bool lastUnitAfterBlocks = false; // the same, after the last block
 };
 
-LocatorReach Reach(const TreeIndex& index, const Filter& filter) {
+// The reach over the names kept at one byte a unit (blocks of 16) or over the others (blocks of 8).
+LocatorReach Reach(const TreeIndex& index, const Filter& filter, bool narrow) {
     FilterLocator locator(filter);
     LocatorReach reach;
     for (const auto& segment : index.Segments().segments) {
-        const std::wstring_view names(segment->names.data(), segment->names.size());
-        const auto& records = segment->records;
-        uint32_t r = 0;
-        for (size_t from = 0, at; (at = locator.Next(names, from)) < names.size();) {
-            const size_t block = from + (at - from) / 8 * 8;
-            if ((at - from) % 8 == 7 && block + 9 <= names.size()) reach.blockEnd = true;
-            if (at + 1 == names.size())
-                ((names.size() - from) % 8 == 0 ? reach.lastUnitInBlock : reach.lastUnitAfterBlocks) = true;
-            while (r + 1 < records.size() && records[r + 1].nameOffset <= at)
-                ++r;
-            from = size_t(records[r].nameOffset) + records[r].nameLength;
+        const size_t units = narrow ? segment->narrowNames.size() : segment->wideNames.size();
+        const size_t block = narrow ? 16 : 8;
+        auto next = [&](size_t from) {
+            return narrow ? locator.Next(segment->narrowNames.data(), units, from)
+                          : locator.Next(std::wstring_view(segment->wideNames.data(), units), from);
+        };
+        uint32_t r = narrow ? 0 : segment->narrowCount;
+        size_t start = 0;
+        for (size_t from = 0, at; (at = next(from)) < units;) {
+            const size_t blockAt = from + (at - from) / block * block;
+            if ((at - from) % block == block - 1 && blockAt + block + 1 <= units) reach.blockEnd = true;
+            if (at + 1 == units)
+                ((units - from) % block == 0 ? reach.lastUnitInBlock : reach.lastUnitAfterBlocks) = true;
+            while (start + segment->nameLengths[r] <= at)
+                start += segment->nameLengths[r++];
+            from = start + segment->nameLengths[r];
         }
     }
     return reach;
@@ -247,40 +255,60 @@ std::wstring Digits(size_t count, size_t seed) {
 TEST(TreeIndex, SearchesFindWhatMatchingEachNameFinds) {
     // Names that hold a filter's word are found through the names' storage; the rest are passed
     // over unseen. Words that run from one name into the next, words in the last unit of the
-    // locator's 8-unit blocks, hidden items, the last name of a segment and filters that cannot
-    // be searched that way must all give what matching each name on its own gives.
+    // locator's blocks (16 one-byte units, 8 wide ones), hidden items, the last name of a segment,
+    // names kept one byte a unit beside wide ones (Latin-1 letters among them, and words whose
+    // other spellings lie beyond one byte) and filters that cannot be searched that way must all
+    // give what matching each name on its own gives.
     std::vector<FolderRecord> folders = {{L"", false}, {L"H", true}};
     std::vector<Item> items;
-    const wchar_t* parts[] = {L"ph",   L"oto",    L"Photo", L"scan",        L"x.jpg",  L"사진",
-                              L"서재", L"ㅅ",     L"K",     L"\u212Aelvin", L"kelvin", L"a",
-                              L"sc",   L"an.JPG", L"Ωmega", L"q",           L"ohm",    L"ΩMEGA1"};
+    const wchar_t* parts[] = {L"ph",     L"oto",    L"Photo", L"scan",        L"x.jpg",  L"사진",
+                              L"서재",   L"ㅅ",     L"K",     L"\u212Aelvin", L"kelvin", L"a",
+                              L"sc",     L"an.JPG", L"Ωmega", L"q",           L"ohm",    L"ΩMEGA1",
+                              L"Éclair", L"5µm",    L"ÿes",   L"ſcan"};
+    constexpr int Parts = int(std::size(parts));
     for (int i = 0; i < 20000; ++i) {
         // Digits of every length before the words put them at every place of a block; neighbouring
         // names often end and begin with the two halves of a word.
-        std::wstring name = Digits((i / 18 + i / 5) % 23, i) + parts[i % 18];
-        if (i % 7 == 0) name += parts[(i / 7) % 18];
+        std::wstring name = Digits((i / Parts + i / 5) % 37, i) + parts[i % Parts];
+        if (i % 7 == 0) name += parts[(i / 7) % Parts];
         uint32_t attributes = i % 11 == 0 ? FILE_ATTRIBUTE_HIDDEN : 0;
         if (i % 13 == 0) attributes |= FILE_ATTRIBUTE_DIRECTORY;
         items.push_back({name, uint32_t(i % 5 == 0 ? 1 : 0), attributes, uint64_t(i)});
     }
-    items.push_back({L"endphoto", 0, 0, 20000}); // the very last units of the last segment
-    // Segments hold 8,192 records: each ends with a name whose only one-unit word is its last unit.
-    items[8191] = {Digits(8, 1) + L"q", 0, 0, 8191};
+    // Segments hold 8,192 records, one-byte names first: the last name of each kind ends with a
+    // one-unit word, right after a name with a word, so that it fills a whole block (16 bytes, 8
+    // wide units) or ends after the last block.
+    items[8190] = {L"q", 0, 0, 8190};
+    items[8191] = {Digits(15, 1) + L"q", 0, 0, 8191};
+    items[16382] = {L"ㅅ", 0, 0, 16382};
     items[16383] = {Digits(3, 2) + L"ㅅ", 0, 0, 16383};
-    items.push_back({Digits(6, 3) + L"a", 0, 0, 20001});
+    items.push_back({L"ㅅ", 0, 0, 20000});
+    items.push_back({Digits(7, 4) + L"ㅅ", 0, 0, 20001});
+    items.push_back({L"endphoto", 0, 0, 20002}); // the very last units of the last segment
+    items.push_back({Digits(6, 3) + L"a", 0, 0, 20003});
     auto index = TreeIndex::FromItemsForTesting(L"C:\\names", folders, items, true);
     ASSERT_EQ(index->Segments().segments.size(), 3u);
 
-    // The fixture reaches the edges of the blocks in every way of finding words.
+    // The fixture reaches the edges of the blocks in every way of finding words, in both kinds of
+    // names where a word can lie in both.
+    for (const wchar_t* text : {L"photo", L"*.jpg", L"kelvin", L"q", L"o | a | ㅅ", L"éclair"})
+        EXPECT_TRUE(Reach(*index, CompileFilter(text), true).blockEnd) << text;
     for (const wchar_t* text : {L"photo", L"*.jpg", L"kelvin", L"ㅅㅈ", L"q", L"o | a | ㅅ"})
-        EXPECT_TRUE(Reach(*index, CompileFilter(text)).blockEnd) << text;
-    LocatorReach q = Reach(*index, CompileFilter(L"q")), single = Reach(*index, CompileFilter(L"o | a | ㅅ"));
-    EXPECT_TRUE(q.lastUnitInBlock || single.lastUnitInBlock);
-    EXPECT_TRUE(q.lastUnitAfterBlocks || single.lastUnitAfterBlocks);
+        EXPECT_TRUE(Reach(*index, CompileFilter(text), false).blockEnd) << text;
+    for (bool narrow : {true, false}) {
+        LocatorReach q = Reach(*index, CompileFilter(L"q"), narrow),
+                     single = Reach(*index, CompileFilter(L"o | a | ㅅ"), narrow);
+        EXPECT_TRUE(q.lastUnitInBlock || single.lastUnitInBlock) << narrow;
+        EXPECT_TRUE(q.lastUnitAfterBlocks || single.lastUnitAfterBlocks) << narrow;
+    }
 
-    for (const wchar_t* text : {L"photo", L"PHOTO", L"ph", L"photo | scan !.jpg", L"ㅅㅈ", L"사ㅈ", L"ㅅ",
-                                L"kelvin", L"Ωmega", L"*.jpg", L"a*b*c", L"!photo", L"\"oto\" ph", L"sca*",
-                                L"*an.j*", L"zzz", L"endphoto", L"o | a | ㅅ", L"q"}) {
+    for (const wchar_t* text : {L"photo",      L"PHOTO",      L"ph",     L"photo | scan !.jpg",
+                                L"ㅅㅈ",       L"사ㅈ",       L"ㅅ",     L"kelvin",
+                                L"Ωmega",      L"*.jpg",      L"a*b*c",  L"!photo",
+                                L"\"oto\" ph", L"sca*",       L"*an.j*", L"zzz",
+                                L"endphoto",   L"o | a | ㅅ", L"q",      L"ÉCLAIR",
+                                L"μm",         L"ŸES",        L"scan",   L"ſ",
+                                L"5µ*"}) {
         Filter filter = CompileFilter(text);
         for (bool showHidden : {false, true}) {
             std::set<std::wstring> expected;
@@ -323,26 +351,31 @@ TEST(TreeIndex, RanksFollowTheNameOrderEvenForLongNames) {
 namespace {
 
 // Checks that the complete index's ranks number its items 0 .. n-1 in the order of CompareNames,
-// equal names in the order of the items (segment, then record).
+// equal names in the order of their records (segment, then record).
 void ExpectRanksInNameOrder(const TreeIndex& index, const std::vector<Item>& items) {
     TreeIndex::Snapshot snapshot = index.Segments();
     ASSERT_TRUE(snapshot.complete);
-    std::vector<size_t> byRank(items.size(), items.size());
-    size_t item = 0;
+    struct Ranked {
+        std::wstring name;
+        size_t place = SIZE_MAX; // the record's place through the segments
+    };
+    std::vector<Ranked> byRank(items.size());
+    size_t place = 0;
     for (const auto& segment : snapshot.segments) {
         ASSERT_EQ(segment->ranks.size(), segment->records.size());
-        for (uint32_t rank : segment->ranks) {
+        for (uint32_t r = 0; r < segment->records.size(); ++r) {
+            const uint32_t rank = segment->ranks[r];
             ASSERT_LT(rank, items.size());
-            ASSERT_EQ(byRank[rank], items.size()) << "rank " << rank << " given twice";
-            byRank[rank] = item++;
+            ASSERT_EQ(byRank[rank].place, SIZE_MAX) << "rank " << rank << " given twice";
+            byRank[rank] = {segment->Name(r), place++};
         }
     }
-    ASSERT_EQ(item, items.size());
+    ASSERT_EQ(place, items.size());
     for (size_t p = 1; p < byRank.size(); ++p) {
-        const std::wstring& a = items[byRank[p - 1]].name;
-        const std::wstring& b = items[byRank[p]].name;
-        int c = CompareNames(a, b);
-        ASSERT_TRUE(c < 0 || (c == 0 && byRank[p - 1] < byRank[p])) << p << ": " << a << L" before " << b;
+        const Ranked& a = byRank[p - 1];
+        const Ranked& b = byRank[p];
+        int c = CompareNames(a.name, b.name);
+        ASSERT_TRUE(c < 0 || (c == 0 && a.place < b.place)) << p << ": " << a.name << L" before " << b.name;
     }
 }
 

@@ -82,10 +82,11 @@ TEST(TreeSearch, HitsReadBackAsTheItemsTheyFound) {
     std::vector<Item> items;
     for (const Case& c : cases)
         items.push_back(c.item);
-    // Fillers after them put hits in later segments and later records too.
+    // Fillers after them put hits in later segments and later records too, among names kept at one
+    // byte a unit and wide ones (each kind has its place in a segment).
     for (int i = 0; i < 9000; ++i)
-        items.push_back(
-            {L"filler" + std::to_wstring(i) + std::wstring(i % 17, L'z'), uint32_t(i % 3), 0, uint64_t(i)});
+        items.push_back({(i % 2 ? L"filler" : L"채움") + std::to_wstring(i) + std::wstring(i % 17, L'z'),
+                         uint32_t(i % 3), 0, uint64_t(i)});
     items.push_back({L"zz last", 1, 0, 99, 99});
 
     for (bool complete : {true, false}) {

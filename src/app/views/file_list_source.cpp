@@ -112,7 +112,8 @@ std::wstring_view FileListSource::SearchCellText(size_t row, int32_t columnId) {
     const Zembra::Explorer::TreeSearchResult& result = *search_;
     switch (columnId) {
     case NameColumn:
-        return result.Name(row);
+        scratch_ = result.Name(row);
+        return scratch_;
     case DateColumn:
         scratch_ = Zembra::Explorer::FormatDateTime(result.Record(row).modified);
         return scratch_;
