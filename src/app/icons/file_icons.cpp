@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -115,21 +116,25 @@ struct FileIcons::Queues {
 namespace {
 
 void LoadIcon(const IconLoading& loading, const std::shared_ptr<FileIcons*>& self, const IconRequest& request,
-              void (*deliver)(FileIcons*, const std::wstring&, Bitmap)) {
+              const LoadQueue<IconRequest>& queue,
+              void (*deliver)(FileIcons*, const std::wstring&, Bitmap, bool)) {
     BitmapData data = loading.loadIcon ? loading.loadIcon(request.path, request.sizePixels) : BitmapData();
+    const bool drained = queue.Size() == 0;
     // Bitmaps keep device copies that belong to the UI thread: only pixels cross threads.
-    loading.post([self, key = request.key, data = std::move(data), deliver] {
-        if (FileIcons* icons = *self) deliver(icons, key, MakeBitmap(data));
+    loading.post([self, key = request.key, data = std::move(data), deliver, drained] {
+        if (FileIcons* icons = *self) deliver(icons, key, MakeBitmap(data), drained);
     });
 }
 
 void LoadPicture(const IconLoading& loading, const std::shared_ptr<FileIcons*>& self,
-                 const PictureRequest& request, void (*deliver)(FileIcons*, const PictureRequest&, Bitmap)) {
+                 const PictureRequest& request, const LoadQueue<PictureRequest>& queue,
+                 void (*deliver)(FileIcons*, const PictureRequest&, Bitmap, bool)) {
     BitmapData data = loading.loadPicture
                           ? loading.loadPicture(request.path, request.sizePixels, request.thumbnail)
                           : BitmapData();
-    loading.post([self, request, data = std::move(data), deliver] {
-        if (FileIcons* icons = *self) deliver(icons, request, MakeBitmap(data));
+    const bool drained = queue.Size() == 0;
+    loading.post([self, request, data = std::move(data), deliver, drained] {
+        if (FileIcons* icons = *self) deliver(icons, request, MakeBitmap(data), drained);
     });
 }
 
@@ -147,6 +152,12 @@ FileIcons::FileIcons(IconLoading loading)
     : loading_(std::move(loading)), queues_(std::make_shared<Queues>()),
       self_(std::make_shared<FileIcons*>(this)) {
     if (!loading_.post) loading_.post = [](std::function<void()> work) { work(); };
+    if (!loading_.now)
+        loading_.now = [] {
+            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+        };
 }
 
 FileIcons::~FileIcons() {
@@ -189,20 +200,19 @@ void FileIcons::Request(const std::wstring& path, int32_t sizePixels, const std:
         if (StartThread([queues = queues_, q = &queue, loading = loading_, self = self_] {
                 Zembra::EnsureThreadCom();
                 for (;;)
-                    LoadIcon(loading, self, q->Take(),
-                             [](FileIcons* icons, const std::wstring& key, Bitmap b) {
-                                 icons->OnIconLoaded(key, std::move(b));
-                             });
+                    LoadIcon(loading, self, q->Take(), *q, &DeliverIcon);
             }))
             ++threads;
     }
 }
 
-void FileIcons::OnIconLoaded(const std::wstring& key, Bitmap bitmap) {
+void FileIcons::OnIconLoaded(const std::wstring& key, Bitmap bitmap, bool drained) {
     // A failed load keeps its empty entry: the type icon stays until the cache is cleared.
-    if (!bitmap) return;
-    icons_[key] = std::move(bitmap);
-    NotifyLoadedSoon();
+    if (bitmap) {
+        icons_[key] = std::move(bitmap);
+        unannounced_ = true;
+    }
+    Announce(drained);
 }
 
 Bitmap FileIcons::PictureFor(const std::wstring& location, const FileEntry& entry, int32_t sizePixels) {
@@ -265,17 +275,14 @@ void FileIcons::RequestPicture(PictureRequest request) {
         if (!StartThread([queues = queues_, q = &queue, loading = loading_, self = self_] {
                 Zembra::EnsureThreadCom();
                 for (;;)
-                    LoadPicture(loading, self, q->Take(),
-                                [](FileIcons* icons, const PictureRequest& r, Bitmap b) {
-                                    icons->OnPictureLoaded(r, std::move(b));
-                                });
+                    LoadPicture(loading, self, q->Take(), *q, &DeliverPicture);
             }))
             break;
         ++threads;
     }
 }
 
-void FileIcons::OnPictureLoaded(const PictureRequest& request, Bitmap bitmap) {
+void FileIcons::OnPictureLoaded(const PictureRequest& request, Bitmap bitmap, bool drained) {
     if (request.thumbnail && !request.extension.empty()) {
         ExtensionStats& stats = extensionStats_[request.extension];
         if (bitmap)
@@ -295,7 +302,8 @@ void FileIcons::OnPictureLoaded(const PictureRequest& request, Bitmap bitmap) {
             found->second.state = 2;
         }
     }
-    NotifyLoadedSoon();
+    unannounced_ = true;
+    Announce(drained);
 }
 
 void FileIcons::TrimPictures() {
@@ -312,6 +320,35 @@ void FileIcons::TrimPictures() {
         pictureBytes_ -= std::min<uint64_t>(pictureBytes_, where[i]->second.bytes);
         pictures_.erase(where[i]);
     }
+}
+
+void FileIcons::Announce(bool drained) {
+    if (!unannounced_ || !onLoaded_) return;
+    const uint64_t now = loading_.now();
+    const bool due = !announcedOnce_ || now - lastAnnouncedMs_ >= AnnounceEveryMs;
+    if (!drained && !due && loading_.postAfter) {
+        // A later result of the same queue would announce these too, but it may be a slow one: the
+        // interval's end does not wait for it.
+        AnnounceLater(now);
+        return;
+    }
+    unannounced_ = false;
+    announcedOnce_ = true;
+    lastAnnouncedMs_ = now;
+    NotifyLoadedSoon();
+}
+
+void FileIcons::AnnounceLater(uint64_t now) {
+    if (announceArmed_) return;
+    announceArmed_ = true;
+    loading_.postAfter(uint32_t(lastAnnouncedMs_ + AnnounceEveryMs - now), [self = self_] {
+        FileIcons* icons = *self;
+        if (!icons) return;
+        icons->announceArmed_ = false;
+        // A drain may have announced meanwhile and started a new interval: what came since waits
+        // for its end.
+        icons->Announce(false);
+    });
 }
 
 void FileIcons::NotifyLoadedSoon() {
@@ -332,16 +369,12 @@ size_t FileIcons::RunQueuedLoads() {
     size_t ran = 0;
     for (LoadQueue<IconRequest>* q : {&queues_->localIcons, &queues_->remoteIcons})
         while (std::optional<IconRequest> r = q->TryTake()) {
-            LoadIcon(loading_, self_, *r, [](FileIcons* icons, const std::wstring& key, Bitmap b) {
-                icons->OnIconLoaded(key, std::move(b));
-            });
+            LoadIcon(loading_, self_, *r, *q, &DeliverIcon);
             ++ran;
         }
     for (LoadQueue<PictureRequest>* q : {&queues_->localPictures, &queues_->remotePictures})
         while (std::optional<PictureRequest> r = q->TryTake()) {
-            LoadPicture(loading_, self_, *r, [](FileIcons* icons, const PictureRequest& request, Bitmap b) {
-                icons->OnPictureLoaded(request, std::move(b));
-            });
+            LoadPicture(loading_, self_, *r, *q, &DeliverPicture);
             ++ran;
         }
     return ran;
@@ -359,6 +392,14 @@ int32_t FileIcons::ExtensionFailures(const std::wstring& extension, bool* succee
     auto found = extensionStats_.find(extension);
     if (succeeded) *succeeded = found != extensionStats_.end() && found->second.succeeded;
     return found == extensionStats_.end() ? -1 : found->second.failures;
+}
+
+void FileIcons::DeliverIcon(FileIcons* icons, const std::wstring& key, Bitmap bitmap, bool drained) {
+    icons->OnIconLoaded(key, std::move(bitmap), drained);
+}
+
+void FileIcons::DeliverPicture(FileIcons* icons, const PictureRequest& request, Bitmap bitmap, bool drained) {
+    icons->OnPictureLoaded(request, std::move(bitmap), drained);
 }
 
 } // namespace App

@@ -61,6 +61,11 @@ struct IconLoading {
     // Runs work on the UI thread.
     std::function<void(std::function<void()>)> post;
     std::function<bool(const std::wstring& path)> isRemote;
+    // Runs work on the UI thread after at least ms milliseconds; called on the UI thread only.
+    // Without it, results are announced as they come rather than held back.
+    std::function<void(uint32_t ms, std::function<void()>)> postAfter;
+    // Milliseconds of a steady clock; the process's steady clock when empty.
+    std::function<uint64_t()> now;
     Zembra::Widget::List::IIconProvider* defaults = nullptr; // the type icons; not owned
     // Without threads nothing loads until RunQueuedLoads.
     bool startThreads = true;
@@ -89,6 +94,11 @@ public:
     static constexpr size_t TrimToCount = 30000;
     static constexpr uint64_t RecentUses = 600;
     static constexpr int32_t FailuresToGiveUp = 3;
+    // While a queue still holds loads, their results are announced at most this often, and no
+    // later than this after the last announcement: a screen of icons then costs the window one
+    // repaint when its queue runs dry, not one per frame meanwhile, and one slow load does not hide
+    // the icons that came before it.
+    static constexpr uint64_t AnnounceEveryMs = 100;
 
     // The process's cache; never destroyed.
     static FileIcons& Instance();
@@ -132,8 +142,15 @@ private:
 
     void Request(const std::wstring& path, int32_t sizePixels, const std::wstring& key);
     void RequestPicture(PictureRequest request);
-    void OnIconLoaded(const std::wstring& key, Zembra::Widget::Bitmap bitmap);
-    void OnPictureLoaded(const PictureRequest& request, Zembra::Widget::Bitmap bitmap);
+    // drained: the queue the load came from was empty when it finished.
+    void OnIconLoaded(const std::wstring& key, Zembra::Widget::Bitmap bitmap, bool drained);
+    void OnPictureLoaded(const PictureRequest& request, Zembra::Widget::Bitmap bitmap, bool drained);
+    static void DeliverIcon(FileIcons* icons, const std::wstring& key, Zembra::Widget::Bitmap bitmap,
+                            bool drained);
+    static void DeliverPicture(FileIcons* icons, const PictureRequest& request, Zembra::Widget::Bitmap bitmap,
+                               bool drained);
+    void Announce(bool drained);
+    void AnnounceLater(uint64_t now);
     void NotifyLoadedSoon();
     void TrimPictures();
     Zembra::Widget::List::IIconProvider& Defaults() const;
@@ -146,6 +163,12 @@ private:
     uint64_t useClock_ = 0;
     std::function<void()> onLoaded_;
     bool notifyPosted_ = false;
+    // A load has changed what the views show since the last announcement.
+    bool unannounced_ = false;
+    bool announcedOnce_ = false;
+    uint64_t lastAnnouncedMs_ = 0;
+    // A delayed announcement is on its way.
+    bool announceArmed_ = false;
     // The loader threads may outlive this object (they wait for ever): they share the queues, and
     // reach the cache only through the posted results, which find it through self_.
     std::shared_ptr<Queues> queues_;

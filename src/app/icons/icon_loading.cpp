@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 namespace App {
 
@@ -147,6 +148,34 @@ BitmapData LoadPicture(const std::wstring& path, int32_t sizePixels, bool thumbn
     return out;
 }
 
+// Work waiting for its thread timer, by the timer's id; on the UI thread only. Never destroyed: a
+// timer may still come while the process ends.
+std::unordered_map<UINT_PTR, std::function<void()>>& TimedWork() {
+    static auto* waiting = new std::unordered_map<UINT_PTR, std::function<void()>>;
+    return *waiting;
+}
+
+void CALLBACK RunTimedWork(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto found = TimedWork().find(id);
+    if (found == TimedWork().end()) return;
+    std::function<void()> work = std::move(found->second);
+    TimedWork().erase(found);
+    if (work) work();
+}
+
+// A timer of the calling thread: its message comes through the UI thread's loop, and any modal
+// loop's, like the window's own timers.
+void PostAfterOnUiThread(uint32_t ms, std::function<void()> work) {
+    const UINT_PTR id = SetTimer(nullptr, 0, std::max<UINT>(ms, USER_TIMER_MINIMUM), &RunTimedWork);
+    if (!id) {
+        // Without a timer the work comes at the loop's next turn, early rather than never.
+        Zembra::Widget::Application::Post(std::move(work));
+        return;
+    }
+    TimedWork()[id] = std::move(work);
+}
+
 } // namespace
 
 bool IsRemotePath(const std::wstring& path) {
@@ -179,6 +208,7 @@ IconLoading IconLoading::System() {
     loading.loadIcon = &LoadFileIcon;
     loading.loadPicture = &LoadPicture;
     loading.post = [](std::function<void()> work) { Zembra::Widget::Application::Post(std::move(work)); };
+    loading.postAfter = &PostAfterOnUiThread;
     loading.isRemote = &IsRemotePath;
     loading.defaults = &Zembra::Widget::List::SystemProvider::Instance();
     return loading;

@@ -4,6 +4,7 @@
 #include "app/icons/file_icons.h"
 
 #include "platform/com.h"
+#include "widget/core/application.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,16 +44,26 @@ public:
 };
 
 // Loads recorded; own icons come back 300 + size wide, thumbnails 400 + size, type pictures
-// 500 + size. Names containing "bad" have no thumbnail. Posted work waits in a list.
+// 500 + size. Names containing "bad" have no thumbnail, and no own icon either. Posted work waits in
+// a list, delayed work in another until the clock, which stands still unless a test moves it, says
+// it is due.
 struct FakeSystem {
+    struct Delayed {
+        uint64_t dueMs;
+        uint32_t ms;
+        std::function<void()> work;
+    };
     FakeDefaults defaults;
     std::vector<std::wstring> iconLoads, pictureLoads;
     std::vector<std::function<void()>> posted;
+    std::vector<Delayed> delayed;
+    uint64_t clockMs = 1000;
 
     IconLoading Loading() {
         IconLoading l;
         l.loadIcon = [this](const std::wstring& path, int32_t size) {
             iconLoads.push_back(path + L"@" + std::to_wstring(size));
+            if (path.find(L"bad") != std::wstring::npos) return BitmapData();
             return TaggedData(uint32_t(300 + size));
         };
         l.loadPicture = [this](const std::wstring& path, int32_t size, bool thumbnail) {
@@ -62,8 +74,43 @@ struct FakeSystem {
         l.post = [this](std::function<void()> work) { posted.push_back(std::move(work)); };
         l.isRemote = [](const std::wstring& path) { return path.rfind(L"\\\\", 0) == 0; };
         l.defaults = &defaults;
+        l.now = [this] { return clockMs; };
+        l.postAfter = [this](uint32_t ms, std::function<void()> work) {
+            delayed.push_back({clockMs + ms, ms, std::move(work)});
+        };
         l.startThreads = false;
         return l;
+    }
+    // Runs work, then what it posted, newest first, as a window's loop runs a result (or a timer)
+    // and the notification it raised before the next result comes.
+    void RunWithWhatItPosts(std::function<void()> work) {
+        const size_t waiting = posted.size();
+        work();
+        while (posted.size() > waiting) {
+            auto notice = std::move(posted.back());
+            posted.pop_back();
+            notice();
+        }
+    }
+    // Runs the oldest posted work, a result.
+    void RunOne() {
+        auto result = std::move(posted.front());
+        posted.erase(posted.begin());
+        RunWithWhatItPosts(std::move(result));
+    }
+    // Moves the clock on and runs the delayed work that has come due.
+    void Advance(uint64_t ms) {
+        clockMs += ms;
+        for (size_t i = 0; i < delayed.size();) {
+            if (delayed[i].dueMs > clockMs) {
+                ++i;
+                continue;
+            }
+            auto work = std::move(delayed[i].work);
+            delayed.erase(delayed.begin() + ptrdiff_t(i));
+            RunWithWhatItPosts(std::move(work));
+            i = 0;
+        }
     }
     // Runs posted work, including what it posts, until none is left.
     size_t RunPosted() {
@@ -174,6 +221,116 @@ TEST(FileIcons, TwentyLoadsRaiseOneNotification) {
     icons.RunQueuedLoads();
     fake.RunPosted();
     EXPECT_EQ(notified, 2);
+}
+
+// Results that come while their queue still holds loads wait to be announced, so a window is not
+// repainted for every few icons of a screen; the last of a burst, even a failed load, announces them,
+// and loads slower than the announcing interval are shown as each arrives. The timer that bounds the
+// wait, when it comes after the burst's end, announces nothing more.
+TEST(FileIcons, ABurstIsAnnouncedWhenItsQueueRunsDry) {
+    struct Case {
+        const wchar_t* name;
+        std::vector<std::wstring> files; // requested in this order, loaded newest first
+        uint64_t msBetweenResults;
+        std::vector<int> notifiedAfterEach;
+    };
+    const std::vector<Case> cases = {
+        {L"fast burst", {L"a.exe", L"b.exe", L"c.exe", L"d.exe", L"e.exe"}, 0, {1, 1, 1, 1, 2}},
+        {L"slow loads", {L"a.exe", L"b.exe", L"c.exe", L"d.exe"}, 100, {1, 2, 3, 4}},
+        {L"the last load fails", {L"bad.exe", L"b.exe", L"c.exe", L"d.exe"}, 10, {1, 1, 1, 2}},
+        {L"only failures", {L"bad1.exe", L"bad2.exe"}, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSystem fake;
+        FileIcons icons(fake.Loading());
+        int notified = 0;
+        icons.SetLoadedCallback([&] { ++notified; });
+        for (const std::wstring& file : c.files)
+            icons.IconFor(L"C:\\", File(file), 16);
+        ASSERT_EQ(icons.RunQueuedLoads(), c.files.size());
+        ASSERT_EQ(fake.posted.size(), c.files.size());
+        std::vector<int> seen;
+        while (!fake.posted.empty()) {
+            fake.RunOne();
+            seen.push_back(notified);
+            fake.clockMs += c.msBetweenResults;
+        }
+        EXPECT_EQ(seen, c.notifiedAfterEach);
+        EXPECT_EQ(icons.IconFor(L"C:\\", File(L"b.exe"), 16).Width(), c.files[1] == L"b.exe" ? 316u : 116u);
+        EXPECT_LE(fake.delayed.size(), 1u) << "one timer for all the results it holds";
+        fake.Advance(FileIcons::AnnounceEveryMs);
+        EXPECT_EQ(notified, c.notifiedAfterEach.back());
+    }
+}
+
+// A result held back is announced when the interval since the last announcement ends, although the
+// load still running in its queue (a slow file) has not finished; when a burst's end announced in
+// the meantime, what came after waits for the end of the new interval, not for ever.
+TEST(FileIcons, AHeldIconIsShownWithinTheIntervalWhileASlowLoadRuns) {
+    FakeSystem fake;
+    FileIcons icons(fake.Loading());
+    int notified = 0;
+    icons.SetLoadedCallback([&] { ++notified; });
+    for (const wchar_t* file : {L"slow.exe", L"b.exe", L"a.exe"})
+        icons.IconFor(L"C:\\", File(file), 16);
+    ASSERT_EQ(icons.RunQueuedLoads(), 3u);
+    // Results of a, b and the slow file, in that order; the slow one is kept back.
+    fake.RunOne();
+    EXPECT_EQ(notified, 1);
+    fake.Advance(30);
+    fake.RunOne();
+    EXPECT_EQ(notified, 1) << "b is held";
+    ASSERT_EQ(fake.delayed.size(), 1u);
+    EXPECT_EQ(fake.delayed[0].ms, 70u) << "due when the interval since a's announcement ends";
+    fake.Advance(70);
+    EXPECT_EQ(notified, 2) << "b shown while the slow load still runs";
+    EXPECT_TRUE(fake.delayed.empty());
+
+    // The slow load ends its queue at 1200 and c (held) arms a timer for 1300; d ends the next burst
+    // at 1220 and announces, so e, held at 1230, is due at 1320 and the timer at 1300 waits for it.
+    for (const wchar_t* file : {L"d.exe", L"c.exe"})
+        icons.IconFor(L"C:\\", File(file), 16);
+    ASSERT_EQ(icons.RunQueuedLoads(), 2u);
+    fake.Advance(100);
+    fake.RunOne();
+    EXPECT_EQ(notified, 3) << "the slow file";
+    fake.Advance(10);
+    fake.RunOne();
+    fake.Advance(10);
+    fake.RunOne();
+    EXPECT_EQ(notified, 4) << "c and d when d ended the burst";
+    for (const wchar_t* file : {L"f.exe", L"e.exe"})
+        icons.IconFor(L"C:\\", File(file), 16);
+    ASSERT_EQ(icons.RunQueuedLoads(), 2u);
+    fake.Advance(10);
+    fake.RunOne();
+    fake.Advance(70);
+    EXPECT_EQ(notified, 4) << "e waits for the interval since d's announcement to end";
+    fake.Advance(20);
+    EXPECT_EQ(notified, 5) << "e shown while f still loads";
+    EXPECT_EQ(fake.posted.size(), 1u);
+}
+
+// The cache may go before a timer it armed comes: the timer then finds nothing to announce to and
+// touches nothing.
+TEST(FileIcons, ATimerAfterTheCacheIsGoneAnnouncesNothing) {
+    FakeSystem fake;
+    int notified = 0;
+    std::optional<FileIcons> icons(std::in_place, fake.Loading());
+    icons->SetLoadedCallback([&] { ++notified; });
+    for (const wchar_t* file : {L"slow.exe", L"b.exe", L"a.exe"})
+        icons->IconFor(L"C:\\", File(file), 16);
+    ASSERT_EQ(icons->RunQueuedLoads(), 3u);
+    fake.RunOne();
+    fake.RunOne();
+    ASSERT_EQ(fake.delayed.size(), 1u);
+    icons.reset();
+    fake.clockMs += FileIcons::AnnounceEveryMs;
+    fake.delayed[0].work();
+    EXPECT_EQ(fake.posted.size(), 1u) << "the timer posted nothing: only the slow file's result waits";
+    fake.RunPosted();
+    EXPECT_EQ(notified, 1);
 }
 
 TEST(FileIcons, PicturesGoFromTypeIconToThumbnail) {
@@ -347,4 +504,20 @@ TEST(FileIcons, TheSystemsPictureIsAPictureOrNothing) {
         const BitmapData picture = system.loadPicture(folder, 48, thumbnail);
         EXPECT_TRUE(picture.width == 0 || picture.width > 1 || picture.height > 1) << thumbnail;
     }
+}
+
+// The system's delayed post: the work runs from the calling thread's message loop once its time has
+// come, not at once.
+TEST(FileIcons, TheSystemsDelayedPostRunsFromTheMessageLoop) {
+    const IconLoading system = IconLoading::System();
+    bool ran = false;
+    system.postAfter(20, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    // The limit only keeps a broken build from hanging the suite.
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (!ran && GetTickCount64() < end) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Zembra::Widget::Application::Instance().PumpPending();
+    }
+    EXPECT_TRUE(ran);
 }
