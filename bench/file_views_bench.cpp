@@ -179,11 +179,6 @@ int wmain() {
         files.SetState(&listing);
         Window window;
         App::FileListView* list = window.SetRoot(std::make_unique<App::FileListView>());
-        bool loadedSince = false;
-        icons->SetLoadedCallback([&] {
-            loadedSince = true;
-            list->Invalidate();
-        });
         if (!MakeWindow(window, L"file views", 1280, 800)) return 2;
         const double start = NowMs();
         list->SetSource(&files);
@@ -196,8 +191,16 @@ int wmain() {
                     return false;
             return true;
         };
-        if (!PumpUntil([&] { return loadedSince && allLoaded(); })) return 4;
-        window.Paint();
+        // The frames the window had presented when the announcement that found every icon loaded
+        // came: the repaint it asks for is the frame the user sees them all in.
+        int32_t framesWhenComplete = -1;
+        icons->SetLoadedCallback([&] {
+            if (framesWhenComplete < 0 && allLoaded()) framesWhenComplete = window.FramesPresented();
+            list->Invalidate();
+        });
+        if (!PumpUntil(
+                [&] { return framesWhenComplete >= 0 && window.FramesPresented() > framesWhenComplete; }))
+            return 4;
         firstScreen.push_back(NowMs() - start);
         icons->SetLoadedCallback({});
 
