@@ -102,7 +102,6 @@ struct Segment {
     }
     bool Hidden(uint32_t r) const { return (hiddenBits[r >> 6] >> (r & 63)) & 1; }
 
-    bool Narrow(uint32_t r) const { return r < narrowCount; }
     // Where record r's name starts in its array.
     uint32_t NameStart(uint32_t r) const {
         const uint32_t first = r & ~(NameBlock - 1);
@@ -123,11 +122,11 @@ struct Segment {
         const uint32_t length = nameLengths[r];
         if (r >= narrowCount) return {wideNames.data() + start, length};
         const uint8_t* from = narrowNames.data() + start;
-        const uint32_t blocks = (length + 15) / 16 * 16;
-        if (narrowNames.size() - start >= blocks) {
-            // Sixteen bytes at once (the units past the name are never read from room).
+        const uint32_t whole = (length + 15) / 16 * 16; // the bytes read sixteen at a time
+        if (narrowNames.size() - start >= whole) {
+            // The units past the name are never read from room.
             const __m128i zero = _mm_setzero_si128();
-            for (uint32_t k = 0; k < blocks; k += 16) {
+            for (uint32_t k = 0; k < whole; k += 16) {
                 const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(room + k), _mm_unpacklo_epi8(bytes, zero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(room + k + 8), _mm_unpackhi_epi8(bytes, zero));
