@@ -28,6 +28,21 @@ bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds) {
     return true;
 }
 
+int DispatchPaints(HWND window, double seconds) {
+    const double deadline = Zembra::Widget::Now() + seconds;
+    int paints = 0;
+    while (Zembra::Widget::Now() < deadline) {
+        MSG msg;
+        if (PeekMessageW(&msg, window, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+            ++paints;
+            DispatchMessageW(&msg);
+        } else {
+            Sleep(5);
+        }
+    }
+    return paints;
+}
+
 bool InitTestApplication() {
     Zembra::Widget::ApplicationOptions options;
     options.prewarmGraphics = false;

@@ -14,6 +14,11 @@ namespace TestSupport {
 // whether the condition held. The time limit only guards against a hung test.
 bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds = 10.0);
 
+// Dispatches nothing but the window's paint messages for that long and counts them: a window that
+// validates what it is asked to paint gets one for each invalidation, never one after another.
+// Posted work and timers wait meanwhile.
+int DispatchPaints(HWND window, double seconds);
+
 // Initialises the toolkit's application on the calling thread with test options; asserts nothing.
 bool InitTestApplication();
 

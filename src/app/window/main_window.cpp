@@ -220,6 +220,8 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
     UpdateTitle();
     UpdateCommandStates();
 
+    // Held before the window shows: showing it paints a frame at once.
+    if (!VisiblePanesAnswered()) HoldFrames(FirstAnswersWait);
     if (IsTestMode()) {
         Show(false);
     } else {
@@ -445,7 +447,15 @@ void MainWindow::PaneFocused(PaneView& pane) {
         UpdateCommandStates();
 }
 
+bool MainWindow::VisiblePanesAnswered() const {
+    for (int i = 0; paneGrid && i < paneGrid->VisibleCount() && i < paneGrid->PaneCount(); ++i)
+        if (!PaneAt(i)->ActiveTab().loadedOnce) return false;
+    return true;
+}
+
 void MainWindow::PaneChanged(PaneView& pane) {
+    // Only start-up holds frames; a pane's answer is what may end the hold.
+    if (FramesHeld() && VisiblePanesAnswered()) ReleaseFrames();
     if (!opened) return;
     if (&pane == ActivePane()) {
         UpdateTitle();

@@ -71,6 +71,10 @@ public:
     explicit MainWindow(Shell::ShellActions& shell);
     ~MainWindow() override;
 
+    // At start-up the window paints no frame of empty panes: its first frame waits for every
+    // visible pane's first answer (rows, an empty folder or an error), at most this long.
+    static constexpr double FirstAnswersWait = 0.25;
+
     // ExplorerWindow
     bool Open(int showCommand, const std::wstring& startPath, bool newWindow) override;
     void RunScript(const std::wstring& script) override;
@@ -179,6 +183,8 @@ private:
     void SavePlacement();
     void WatchPane(int index);
     void WatchPanes();
+    // Every visible pane's shown tab has had its first answer.
+    bool VisiblePanesAnswered() const;
     // An error message in a message box, shown after the current work.
     void ShowMessage(const std::wstring& text);
     void ApplyThemeChoice(int32_t choice);

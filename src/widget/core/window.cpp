@@ -386,7 +386,23 @@ void Window::ApplyPlacement(const WindowPlacement& stored, int32_t showCommand) 
 }
 
 void Window::Paint() {
-    PaintFrame(nullptr);
+    if (!FramesHeld()) PaintFrame(nullptr);
+}
+
+void Window::HoldFrames(double seconds) {
+    if (!hwnd_) return; // without a window the bound would never be woken for
+    if (holdTimer_) KillTimer(holdTimer_);
+    holdTimer_ = SetTimer(
+        nullptr, seconds, [this] { ReleaseFrames(); }, false);
+}
+
+void Window::ReleaseFrames() {
+    if (!holdTimer_) return;
+    KillTimer(holdTimer_);
+    holdTimer_ = 0;
+    // The paints skipped meanwhile were validated, and the tree may not ask again: it still counts
+    // its own request as pending.
+    RequestRender();
 }
 
 BitmapData Window::CaptureFrame() {

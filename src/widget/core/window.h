@@ -62,8 +62,14 @@ public:
     // smaller than 200 x 150 only shows it.
     void ApplyPlacement(const WindowPlacement& placement, int32_t showCommand);
 
-    // Lays out and paints one frame now.
+    // Lays out and paints one frame now; nothing while frames are held.
     void Paint();
+    // Holds frames back while what the window is about to show is still on its way: paints are
+    // validated without drawing until ReleaseFrames, or until the seconds pass, whichever comes
+    // first; the whole window is then invalidated, so no paint asked for meanwhile is lost.
+    void HoldFrames(double seconds);
+    void ReleaseFrames();
+    bool FramesHeld() const { return holdTimer_ != 0; }
     // The tree drawn offscreen at the window's client size and DPI (for captures and tests).
     BitmapData Capture();
     // Paints one frame now and returns its pixels as they go to the screen; empty when no frame
@@ -134,6 +140,8 @@ private:
     // The button of the press being handled was down in the thread's input state when it arrived.
     bool buttonHeldAtPress_ = false;
     int32_t framesPresented_ = 0;
+    // The timer of a frame hold's bound; 0 when frames are not held.
+    uint64_t holdTimer_ = 0;
     uint32_t clientWidth_ = 0, clientHeight_ = 0; // device pixels
     uint32_t pendingHighSurrogate_ = 0;
     std::shared_ptr<Access::HostLink> accessLink_;

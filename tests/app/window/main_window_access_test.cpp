@@ -50,7 +50,8 @@ protected:
         r.activePane = 0;
         EXPECT_TRUE(Zembra::Explorer::SaveSession(sessionPath, r));
         Open();
-        EXPECT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }));
+        // A client walks what the window shows: the panes' rows are laid out with its first frame.
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return Loaded() && window->FramesPresented() > 0; }));
         return *window;
     }
 };

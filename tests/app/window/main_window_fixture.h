@@ -15,6 +15,7 @@
 
 #include <ole2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,7 @@ protected:
     App::MainWindow& Open(const std::wstring& startPath = L"") {
         window = std::make_unique<App::MainWindow>(shell);
         window->SetDataFilesForTesting(sessionPath, favoritesPath);
+        if (clock) window->SetClock(clock);
         EXPECT_TRUE(window->Open(SW_SHOWNORMAL, startPath, false));
         return *window;
     }
@@ -52,6 +54,8 @@ protected:
 
     TempDir dir;
     std::wstring sessionPath, favoritesPath;
+    // The clock of the window's timers from Open on, when a test sets one.
+    std::function<double()> clock;
     ShellTest::FakeShellActions shell; // outlives the window
     std::unique_ptr<App::MainWindow> window;
 };

@@ -226,6 +226,40 @@ TEST_F(WindowTest, TheCaptureShowsThePaintedTree) {
     EXPECT_EQ(window.FramesPresented(), before + 1);
 }
 
+TEST_F(WindowTest, HeldFramesAreValidatedWithoutDrawingAndTheWholeWindowIsPaintedWhenTheHoldEnds) {
+    for (const bool byBound : {false, true}) {
+        SCOPED_TRACE(byBound ? "the bound passed" : "released");
+        Window held;
+        held.SetRoot(std::make_unique<Border>())->SetBackground(4, {1, 0, 0, 1});
+        ASSERT_TRUE(held.Create(TestSupport::TestWindowOptions(200, 100)));
+        double now = 0;
+        held.SetClock([&] { return now; });
+        held.HoldFrames(0.25);
+        held.Show(false);
+        // A resize paints at once unless frames are held.
+        SetWindowPos(held.Handle(), nullptr, 0, 0, 260, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(held.Handle(), nullptr, FALSE);
+        EXPECT_LE(TestSupport::DispatchPaints(held.Handle(), 0.3), 1)
+            << "a paint left invalid comes back at once";
+        EXPECT_EQ(held.FramesPresented(), 0);
+        now = 0.2;
+        held.RunTimers();
+        ASSERT_TRUE(held.FramesHeld());
+
+        if (byBound) {
+            now = 0.26;
+            held.RunTimers(); // as the window's timer message would
+        } else {
+            held.ReleaseFrames();
+        }
+        EXPECT_FALSE(held.FramesHeld());
+        // Nothing asks for a frame after the hold, and the tree counts its own request as pending:
+        // the window repaints because the hold's end invalidated it.
+        TestSupport::DispatchPaints(held.Handle(), 0.3);
+        EXPECT_EQ(held.FramesPresented(), 1);
+    }
+}
+
 TEST_F(WindowTest, ClosingAsksThePredicateAndDestroyingRunsTheCallback) {
     Make();
     bool allow = false;
