@@ -36,6 +36,24 @@ void PaneView::Load(Tab& tab, bool quiet) {
     if (!quiet && GetHost()) StartLoadingTimer(tabId, generation);
 }
 
+void PaneView::LoadFirstTabLater() {
+    // A pane the window makes for a restored session or a start folder gets its own tabs right
+    // away: listing This PC for each of them would only keep the processor from the start-up.
+    Tab& first = ActiveTab();
+    first.loading = true; // what waits for the tab's answer waits for this one
+    const uint64_t tabId = first.id;
+    const Zembra::AliveGuard token = alive.Guard();
+    Application::Post([this, token, tabId] {
+        if (!token.Alive()) return;
+        Tab* tab = tabs.Find(tabId);
+        if (!tab || tab->loadGeneration != 0) return; // replaced, or loaded some other way
+        if (IsActiveTab(*tab))
+            Load(*tab, false);
+        else
+            tab->loading = false; // shown later, it loads then
+    });
+}
+
 void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
     const Zembra::AliveGuard token = alive.Guard();
     SetTimer(

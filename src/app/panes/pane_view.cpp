@@ -120,7 +120,7 @@ PaneView::PaneView(PaneHost& h) : host(h), indexCache(&Zembra::Explorer::TreeInd
     };
 
     ShowActiveTab();
-    Load(ActiveTab(), false);
+    LoadFirstTabLater();
 }
 
 PaneView::~PaneView() {

@@ -227,6 +227,8 @@ private:
     void PointSourceAtActive();
     void CancelRename();
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
+    // Loads the first tab once the work that made the pane is done, unless it was replaced meanwhile.
+    void LoadFirstTabLater();
     void ConnectView(Zembra::Widget::List::ItemsView* view, bool fromGrid);
     bool OnViewKey(const Zembra::Widget::KeyEvent& e);
     void Zoom(int steps);

@@ -239,6 +239,34 @@ TEST(PaneView, UpBackAndForwardSelectTheFolderLeft) {
     EXPECT_EQ(p.FocusedName(), L"gamma");
 }
 
+TEST(PaneView, APaneGivenOtherTabsAsItIsMadeNeverListsThisPcAndLoadsItsFirstTabWhenShown) {
+    TestSupport::TempDir dir;
+    const std::wstring folder = dir.MakeFolder(L"work");
+    TestSupport::InitTestApplication();
+    FakeHost fake;
+    // Restored as the window restores a session, before any posted work runs.
+    {
+        Host host;
+        PaneView* pane = host.SetRoot(std::make_unique<PaneView>(fake));
+        Zembra::Explorer::PaneRecord record;
+        record.tabs.push_back({folder});
+        pane->RestoreTabs(record);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return pane->ActiveTab().loadedOnce; }));
+        ASSERT_TRUE(TestSupport::RunPostedWork());
+        EXPECT_EQ(pane->ActiveTab().loadGeneration, 1u) << "the pane listed This PC before its own folder";
+    }
+    // A tab opened in front of the first one: This PC is listed once it is shown.
+    Host host;
+    PaneView* pane = host.SetRoot(std::make_unique<PaneView>(fake));
+    pane->OpenTab(folder, true, -1);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return pane->ActiveTab().loadedOnce; }));
+    ASSERT_TRUE(TestSupport::RunPostedWork());
+    EXPECT_FALSE(pane->TabAt(0).loadedOnce);
+    pane->SelectTab(0);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return pane->ActiveTab().loadedOnce; }));
+    EXPECT_EQ(pane->Location(), L"::pc");
+}
+
 TEST(PaneView, OnlyTheNewestOfTwoQuickNavigationsIsApplied) {
     TestSupport::TempDir dir;
     const std::wstring a = dir.MakeFolder(L"a"), b = dir.MakeFolder(L"b");
