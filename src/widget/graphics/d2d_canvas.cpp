@@ -20,6 +20,12 @@ D2D1_COLOR_F ToD2D(Color c) {
     return {c.r, c.g, c.b, c.a};
 }
 
+// A shape in a colour without any alpha changes no pixel, and a frame draws dozens of them (buttons
+// at rest): each costs a draw call all the same, and where the driver is slow that adds up.
+bool Invisible(Color c) {
+    return !(c.a > 0);
+}
+
 D2D1_RECT_F ToD2D(Rect r) {
     return {r.x, r.y, r.x + r.width, r.y + r.height};
 }
@@ -232,12 +238,12 @@ void D2DCanvas::FillRectGradient(Rect rect, const Gradient& gradient) {
 }
 
 void D2DCanvas::FillRect(Rect rect, Color color) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     context_->FillRectangle(ToD2D(rect), Brush(color));
 }
 
 void D2DCanvas::StrokeRectStyled(Rect rect, Color color, const Stroke& stroke) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     switch (PlanStroke(stroke.width, rect.width, rect.height)) {
     case StrokePlan::Nothing:
         return;
@@ -259,13 +265,13 @@ void D2DCanvas::StrokeRect(Rect rect, Color color, float width) {
 }
 
 void D2DCanvas::FillRoundedRect(Rect rect, float radius, Color color) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     float r = LimitRadius(radius, rect);
     context_->FillRoundedRectangle(D2D1_ROUNDED_RECT{ToD2D(rect), r, r}, Brush(color));
 }
 
 void D2DCanvas::StrokeRoundedRect(Rect rect, float radius, Color color, float width) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     switch (PlanStroke(width, rect.width, rect.height)) {
     case StrokePlan::Nothing:
         return;
@@ -281,12 +287,12 @@ void D2DCanvas::StrokeRoundedRect(Rect rect, float radius, Color color, float wi
 }
 
 void D2DCanvas::FillEllipse(Point centre, float rx, float ry, Color color) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     context_->FillEllipse(D2D1_ELLIPSE{ToD2D(centre), rx, ry}, Brush(color));
 }
 
 void D2DCanvas::StrokeEllipse(Point centre, float rx, float ry, Color color, float width) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     switch (PlanStroke(width, 2 * rx, 2 * ry)) {
     case StrokePlan::Nothing:
         return;
@@ -301,14 +307,14 @@ void D2DCanvas::StrokeEllipse(Point centre, float rx, float ry, Color color, flo
 }
 
 void D2DCanvas::DrawLineStyled(Point from, Point to, Color color, const Stroke& stroke) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     ComPtr<ID2D1StrokeStyle> style;
     if (!PlainStroke(stroke) && !(style = StrokeStyle(stroke))) return;
     context_->DrawLine(ToD2D(from), ToD2D(to), Brush(color), stroke.width, style.Get());
 }
 
 void D2DCanvas::DrawLine(Point from, Point to, Color color, float width) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     context_->DrawLine(ToD2D(from), ToD2D(to), Brush(color), width);
 }
 
@@ -320,13 +326,13 @@ void D2DCanvas::FillPathGradient(const Path& path, const Gradient& gradient) {
 }
 
 void D2DCanvas::FillPath(const Path& path, Color color) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     if (ComPtr<ID2D1PathGeometry> geometry = PathGeometry(path, true))
         context_->FillGeometry(geometry.Get(), Brush(color));
 }
 
 void D2DCanvas::StrokePath(const Path& path, Color color, const Stroke& stroke) {
-    if (!usable_) return;
+    if (!usable_ || Invisible(color)) return;
     ComPtr<ID2D1PathGeometry> geometry = PathGeometry(path, false);
     ComPtr<ID2D1StrokeStyle> style;
     if (!geometry || (!PlainStroke(stroke) && !(style = StrokeStyle(stroke)))) return;
