@@ -529,8 +529,13 @@ bool TreeSearchResult::IsFolder(size_t row) const {
 }
 
 uint64_t TreeSearchResult::Key(size_t row) const {
-    return EntryKeyFromFolder(folders.Folder(segments[hits[row].segment]->Folder(hits[row].record)).keyPart,
-                              Name(row));
+    // Asked for every row when a selection is found again: the name is widened on the stack, never
+    // copied to the heap.
+    const TreeHit& hit = hits[row];
+    const Segment& segment = *segments[hit.segment];
+    NameRoom room;
+    return EntryKeyFromFolder(folders.Folder(segment.Folder(hit.record)).keyPart,
+                              segment.Name(hit.record, room));
 }
 
 void TreeSearchResult::MakeEntry(size_t row, FileEntry& entry) const {
