@@ -185,6 +185,7 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"Calculating folder sizes...", L"폴더 크기 계산 중...", // 173 CalculatingFolderSizes
     L"Menu bar", L"메뉴 모음", // 174 MenuBarName
     L"Toolbar", L"도구 모음", // 175 ToolbarName
+    L"These copies were kept: the items they were copied from are gone or were changed since, so a copy may be the only one left:\n\n{0}", L"다음 복사본은 그대로 두었습니다. 복사한 원본이 없어졌거나 그 뒤에 바뀌어서, 이 복사본이 남은 유일한 사본일 수 있습니다:\n\n{0}", // 176 CopiesKeptOriginalsChanged
 };
 // clang-format on
 

@@ -28,8 +28,21 @@ HRESULT QueueOperation(IFileOperation* engine, const FileOperation& operation) {
     if (operation.kind == FileOperationKind::Delete) return engine->DeleteItems(items.Get());
     ComPtr<IShellItem> target = Zembra::ShellItemFromPath(operation.destination);
     if (!target) return E_FAIL;
-    return operation.kind == FileOperationKind::Move ? engine->MoveItems(items.Get(), target.Get())
-                                                     : engine->CopyItems(items.Get(), target.Get());
+    if (operation.names.empty())
+        return operation.kind == FileOperationKind::Move ? engine->MoveItems(items.Get(), target.Get())
+                                                         : engine->CopyItems(items.Get(), target.Get());
+    // Each item under the name it is to have there.
+    if (operation.names.size() != operation.items.size()) return E_INVALIDARG;
+    for (size_t i = 0; i < operation.items.size(); ++i) {
+        ComPtr<IShellItem> item = Zembra::ShellItemFromPath(operation.items[i]);
+        if (!item) return E_FAIL;
+        const wchar_t* name = operation.names[i].c_str();
+        const HRESULT hr = operation.kind == FileOperationKind::Move
+                               ? engine->MoveItem(item.Get(), target.Get(), name, nullptr)
+                               : engine->CopyItem(item.Get(), target.Get(), name, nullptr);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
 }
 
 class ShellBackend : public FileOperationBackend {
@@ -45,7 +58,8 @@ public:
         // An engine that queues nothing has done nothing, so the older call cannot double any work.
         if (!ok && queued == E_NOTIMPL)
             return PerformWithFileOperationCall(operation, ShowTakenNames, nullptr, &performed);
-        performed.insert(performed.end(), sink->Performed().begin(), sink->Performed().end());
+        const std::vector<PerformedItem> done = sink->Performed();
+        performed.insert(performed.end(), done.begin(), done.end());
         return ok;
     }
 

@@ -88,9 +88,10 @@ std::wstring DoubleNullList(const std::vector<std::wstring>& paths) {
 // "data."). It takes the extended form for a delete alone: a copy in that form does nothing and
 // reports success, a move or rename fails.
 bool NeedsExactNames(const FileOperation& operation) {
-    return Zembra::HasTrimmedComponent(operation.destination) ||
-           std::any_of(operation.items.begin(), operation.items.end(),
-                       [](const std::wstring& item) { return Zembra::HasTrimmedComponent(item); });
+    const auto trimmed = [](const std::wstring& path) { return Zembra::HasTrimmedComponent(path); };
+    return trimmed(operation.destination) ||
+           std::any_of(operation.items.begin(), operation.items.end(), trimmed) ||
+           std::any_of(operation.names.begin(), operation.names.end(), trimmed);
 }
 
 std::vector<std::wstring> ExtendedPaths(const std::vector<std::wstring>& paths) {
@@ -146,8 +147,10 @@ FallbackPlan PlanDestinations(const FileOperation& operation) {
         return plan;
     }
     bool renameOnCollision = (operation.flags & FOF_RENAMEONCOLLISION) != 0;
-    for (const std::wstring& item : operation.items) {
-        std::wstring name = LeafName(item);
+    if (!operation.names.empty() && operation.names.size() != operation.items.size()) return plan;
+    for (size_t i = 0; i < operation.items.size(); ++i) {
+        const std::wstring& item = operation.items[i];
+        std::wstring name = operation.names.empty() ? LeafName(item) : operation.names[i];
         std::wstring path = JoinPath(operation.destination, name);
         if (Taken(path, plan.destinations)) {
             std::wstring copy = renameOnCollision ? FreeCopyName(operation.destination, name, IsFolder(item),

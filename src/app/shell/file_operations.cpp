@@ -133,8 +133,10 @@ RecordedOperation RecordOf(RecordedKind kind, const std::vector<PerformedItem>& 
     RecordedOperation record;
     record.kind = kind;
     for (const PerformedItem& item : performed) {
-        // An item the system did not say where it put cannot be found again to be undone.
-        if (kind != RecordedKind::Recycle && item.result.empty()) continue;
+        // An item the system did not say where it put cannot be found again to be undone; a deleted
+        // item without the bin's own name for it was deleted for good, or cannot be told from
+        // others deleted from the same place.
+        if (item.result.empty()) continue;
         RecordedItem r;
         r.original = item.source;
         if (kind == RecordedKind::Recycle) {
@@ -144,6 +146,7 @@ RecordedOperation RecordOf(RecordedKind kind, const std::vector<PerformedItem>& 
             // An item changed between the operation's end and this look counts as changed: undo
             // leaves it rather than guess.
             r.stamp = StampOf(item.result).value_or(ItemStamp{});
+            if (kind == RecordedKind::Copy) r.originalStamp = StampOf(item.source).value_or(ItemStamp{});
         }
         record.items.push_back(std::move(r));
     }

@@ -8,6 +8,56 @@
 
 namespace App::Shell {
 
+namespace {
+
+int64_t Ticks(const FILETIME& time) {
+    return int64_t(uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime);
+}
+
+uint64_t Mix(uint64_t h, uint64_t value) {
+    h ^= value + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+uint64_t HashName(std::wstring_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (wchar_t c : name)
+        h = (h ^ uint16_t(c)) * 1099511628211ull;
+    return h;
+}
+
+// Adds every item below folder to the stamp. Entries are combined by a sum, so the order the file
+// system lists them in does not matter. Links are stamped as entries and not followed.
+void AddItemsBelow(const std::wstring& folder, const std::wstring& relative, ItemStamp& stamp) {
+    WIN32_FIND_DATAW data;
+    const std::wstring pattern = Zembra::Explorer::ExtendedPath(Zembra::Explorer::JoinPath(folder, L"*"));
+    HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        // A folder that cannot be read now but could before is a change too.
+        stamp.contents += Mix(HashName(relative), GetLastError());
+        return;
+    }
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::wstring path = relative.empty() ? std::wstring(name) : relative + L"\\" + std::wstring(name);
+        const bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        uint64_t h = Mix(HashName(path), isFolder);
+        if (!isFolder) {
+            h = Mix(h, uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
+            h = Mix(h, uint64_t(Ticks(data.ftLastWriteTime)));
+        }
+        stamp.contents += h;
+        ++stamp.size;
+        if (isFolder && !isLink) AddItemsBelow(Zembra::Explorer::JoinPath(folder, name), path, stamp);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+} // namespace
+
 std::optional<ItemStamp> StampOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (path.empty() ||
@@ -15,9 +65,12 @@ std::optional<ItemStamp> StampOf(const std::wstring& path) {
         return std::nullopt;
     ItemStamp stamp;
     stamp.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    stamp.size = stamp.folder ? 0 : (uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow);
-    stamp.writeTime =
-        int64_t(uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime);
+    if (stamp.folder) {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) AddItemsBelow(path, std::wstring(), stamp);
+        return stamp;
+    }
+    stamp.size = uint64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp.writeTime = Ticks(data.ftLastWriteTime);
     return stamp;
 }
 

@@ -14,17 +14,17 @@ namespace App::Shell {
 
 enum class RecordedKind { Copy, Move, Rename, NewFolder, Recycle };
 
-// What an item looked like: a changed size or write time means someone changed it since. A folder
-// is known by its write time alone, which changes as entries come and go in it; its size says
-// nothing.
+// What an item looked like: a file by its size and write time; a folder by every item below it
+// (their relative names, kinds, sizes and write times), since a file edited deep inside changes
+// neither the folder's own write time nor anything else of it. Its own write time is left out: it
+// changes as entries come and go, also when they come back as they were.
 struct ItemStamp {
     bool folder = false;
-    uint64_t size = 0;
-    int64_t writeTime = 0; // FILETIME ticks
+    uint64_t size = 0;     // a file's size; a folder's count of items below it
+    int64_t writeTime = 0; // a file's write time (FILETIME ticks)
+    uint64_t contents = 0; // a folder's digest of the items below it
 
-    bool operator==(const ItemStamp& other) const {
-        return folder == other.folder && writeTime == other.writeTime && (folder || size == other.size);
-    }
+    bool operator==(const ItemStamp& other) const = default;
 };
 
 // The item's stamp now; empty when it is not there.
@@ -36,8 +36,11 @@ std::optional<ItemStamp> StampOf(const std::wstring& path);
 struct RecordedItem {
     std::wstring original; // where the item was before; for a copy the source; empty for a new folder
     std::wstring current;  // the copy, the moved or renamed item, the new folder; empty for a recycled one
-    std::wstring recycled; // the recycle bin's name for a recycled item, when the system told it
+    std::wstring recycled; // the recycle bin's own name for a recycled item
     ItemStamp stamp;
+    // A copy's original as it was when the copy was made: the copy is undone only while its
+    // original is still there as it was, or undo could take the only copy left.
+    ItemStamp originalStamp;
 };
 
 struct RecordedOperation {

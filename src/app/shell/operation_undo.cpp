@@ -2,6 +2,7 @@
 
 #include "app/shell/file_operation_fallback.h"
 #include "app/shell/file_operations.h"
+#include "app/shell/path_nesting.h"
 #include "app/shell/run_operation.h"
 #include "app/shell/shell_item_set.h"
 #include "explorer/paths.h"
@@ -31,6 +32,12 @@ bool Present(const std::wstring& path) {
 bool Unchanged(const RecordedItem& item, const std::wstring& path) {
     const std::optional<ItemStamp> now = StampOf(path);
     return now && *now == item.stamp;
+}
+
+// The item a copy was made from is still there as it was when the copy was made.
+bool OriginalUnchanged(const RecordedItem& item) {
+    const std::optional<ItemStamp> now = StampOf(item.original);
+    return now && *now == item.originalStamp;
 }
 
 // The place to, with the item now at from: free, or the same file under names that differ only in
@@ -79,15 +86,36 @@ void Recycle(FileOperationBackend& backend, HWND owner, const std::vector<std::w
 bool CanUndo(RecordedKind kind, const RecordedItem& item) {
     switch (kind) {
     case RecordedKind::Copy:
+        return Unchanged(item, item.current) && OriginalUnchanged(item);
     case RecordedKind::NewFolder:
         return Unchanged(item, item.current);
     case RecordedKind::Move:
     case RecordedKind::Rename:
         return Unchanged(item, item.current) && FreeFor(item.original, item.current);
     case RecordedKind::Recycle:
-        return Free(item.original);
+        return !item.recycled.empty() && Free(item.original);
     }
     return false;
+}
+
+// Moves or copies each item into folder under exactly the name it is to have there (from the
+// recorded place, never the item's own name, which the engine may have changed on a clash). Items
+// that would go into themselves are not sent.
+void Transfer(FileOperationBackend& backend, HWND owner, bool move, const std::wstring& folder,
+              const std::vector<const RecordedItem*>& items, const std::wstring RecordedItem::*from,
+              const std::wstring RecordedItem::*to, std::vector<PerformedItem>& performed) {
+    FileOperation operation;
+    operation.kind = move ? FileOperationKind::Move : FileOperationKind::Copy;
+    operation.owner = owner;
+    operation.flags = CopyMoveFlags;
+    operation.destination = folder;
+    for (const RecordedItem* item : items) {
+        if (IsSameOrBelow(folder, item->*from)) continue;
+        operation.items.push_back(item->*from);
+        operation.names.push_back(Ex::LeafName(item->*to));
+    }
+    if (operation.items.empty() || !ShellItemSet(operation.items).Complete()) return;
+    backend.Perform(operation, performed);
 }
 
 void PerformUndo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
@@ -100,10 +128,12 @@ void PerformUndo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
         Recycle(backend, owner, Paths(items, &RecordedItem::current), recycled);
         break;
     }
-    case RecordedKind::Move:
+    case RecordedKind::Move: {
+        std::vector<PerformedItem> moved;
         for (const auto& [folder, group] : ByFolder(items, &RecordedItem::original))
-            CopyOrMoveWork(backend, owner, Paths(group, &RecordedItem::current), folder, true);
+            Transfer(backend, owner, true, folder, group, &RecordedItem::current, &RecordedItem::original, moved);
         break;
+    }
     case RecordedKind::Rename:
         for (const RecordedItem* item : items)
             RenameWork(backend, owner, item->current, Ex::LeafName(item->original));
@@ -153,6 +183,7 @@ bool CanRedo(RecordedKind kind, const RecordedItem& item) {
     return false;
 }
 
+
 void PerformRedo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
                  const std::vector<const RecordedItem*>& items, std::vector<PerformedItem>& performed) {
     if (items.empty()) return;
@@ -160,8 +191,8 @@ void PerformRedo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
     case RecordedKind::Copy:
     case RecordedKind::Move:
         for (const auto& [folder, group] : ByFolder(items, &RecordedItem::current))
-            CopyOrMoveWork(backend, owner, Paths(group, &RecordedItem::original), folder,
-                           kind == RecordedKind::Move, nullptr, ShowFolderIntoItself, &performed);
+            Transfer(backend, owner, kind == RecordedKind::Move, folder, group, &RecordedItem::original,
+                     &RecordedItem::current, performed);
         break;
     case RecordedKind::Rename:
         for (const RecordedItem* item : items)
@@ -180,11 +211,13 @@ void PerformRedo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
     }
 }
 
-// The item a redo gave this result, by the path it was redone from.
+// The item a redo gave this result, by the exact path it was redone from and to: of two names that
+// differ only in case, each is its own item.
 bool Performed(const std::vector<PerformedItem>& performed, const RecordedItem& item, RecordedKind kind) {
-    const std::wstring& from = kind == RecordedKind::NewFolder ? item.current : item.original;
     return std::any_of(performed.begin(), performed.end(), [&](const PerformedItem& done) {
-        return Ex::SameLocation(kind == RecordedKind::NewFolder ? done.result : done.source, from);
+        if (kind == RecordedKind::NewFolder) return done.result == item.current;
+        if (kind == RecordedKind::Recycle) return done.source == item.original;
+        return done.source == item.original && done.result == item.current;
     });
 }
 
@@ -207,17 +240,23 @@ void RunUndoOrRedo(HWND owner, RecordedOperation operation, bool redo,
 UndoOutcome UndoWork(FileOperationBackend& backend, HWND owner, const RecordedOperation& operation) {
     UndoOutcome out;
     out.changed.kind = operation.kind;
+    const auto place = [&](const RecordedItem& item) {
+        return operation.kind == RecordedKind::Recycle ? item.original : item.current;
+    };
     std::vector<const RecordedItem*> ready;
     for (const RecordedItem& item : operation.items) {
-        if (CanUndo(operation.kind, item))
+        if (CanUndo(operation.kind, item)) {
             ready.push_back(&item);
-        else
-            out.left.push_back(operation.kind == RecordedKind::Recycle ? item.original : item.current);
+            continue;
+        }
+        out.left.push_back(place(item));
+        if (operation.kind == RecordedKind::Copy && Unchanged(item, item.current))
+            out.originalsChanged.push_back(place(item));
     }
     PerformUndo(backend, owner, operation.kind, ready);
     for (const RecordedItem* item : ready) {
         if (!IsUndone(operation.kind, *item)) {
-            out.left.push_back(operation.kind == RecordedKind::Recycle ? item->original : item->current);
+            out.left.push_back(place(*item));
             continue;
         }
         RecordedItem undone = *item;

@@ -20,6 +20,9 @@ struct UndoOutcome {
     RecordedOperation changed;
     // The full paths of the items left as they were.
     std::vector<std::wstring> left;
+    // Of those, the copies kept because the item each was copied from is gone or changed since:
+    // the copy may be the only one left.
+    std::vector<std::wstring> originalsChanged;
 };
 
 // operation as OperationHistory handed it out: still standing for Undo, undone for Redo.

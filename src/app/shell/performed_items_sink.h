@@ -1,6 +1,8 @@
 // Listens to the shell's file-operation engine and keeps what each requested item became: the copy
-// made, the item at its new place, or the recycle bin's item for a recycled one. Items inside
-// requested folders are reported by the engine too; only the requested ones are kept.
+// made, the item at its new place, or the recycle bin's item for a recycled one. Only what the
+// engine says it made counts: a folder merged into one of its name was there before, so what the
+// operation made is the items made inside it; a skipped item, or one the engine settled any other
+// way, was not made at all.
 #pragma once
 
 #include "app/shell/com_object.h"
@@ -16,7 +18,8 @@ namespace App::Shell {
 class PerformedItemsSink : public ComObject<IFileOperationProgressSink> {
 public:
     explicit PerformedItemsSink(std::vector<std::wstring> requested);
-    const std::vector<PerformedItem>& Performed() const { return performed_; }
+    // The items made, in the order the engine reported them.
+    std::vector<PerformedItem> Performed() const;
 
     HRESULT STDMETHODCALLTYPE StartOperations() override { return S_OK; }
     HRESULT STDMETHODCALLTYPE FinishOperations(HRESULT) override { return S_OK; }
@@ -43,10 +46,17 @@ public:
     HRESULT STDMETHODCALLTYPE ResumeTimer() override { return S_OK; }
 
 private:
+    // One item the engine reported, requested or inside a requested folder.
+    struct Report {
+        std::wstring source;
+        std::wstring result;
+        HRESULT code = S_OK;
+    };
+
     void Keep(IShellItem* item, HRESULT result, IShellItem* created);
 
     std::vector<std::wstring> requested_;
-    std::vector<PerformedItem> performed_;
+    std::vector<Report> reports_;
 };
 
 } // namespace App::Shell

@@ -49,18 +49,10 @@ std::wstring ParsingName(IShellFolder2* bin, PCUITEMID_CHILD child) {
     return TextOf(name, child);
 }
 
-// The name column hides the extension where the user has extensions hidden.
-bool NameMatches(const std::wstring& shown, const std::wstring& leaf) {
-    if (shown == leaf) return true;
-    const size_t dot = leaf.rfind(L'.');
-    return dot != std::wstring::npos && dot > 0 && shown == leaf.substr(0, dot);
-}
-
-bool Matches(IShellFolder2* bin, PCUITEMID_CHILD child, const std::wstring& original,
-             const std::wstring& recycled) {
-    if (!recycled.empty()) return Ex::SameLocation(ParsingName(bin, child), recycled);
-    return NameMatches(RecycledDetail(bin, child, RecycledNameColumn), Ex::LeafName(original)) &&
-           Ex::SameLocation(RecycledDetail(bin, child, RecycledFolderColumn), Ex::ParentLocation(original));
+// Only the bin's own name for the item finds it: a name and a folder would also find another or
+// an older item deleted from the same place.
+bool Matches(IShellFolder2* bin, PCUITEMID_CHILD child, const std::wstring& recycled) {
+    return ParsingName(bin, child) == recycled;
 }
 
 // The bin's own restore: it also forgets its record of the item.
@@ -73,6 +65,7 @@ bool InvokeRestore(IShellFolder2* bin, HWND owner, PCUITEMID_CHILD child) {
 } // namespace
 
 bool RestoreFromRecycleBin(HWND owner, const std::wstring& original, const std::wstring& recycled) {
+    if (recycled.empty()) return false;
     ComPtr<IShellFolder2> bin = RecycleBinFolder();
     if (!bin) return false;
     ComPtr<IEnumIDList> items;
@@ -82,7 +75,7 @@ bool RestoreFromRecycleBin(HWND owner, const std::wstring& original, const std::
     PITEMID_CHILD child = nullptr;
     bool restored = false;
     while (!restored && items->Next(1, &child, nullptr) == S_OK) {
-        if (Matches(bin.Get(), child, original, recycled)) {
+        if (Matches(bin.Get(), child, recycled)) {
             restored = InvokeRestore(bin.Get(), owner, child) &&
                        GetFileAttributesW(Ex::ExtendedPath(original).c_str()) != INVALID_FILE_ATTRIBUTES;
             CoTaskMemFree(child);

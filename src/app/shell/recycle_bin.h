@@ -10,9 +10,9 @@
 
 namespace App::Shell {
 
-// Finds the item in the recycle bin (by the bin's own name for it when recycled is not empty, else
-// the first one listed as deleted from original) and lets the bin restore it with its own command.
-// True when original exists afterwards. Runs on a thread with OLE initialised.
+// Finds the item in the recycle bin by the bin's own name for it, recycled, and lets the bin restore
+// it with its own command. True when original exists afterwards; false without a bin name. Runs on
+// a thread with OLE initialised.
 bool RestoreFromRecycleBin(HWND owner, const std::wstring& original, const std::wstring& recycled);
 
 // The recycle bin's folder; null where there is none.

@@ -25,6 +25,14 @@ void PostResult(std::function<void(bool)> done, bool result) {
     });
 }
 
+// Posted after the count changed, so listeners on the UI thread see the new count.
+void PostCountChanged() {
+    try {
+        Zembra::Widget::Application::Post([] { NotifyRunningOperationsChanged(); });
+    } catch (...) {
+    }
+}
+
 // The shell's progress and conflict windows may leave messages for this thread behind.
 void DrainThreadMessages() {
     MSG msg;
@@ -54,6 +62,7 @@ void RunWorker(OperationBlock& block) {
         // Nothing can report the outcome any more; the counter must still come down.
     }
     OperationFinished();
+    PostCountChanged();
 }
 
 void StartDetachedThread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
@@ -66,6 +75,7 @@ void RunOperation(std::function<bool()> work, std::function<void(bool)> done) {
 
 void RunOperation(std::function<bool()> work, std::function<void(bool)> done, const ThreadStarter& start) {
     OperationStarted();
+    PostCountChanged();
     std::shared_ptr<OperationBlock> block;
     try {
         block = std::make_shared<OperationBlock>();
@@ -80,6 +90,7 @@ void RunOperation(std::function<bool()> work, std::function<void(bool)> done, co
             PostResult(block ? std::move(block->done) : std::move(done), false);
         } catch (...) {
         }
+        PostCountChanged();
     }
 }
 

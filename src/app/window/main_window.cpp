@@ -52,9 +52,15 @@ using Zembra::Explorer::FavoriteList;
 using Zembra::Explorer::SameLocation;
 using Zembra::Explorer::ThisPcLocation;
 
-MainWindow::MainWindow(Shell::ShellActions& shell) : shellActions(shell) {}
+MainWindow::MainWindow(Shell::ShellActions& shell) : shellActions(shell) {
+    // Undo waits for running operations: its menu item follows their count.
+    operationsListener = Shell::AddRunningOperationsListener([this] {
+        if (opened) UpdateCommandStates();
+    });
+}
 
 MainWindow::~MainWindow() {
+    Shell::RemoveRunningOperationsListener(operationsListener);
     alive.End();
     if (watches) watches->UnwatchAll();
 }

@@ -233,6 +233,7 @@ private:
     // The file operations started from this window, for undo; kept while the window lives.
     Shell::OperationHistory operationHistory;
     bool undoRunning = false;
+    int operationsListener = 0;
     bool showHidden = false;
     bool folderSizes = false;
     bool treeShown = false;

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <functional>
+
 using namespace App::Shell;
 
 namespace {
@@ -16,7 +20,7 @@ RecordedOperation Numbered(int n, RecordedKind kind = RecordedKind::Copy) {
     RecordedOperation operation;
     operation.kind = kind;
     operation.items.push_back(
-        {L"C:\\from\\" + std::to_wstring(n), L"C:\\to\\" + std::to_wstring(n), L"", {}});
+        {L"C:\\from\\" + std::to_wstring(n), L"C:\\to\\" + std::to_wstring(n), L"", {}, {}});
     return operation;
 }
 
@@ -29,7 +33,7 @@ RecordedOperation WithItems(RecordedKind kind, size_t count) {
     RecordedOperation operation;
     operation.kind = kind;
     for (size_t i = 0; i < count; ++i)
-        operation.items.push_back({L"C:\\a" + std::to_wstring(i), L"C:\\b" + std::to_wstring(i), L"", {}});
+        operation.items.push_back({L"C:\\a" + std::to_wstring(i), L"C:\\b" + std::to_wstring(i), L"", {}, {}});
     return operation;
 }
 
@@ -99,32 +103,67 @@ TEST(OperationHistory, MenuTextsNameTheOperationAndItsCount) {
     }
 }
 
-TEST(ItemStamp, AFileChangesWithItsSizeOrWriteTimeAFolderWithItsWriteTimeOnly) {
-    TestSupport::TempDir temp;
-    const std::wstring file = temp.MakeFile(L"a.txt", "alpha");
-    const std::wstring folder = temp.MakeFolder(L"sub");
-    const std::optional<ItemStamp> fileStamp = StampOf(file), folderStamp = StampOf(folder);
-    ASSERT_TRUE(fileStamp && folderStamp);
-    EXPECT_FALSE(fileStamp->folder);
-    EXPECT_EQ(fileStamp->size, 5u);
-    EXPECT_TRUE(folderStamp->folder);
-    EXPECT_FALSE(StampOf(temp.PathOf(L"missing")).has_value());
-
-    // Each stamp of the table against the one recorded for its kind of item.
+TEST(ItemStamp, AFileChangesWithItsSizeOrWriteTimeAFolderWithAnyItemBelowIt) {
+    // Each case changes a fresh folder sub (holding deep\inner\notes.txt and top.txt) on disk.
     struct Case {
         const char* what;
-        ItemStamp recorded, now;
+        std::function<bool(const TestSupport::TempDir&)> change;
         bool same;
     };
-    const ItemStamp f = *fileStamp, d = *folderStamp;
-    const Case cases[] = {
-        {"file as it was", f, f, true},
-        {"file of another size", f, {false, f.size + 1, f.writeTime}, false},
-        {"file written later", f, {false, f.size, f.writeTime + 1}, false},
-        {"folder whose size reads otherwise", d, {true, d.size + 4096, d.writeTime}, true},
-        {"folder written later", d, {true, d.size, d.writeTime + 1}, false},
-        {"a file where the folder was", d, {false, d.size, d.writeTime}, false},
+    const auto later = [](const std::wstring& path) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        FILETIME time = {};
+        GetFileTime(file, nullptr, nullptr, &time);
+        ULARGE_INTEGER ticks = {{time.dwLowDateTime, time.dwHighDateTime}};
+        ticks.QuadPart += 10'000'000;
+        time = {ticks.LowPart, ticks.HighPart};
+        const bool ok = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+        CloseHandle(file);
+        return ok;
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.recorded == c.now, c.same) << c.what;
+    const Case cases[] = {
+        {"nothing done", [](const auto&) { return true; }, true},
+        {"a file made inside and deleted again",
+         [](const auto& t) { return DeleteFileW(t.MakeFile(L"sub\\gone.txt", "x").c_str()) != FALSE; }, true},
+        {"a file deep inside written to at the same size",
+         [&](const auto& t) { return later(t.MakeFile(L"sub\\deep\\inner\\notes.txt", "NOTES")); }, false},
+        {"a file deep inside of another size",
+         [](const auto& t) { return !t.MakeFile(L"sub\\deep\\inner\\notes.txt", "notes and more").empty(); },
+         false},
+        {"a file inside renamed",
+         [](const auto& t) {
+             return MoveFileExW(t.PathOf(L"sub\\top.txt").c_str(), t.PathOf(L"sub\\top2.txt").c_str(), 0) != FALSE;
+         },
+         false},
+        {"an empty folder made deep inside",
+         [](const auto& t) { return CreateDirectoryW(t.PathOf(L"sub\\deep\\new").c_str(), nullptr) != FALSE; },
+         false},
+        {"a file deep inside deleted",
+         [](const auto& t) { return DeleteFileW(t.PathOf(L"sub\\deep\\inner\\notes.txt").c_str()) != FALSE; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir temp;
+        temp.MakeFile(L"sub\\deep\\inner\\notes.txt", "notes");
+        temp.MakeFile(L"sub\\top.txt", "top");
+        const std::optional<ItemStamp> before = StampOf(temp.PathOf(L"sub"));
+        ASSERT_TRUE(before.has_value());
+        EXPECT_TRUE(before->folder);
+        ASSERT_TRUE(c.change(temp));
+        const std::optional<ItemStamp> after = StampOf(temp.PathOf(L"sub"));
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(*after == *before, c.same);
+    }
+
+    TestSupport::TempDir temp;
+    const std::wstring file = temp.MakeFile(L"a.txt", "alpha");
+    const std::optional<ItemStamp> fileStamp = StampOf(file);
+    ASSERT_TRUE(fileStamp.has_value());
+    EXPECT_FALSE(fileStamp->folder);
+    EXPECT_EQ(fileStamp->size, 5u);
+    EXPECT_FALSE(StampOf(temp.PathOf(L"missing")).has_value());
+    ASSERT_TRUE(later(file));
+    EXPECT_NE(StampOf(file), fileStamp) << "a file written later";
 }

@@ -159,7 +159,13 @@ TEST_F(OperationUndoTest, ACopyIsUndoneByRecyclingExactlyTheCopiesMade) {
     ASSERT_FALSE(backend_.operations.empty());
     const App::Shell::FileOperation& recycle = backend_.operations.back();
     EXPECT_EQ(recycle.kind, FileOperationKind::Delete);
-    EXPECT_EQ(recycle.flags, RecycleWithoutAskingFlags) << "the user who chose Undo is not asked again";
+    // The user who chose Undo is not asked again to recycle; but where the bin cannot take an item
+    // (a share, a removable drive, the bin turned off) the engine would delete it for good, and must
+    // ask before that. This engine is not here to ask: its flags are what the system honours.
+    EXPECT_TRUE(recycle.flags & FOFX_RECYCLEONDELETE);
+    EXPECT_TRUE(recycle.flags & FOF_ALLOWUNDO);
+    EXPECT_TRUE(!(recycle.flags & FOF_NOCONFIRMATION) || (recycle.flags & FOF_WANTNUKEWARNING))
+        << "a permanent delete answered yes without the user";
     EXPECT_EQ(recycle.items, (Paths{w.dir.PathOf(L"dst\\a.txt"), w.dir.PathOf(L"dst\\own - Copy.txt")}));
     EXPECT_EQ(Content(own), "mine");
     EXPECT_EQ(Content(w.a), "alpha");
@@ -304,17 +310,94 @@ TEST_F(OperationUndoTest, OperationsThatLeaveNothingToUndoAreNotRecorded) {
 TEST(RecordOf, KeepsWhatCanBeFoundAgain) {
     TestSupport::TempDir temp;
     const std::wstring copy = temp.MakeFile(L"copy.txt", "alpha");
-    const std::vector<PerformedItem> performed = {{L"C:\\src\\a.txt", copy}, {L"C:\\src\\b.txt", L""}};
-    // A copy the system did not name cannot be found to be undone; a recycled item is found by
-    // where it came from, also without the bin's name for it.
+    const std::wstring original = temp.MakeFile(L"a.txt", "alpha");
+    const std::vector<PerformedItem> performed = {{original, copy}, {L"C:\\src\\b.txt", L""}};
+    // A copy the system did not name cannot be found to be undone, and a deleted item without the
+    // bin's own name for it was deleted for good, or cannot be told from others deleted from the
+    // same place.
     const RecordedOperation copied = RecordOf(RecordedKind::Copy, performed);
     ASSERT_EQ(copied.items.size(), 1u);
-    EXPECT_EQ(copied.items[0].original, L"C:\\src\\a.txt");
+    EXPECT_EQ(copied.items[0].original, original);
     EXPECT_EQ(copied.items[0].current, copy);
     EXPECT_EQ(copied.items[0].stamp, StampOf(copy).value());
+    EXPECT_EQ(copied.items[0].originalStamp, StampOf(original).value());
     const RecordedOperation recycled = RecordOf(RecordedKind::Recycle, performed);
-    ASSERT_EQ(recycled.items.size(), 2u);
+    ASSERT_EQ(recycled.items.size(), 1u);
     EXPECT_EQ(recycled.items[0].recycled, copy);
-    EXPECT_EQ(recycled.items[1].original, L"C:\\src\\b.txt");
-    EXPECT_EQ(recycled.items[1].current, L"");
+    EXPECT_EQ(recycled.items[0].current, L"");
+}
+
+TEST_F(OperationUndoTest, UndoAndRedoKeepExactlyTheNamesTheOperationGave) {
+    // A copy into its own folder gets a name of its own on the clash; redo makes it under that name.
+    Work w;
+    std::optional<RecordedOperation> copied =
+        Run([&](auto finished, auto record) { CopyOrMove(Owner(), {w.a}, w.src, false, finished, record); });
+    ASSERT_TRUE(copied.has_value());
+    const auto afterCopy = w.Disk();
+    ASSERT_TRUE(Exists(w.dir.PathOf(L"src\\a - Copy.txt")));
+    std::optional<UndoOutcome> undone = Turn(false, *copied);
+    ASSERT_TRUE(undone.has_value());
+    std::optional<UndoOutcome> redone = Turn(true, undone->changed);
+    ASSERT_TRUE(redone.has_value());
+    EXPECT_EQ(redone->left, Paths{});
+    EXPECT_EQ(w.Disk(), afterCopy);
+
+    // A move the engine kept both for: it reports the item at the new name it gave it.
+    Work m;
+    m.dir.MakeFile(L"dst\\a.txt", "theirs");
+    const std::wstring kept = m.dir.PathOf(L"dst\\a (2).txt");
+    ASSERT_TRUE(MoveFileExW(m.a.c_str(), kept.c_str(), 0));
+    const RecordedOperation moved = RecordOf(RecordedKind::Move, {{m.a, kept}});
+    const auto afterMove = m.Disk();
+    undone = Turn(false, moved);
+    ASSERT_TRUE(undone.has_value());
+    EXPECT_EQ(undone->left, Paths{});
+    EXPECT_EQ(Content(m.a), "alpha") << "back under its own name";
+    EXPECT_FALSE(Exists(m.dir.PathOf(L"src\\a (2).txt")));
+    EXPECT_EQ(Content(m.dir.PathOf(L"dst\\a.txt")), "theirs");
+    redone = Turn(true, undone->changed);
+    ASSERT_TRUE(redone.has_value());
+    EXPECT_EQ(redone->left, Paths{});
+    EXPECT_EQ(m.Disk(), afterMove) << "moved again under the name the engine gave it, next to theirs";
+}
+
+TEST_F(OperationUndoTest, ADeleteIsUndoneOnlyByTheBinsOwnNameForTheItem) {
+    Work w;
+    // A delete without the bin's name for the item (deleted for good, or never told) is not undone,
+    // and nothing is taken out of the bin for it.
+    RecordedOperation deleted;
+    deleted.kind = RecordedKind::Recycle;
+    deleted.items.push_back({w.dir.PathOf(L"src\\gone.txt"), L"", L"", {}, {}});
+    const UndoOutcome outcome = UndoWork(backend_, Owner(), deleted);
+    EXPECT_EQ(outcome.left, Paths{w.dir.PathOf(L"src\\gone.txt")});
+    EXPECT_TRUE(outcome.changed.items.empty());
+    EXPECT_TRUE(backend_.restored.empty());
+}
+
+namespace {
+
+// Answers every operation with the items it is told, whatever it was asked.
+class ScriptedBackend : public FileOperationBackend {
+public:
+    bool Perform(const App::Shell::FileOperation&, std::vector<PerformedItem>& performed) override {
+        performed.insert(performed.end(), answer.begin(), answer.end());
+        return true;
+    }
+    bool Restore(HWND, const std::wstring&, const std::wstring&) override { return false; }
+    std::vector<PerformedItem> answer;
+};
+
+} // namespace
+
+TEST_F(OperationUndoTest, ARedoCountsAnItemDoneOnlyByItsExactName) {
+    Work w;
+    RecordedOperation copy;
+    copy.kind = RecordedKind::Copy;
+    const std::wstring to = w.dir.PathOf(L"dst\\a.txt");
+    copy.items.push_back({w.a, to, L"", {}, {}});
+    // The engine tells of the case twin only.
+    ScriptedBackend scripted;
+    scripted.answer = {{w.dir.PathOf(L"src\\A.txt"), w.dir.PathOf(L"dst\\A.txt")}};
+    const UndoOutcome outcome = RedoWork(scripted, Owner(), copy);
+    EXPECT_EQ(outcome.left, Paths{w.a});
 }

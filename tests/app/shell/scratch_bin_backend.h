@@ -29,7 +29,9 @@ public:
             // Numbered, as the bin names its items, so two items of one name never meet there.
             const std::wstring binned =
                 bin_ + L"\\" + std::to_wstring(++binned_) + L"-" + Zembra::Explorer::LeafName(item);
-            if (MoveFileExW(item.c_str(), binned.c_str(), 0))
+            // Both in the extended form: "report." must not reach its look-alike "report".
+            if (MoveFileExW(Zembra::Explorer::ExtendedPath(item).c_str(),
+                            Zembra::Explorer::ExtendedPath(binned).c_str(), 0))
                 performed.push_back({item, binned});
             else
                 ok = false;
@@ -40,7 +42,8 @@ public:
     bool Restore(HWND, const std::wstring& original, const std::wstring& recycled) override {
         restored.push_back(original);
         // Without a replacing flag a move never writes over what is there.
-        return !recycled.empty() && MoveFileExW(recycled.c_str(), original.c_str(), 0);
+        return !recycled.empty() && MoveFileExW(Zembra::Explorer::ExtendedPath(recycled).c_str(),
+                                                Zembra::Explorer::ExtendedPath(original).c_str(), 0);
     }
 
     std::vector<App::Shell::FileOperation> operations;

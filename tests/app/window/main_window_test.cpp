@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <knownfolders.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -903,6 +905,59 @@ TEST_F(MainWindowTest, CtrlZInATextBoxUndoesTheTypingAndLeavesTheFileOperations)
     EXPECT_TRUE(w.KeyDown(Key('Z', Zembra::Widget::Modifiers::Ctrl)));
     EXPECT_EQ(pane.FilterBox()->Text(), L"");
     EXPECT_TRUE(w.CanExecute(Cmd::Undo));
+    EXPECT_TRUE(OnDisk(copy));
+}
+
+namespace {
+
+// The test bin's backend, holding an operation on its worker until the test opens the gate.
+class GatedBackend : public ShellTest::ScratchBinBackend {
+public:
+    using ScratchBinBackend::ScratchBinBackend;
+    ~GatedBackend() override { CloseHandle(gate); }
+    bool Perform(const App::Shell::FileOperation& operation,
+                 std::vector<App::Shell::PerformedItem>& performed) override {
+        if (hold) WaitForSingleObject(gate, 30000);
+        return ScratchBinBackend::Perform(operation, performed);
+    }
+    std::atomic<bool> hold{false};
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, UndoWaitsUntilNoOperationRuns) {
+    const std::wstring folder = dir.MakeFolder(L"busy");
+    dir.MakeFile(L"busy\\file.txt", "1");
+    const std::wstring copy = folder + L"\\file - Copy.txt";
+    TestSupport::TempDir bin;
+    GatedBackend backend(bin.Path());
+    ShellTest::UseBackend use(backend);
+    MainWindow& w = OpenTwoPanesOn(folder);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    PaneView& pane = *w.PaneAt(0);
+    pane.List()->Selection().SelectOnly(pane.Source().RowOfName(L"file.txt"));
+    w.ExecuteCommand(Cmd::CopyToNextPane);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return OnDisk(copy) && w.CanExecute(Cmd::Undo); }, 30));
+
+    // A second copy of the same file is held on its worker: meanwhile the first may not be undone.
+    backend.hold = true;
+    pane.List()->Selection().SelectOnly(pane.Source().RowOfName(L"file.txt"));
+    w.ExecuteCommand(Cmd::CopyToNextPane);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Shell::RunningOperations() == 1; }, 30));
+    TestSupport::PumpUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(w.CanExecute(Cmd::Undo));
+    pane.FocusView();
+    w.KeyDown(Key('Z', Zembra::Widget::Modifiers::Ctrl));
+    w.ExecuteCommand(Cmd::Undo);
+    TestSupport::PumpUntil([] { return false; }, 0.2);
+    EXPECT_EQ(Shell::RunningOperations(), 1) << "no undo started beside the running copy";
+    EXPECT_TRUE(OnDisk(copy));
+
+    // Once it ends, Undo can be chosen again without anything else happening in the window.
+    SetEvent(backend.gate);
+    ASSERT_TRUE(
+        TestSupport::PumpUntil([&] { return Shell::RunningOperations() == 0 && w.CanExecute(Cmd::Undo); }, 30));
     EXPECT_TRUE(OnDisk(copy));
 }
 
