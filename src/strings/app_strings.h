@@ -183,9 +183,10 @@ enum class Str : int {
     CalculatingFolderSizes = 173,
     MenuBarName = 174,
     ToolbarName = 175,
+    ExactNameNotCopied = 176,
 };
 
-inline constexpr int StrCount = 176;
+inline constexpr int StrCount = 177;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);
