@@ -734,6 +734,36 @@ TEST(PaneView, ATypedExtendedPathOpensThePlainFolderWithWholeCrumbs) {
     }
 }
 
+TEST(PaneView, ATypedNameEndingInASpaceOpensThatItemNotItsLookAlike) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    ASSERT_TRUE(TestSupport::MakeExactFolder(dir.Path(), L"box"));
+    ASSERT_TRUE(TestSupport::MakeExactFolder(dir.Path(), L"box "));
+    struct Case {
+        std::wstring typed;
+        std::wstring location;
+        std::wstring focused;
+    } cases[] = {
+        {dir.PathOf(L"box "), dir.PathOf(L"box "), L""},
+        {L"..\\notes ", dir.Path(), L"notes "},
+        {L"..\\notes", dir.Path(), L"notes"},
+    };
+    Pane p;
+    const std::wstring start = dir.PathOf(L"data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        ASSERT_TRUE(p.Go(start));
+        p.pane->NavigateTyped(c.typed);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return p.pane->Location() != start; }));
+        ASSERT_TRUE(p.Settle());
+        EXPECT_EQ(p.pane->Location(), c.location);
+        if (!c.focused.empty()) {
+            EXPECT_EQ(p.FocusedName(), c.focused);
+        }
+        EXPECT_TRUE(p.fake.messages.empty());
+    }
+}
+
 TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {
     TestSupport::TempDir dir;
     dir.MakeFile(L"b.txt");
