@@ -28,7 +28,7 @@ namespace {
 
 class BenchHost : public App::FolderTreeHost {
 public:
-    void FolderTreeNavigate(const std::wstring&) override {}
+    App::FolderTreeNavigation FolderTreeNavigator() override { return {}; }
     void FolderTreeOpenInNewTab(const std::wstring&) override {}
     void FolderTreeContextMenu(const std::wstring&, Point) override {}
     bool FolderTreeLeave() override { return false; }

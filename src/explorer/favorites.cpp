@@ -22,10 +22,13 @@ bool IsAccepted(const std::wstring& n) {
 
 } // namespace
 
-bool FavoriteList::CanAdd(std::wstring_view path) { return IsAccepted(NormalizeLocation(path)); }
+// A favorite is a folder's exact location: "notes " and "notes" are two folders.
+bool FavoriteList::CanAdd(std::wstring_view path) {
+    return IsAccepted(NormalizeExactLocation(path));
+}
 
 bool FavoriteList::Add(std::wstring_view path) {
-    std::wstring n = NormalizeLocation(path);
+    std::wstring n = NormalizeExactLocation(path);
     if (!IsAccepted(n) || entries_.size() >= MaxEntries || IndexOf(n) >= 0) return false;
     entries_.push_back(std::move(n));
     return true;

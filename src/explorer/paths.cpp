@@ -42,6 +42,10 @@ bool IsFileSystemPath(std::wstring_view s) {
 }
 
 bool IsTrimmedChar(wchar_t c) { return c == L'\t' || c == L'\n' || c == L'\r' || c == L' ' || c == L'"'; }
+// No name holds these, so they are never part of a location's text.
+bool IsNeverInName(wchar_t c) {
+    return c == L'\t' || c == L'\n' || c == L'\r' || c == L'"';
+}
 
 constexpr uint64_t FnvOffset = 14695981039346656037ull;
 constexpr uint64_t FnvPrime = 1099511628211ull;
@@ -60,15 +64,49 @@ uint64_t HashUnits(uint64_t h, std::wstring_view text, bool fold = true) {
 
 namespace {
 
-std::wstring NormalizeOnce(std::wstring_view text) {
-    while (!text.empty() && IsTrimmedChar(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsTrimmedChar(text.back())) text.remove_suffix(1);
+std::wstring UnifiedSeparators(std::wstring_view text) {
     std::wstring s(text);
     std::replace(s.begin(), s.end(), L'/', L'\\');
     if (s == ThisPcLocation) return s;
     if (IsDriveSpec(s)) return s + L'\\';
     while (s.size() > 3 && s.back() == L'\\') s.pop_back();
     return s;
+}
+
+std::wstring NormalizeOnce(std::wstring_view text) {
+    while (!text.empty() && IsTrimmedChar(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsTrimmedChar(text.back()))
+        text.remove_suffix(1);
+    return UnifiedSeparators(text);
+}
+
+bool StartsAbsolute(std::wstring_view s) {
+    return (s.size() >= 2 && IsAsciiLetter(s[0]) && s[1] == L':') ||
+           (s.size() >= 2 && IsSeparator(s[0]) && IsSeparator(s[1]));
+}
+
+// Spaces at the end belong to the last name ("notes "), unless a quote or a line break closes the
+// text before them; at the start they belong to a relative name, never to a drive or network path.
+std::wstring NormalizeExactOnce(std::wstring_view text) {
+    size_t end = text.size();
+    while (end > 0 && IsTrimmedChar(text[end - 1]))
+        --end;
+    size_t kept = end;
+    while (kept < text.size() && text[kept] == L' ')
+        ++kept;
+    if (kept == text.size() || IsNeverInName(text[kept])) end = kept;
+    text = text.substr(0, end);
+    size_t begin = 0;
+    while (begin < text.size() && IsTrimmedChar(text[begin]))
+        ++begin;
+    size_t name = begin;
+    while (name > 0 && text[name - 1] == L' ')
+        --name;
+    if (name == 0 || IsNeverInName(text[name - 1])) {
+        if (!StartsAbsolute(text.substr(begin))) begin = name;
+    }
+    return UnifiedSeparators(text.substr(begin));
 }
 
 // Locations never carry the extended prefix: typed "\\?\C:\a" is the folder C:\a, with that folder's
@@ -88,6 +126,13 @@ std::wstring NormalizeLocation(std::wstring_view text) {
     // until nothing changes: a normalised location then normalises to itself.
     std::wstring s = NormalizeOnce(text);
     for (std::wstring next = NormalizeOnce(s); next != s; next = NormalizeOnce(s))
+        s = std::move(next);
+    return s;
+}
+
+std::wstring NormalizeExactLocation(std::wstring_view text) {
+    std::wstring s = NormalizeExactOnce(text);
+    for (std::wstring next = NormalizeExactOnce(s); next != s; next = NormalizeExactOnce(s))
         s = std::move(next);
     return s;
 }
@@ -182,6 +227,66 @@ std::vector<PathPart> SplitPath(std::wstring_view location) {
     return parts;
 }
 
+namespace {
+
+std::wstring ExpandedAndAnchored(std::wstring text, std::wstring_view current) {
+    if (text.find(L'%') != std::wstring::npos) {
+        std::vector<wchar_t> buffer(LongBuffer, L'\0');
+        DWORD n = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), LongBuffer);
+        if (n >= 1 && n <= LongBuffer) text = buffer.data();
+    }
+    if (PathIsRelativeW(text.c_str()) && !current.empty() && current != ThisPcLocation)
+        text = JoinPath(current, text);
+    return text;
+}
+
+// The full path of a text that is not yet one: a drive-relative (D:data), root-relative (\data) or
+// relative text is put where the full-path call would put it, without that call's trimming.
+std::wstring FullPathKeepingNames(const std::wstring& text) {
+    if (IsFileSystemPath(text)) return text;
+    std::wstring base, rest;
+    if (text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == L':') {
+        base = text.substr(0, 2);
+        rest = text.substr(2);
+    } else if (!text.empty() && IsSeparator(text[0]) && !(text.size() >= 2 && IsSeparator(text[1]))) {
+        base = L"\\";
+        rest = text.substr(1);
+    } else if (!text.empty() && !IsSeparator(text[0])) {
+        base = L".";
+        rest = text;
+    } else {
+        return text;
+    }
+    std::vector<wchar_t> buffer(LongBuffer, L'\0');
+    DWORD n = GetFullPathNameW(base.c_str(), LongBuffer, buffer.data(), nullptr);
+    if (n == 0 || n >= LongBuffer) return text;
+    return JoinPath(buffer.data(), rest);
+}
+
+// The full path as the system's full-path call gives it, normalised; text itself when that fails.
+// That call drops a trailing dot or space from every name.
+std::wstring FullPath(const std::wstring& text) {
+    std::vector<wchar_t> buffer(LongBuffer, L'\0');
+    DWORD n = GetFullPathNameW(text.c_str(), LongBuffer, buffer.data(), nullptr);
+    return n > 0 && n < LongBuffer ? NormalizeLocation(buffer.data()) : text;
+}
+
+// The existing item text names as it stands, as a location, a name ending in a dot or a space
+// included; empty when it names nothing.
+std::wstring ExistingAsGiven(const std::wstring& text) {
+    std::wstring full;
+    if (HasTrimmedComponent(text)) {
+        const std::wstring extended = ExtendedPath(FullPathKeepingNames(text));
+        if (!extended.starts_with(L"\\\\?\\")) return {};
+        full = PlainPath(extended);
+    } else {
+        full = FullPath(text);
+    }
+    return PathKind(full) != 0 ? full : std::wstring();
+}
+
+} // namespace
+
 std::wstring ResolveLocation(std::wstring_view rawText, std::wstring_view current) {
     std::wstring text = WithoutExtendedPrefix(NormalizeLocation(rawText));
     if (text.empty() || text == ThisPcLocation) return text;
@@ -203,27 +308,19 @@ std::wstring ResolveLocation(std::wstring_view rawText, std::wstring_view curren
         return text;
     }
 
-    std::vector<wchar_t> buffer;
-    if (text.find(L'%') != std::wstring::npos) {
-        buffer.assign(LongBuffer, L'\0');
-        DWORD n = ExpandEnvironmentStringsW(text.c_str(), buffer.data(), LongBuffer);
-        if (n >= 1 && n <= LongBuffer) text = buffer.data();
-    }
+    // Typed text loses the spaces around it, but a name may begin or end with one (" notes",
+    // "notes "): when the text as given names an existing item, that item is meant, not another one
+    // the trimmed text names.
+    if (const std::wstring asGiven = WithoutExtendedPrefix(NormalizeExactLocation(rawText)); asGiven != text)
+        if (std::wstring found = ExistingAsGiven(ExpandedAndAnchored(asGiven, current)); !found.empty())
+            return found;
 
-    if (PathIsRelativeW(text.c_str()) && !current.empty() && current != ThisPcLocation)
-        text = JoinPath(current, text);
-
+    text = ExpandedAndAnchored(std::move(text), current);
     // The full-path call drops a trailing dot or space from every name, as the system's parsing
     // does: a name that really ends so is kept when it exists.
-    if (HasTrimmedComponent(text)) {
-        std::wstring extended = ExtendedPath(text);
-        if (extended != text && PathKind(extended) != 0) return PlainPath(extended);
-    }
-
-    buffer.assign(LongBuffer, L'\0');
-    DWORD n = GetFullPathNameW(text.c_str(), LongBuffer, buffer.data(), nullptr);
-    if (n > 0 && n < LongBuffer) text = NormalizeLocation(buffer.data());
-    return text;
+    if (HasTrimmedComponent(text))
+        if (std::wstring found = ExistingAsGiven(text); !found.empty()) return found;
+    return FullPath(text);
 }
 
 int PathKind(std::wstring_view path) {

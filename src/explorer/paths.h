@@ -24,7 +24,12 @@ struct PathPart {
 // Places offered in the Go menu.
 enum class KnownPlace { Desktop, Documents, Downloads, Home };
 
+// Typed text to location form: the spaces, quotes and line breaks around it go, separators become
+// backslashes, a drive gets its root, trailing backslashes go.
 std::wstring NormalizeLocation(std::wstring_view text);
+// The same for a location the program wrote (a favorite, a pane's folder): spaces at its end are kept,
+// since a name may end in one ("notes "); spaces before a drive or network path still go.
+std::wstring NormalizeExactLocation(std::wstring_view text);
 // The form a path reaches the file system in (long paths, names ending in a dot or a space).
 using Zembra::ExtendedPath;
 std::wstring JoinPath(std::wstring_view base, std::wstring_view name);
@@ -41,8 +46,10 @@ bool IsSameOrInside(std::wstring_view location, std::wstring_view folder);
 std::optional<std::wstring> PathBelow(std::wstring_view location, std::wstring_view folder);
 std::vector<PathPart> SplitPath(std::wstring_view location);
 
-// Typed or command-line text to a location, relative to the current location. The result may name
-// something that does not exist; ask PathKind.
+// Typed or command-line text to a location, relative to the current location. Text that names an
+// existing item as it stands (spaces around it, a trailing dot or space) means that item, not the
+// look-alike its trimmed form names. The result may name something that does not exist; ask
+// PathKind.
 std::wstring ResolveLocation(std::wstring_view text, std::wstring_view current);
 
 // 0 missing or inaccessible, 1 file, 2 folder.

@@ -22,7 +22,8 @@ CommandLine ParseArguments(const std::vector<std::wstring>& arguments) {
         wchar_t current[520] = {};
         DWORD n = GetCurrentDirectoryW(520, current);
         std::wstring currentDirectory = (n > 0 && n < 520) ? current : L"";
-        std::wstring resolved = Ex::ResolveLocation(Ex::NormalizeLocation(argument), currentDirectory);
+        // Resolved as given: a folder named "notes " is not its look-alike "notes".
+        std::wstring resolved = Ex::ResolveLocation(argument, currentDirectory);
         switch (Ex::PathKind(resolved)) {
         case 2: result.path = resolved; break;
         case 1: result.path = Ex::ParentLocation(resolved); break;

@@ -184,9 +184,10 @@ enum class Str : int {
     MenuBarName = 174,
     ToolbarName = 175,
     CopiesKeptOriginalsChanged = 176,
+    ExactNameNotCopied = 177,
 };
 
-inline constexpr int StrCount = 177;
+inline constexpr int StrCount = 178;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

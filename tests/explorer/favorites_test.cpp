@@ -78,6 +78,28 @@ TEST(Favorites, FileTextRoundTripAndForgivingParse) {
     EXPECT_EQ(odd.Serialize(), L"zuvirovodazezu-favorites=1\nfavorite=C:\\b\n");
 }
 
+TEST(Favorites, AFolderWhoseNameEndsInASpaceStaysItselfThroughTheFile) {
+    FavoriteList list;
+    EXPECT_TRUE(list.Add(L"C:\\work\\notes "));
+    EXPECT_TRUE(list.Add(L"C:\\work\\notes"));
+    EXPECT_TRUE(list.Add(L"C:\\work\\box \\inner "));
+    EXPECT_TRUE(list.Add(L" \"D:\\quoted \" "));
+    EXPECT_FALSE(list.Add(L"C:\\work\\notes \\"));
+    const Strings expected = {L"C:\\work\\notes ", L"C:\\work\\notes", L"C:\\work\\box \\inner ",
+                              L"D:\\quoted "};
+    EXPECT_EQ(list.Entries(), expected);
+    EXPECT_EQ(list.IndexOf(L"C:\\work\\notes "), 0);
+    EXPECT_EQ(list.IndexOf(L"C:\\work\\notes"), 1);
+    FavoriteList parsed;
+    parsed.Parse(list.Serialize());
+    EXPECT_EQ(parsed.Entries(), expected);
+    std::wstring crlf = list.Serialize();
+    for (size_t at = crlf.find(L'\n'); at != std::wstring::npos; at = crlf.find(L'\n', at + 2))
+        crlf.insert(at, L"\r");
+    parsed.Parse(crlf);
+    EXPECT_EQ(parsed.Entries(), expected);
+}
+
 TEST(Favorites, LabelsTellRepeatedNamesApart) {
     struct Case {
         Strings paths;

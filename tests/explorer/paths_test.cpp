@@ -110,6 +110,50 @@ TEST(Paths, KindAndResolvingReachTheExactName) {
     EXPECT_EQ(ResolveLocation(L"solo.", dir.Path()), dir.PathOf(L"solo"));
 }
 
+TEST(Paths, TextAsGivenMeansTheItemItNamesNotItsLookAlike) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    ASSERT_TRUE(TestSupport::MakeExactFile(dir.Path(), L" lead", "l"));
+    ASSERT_TRUE(TestSupport::MakeExactFile(dir.Path(), L"lead", "l"));
+    dir.MakeFile(L"solo", "s");
+    const std::wstring drive = dir.Path().substr(0, 2), rooted = dir.Path().substr(2);
+    wchar_t saved[MAX_PATH] = {};
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, saved), 0u);
+    // Drive- and root-relative text resolves against the current directory, as the system does.
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().c_str()));
+    struct TypedCase {
+        std::wstring text;
+        std::wstring current;
+        std::wstring expected; // relative to the scratch folder
+    };
+    const TypedCase cases[] = {
+        {dir.PathOf(L"notes "), L"", L"notes "},
+        {L"notes ", dir.Path(), L"notes "},
+        {L"notes", dir.Path(), L"notes"},
+        {L"\"" + dir.PathOf(L"notes ") + L"\"", L"", L"notes "},
+        {L"  \"" + dir.PathOf(L"notes ") + L"\" \r\n", L"", L"notes "},
+        // Spaces outside the quotes are no part of the name.
+        {L"\"" + dir.PathOf(L"notes") + L"\"  ", L"", L"notes"},
+        {L" lead", dir.Path(), L" lead"},
+        {L"lead", dir.Path(), L"lead"},
+        // Only the look-alike exists: the trimmed text still finds it.
+        {L"solo ", dir.Path(), L"solo"},
+        {L" solo", dir.Path(), L"solo"},
+        {drive + L"data.", L"", L"data."},
+        {drive + L"data.\\dotted.txt", L"", L"data.\\dotted.txt"},
+        {drive + L"data", L"", L"data"},
+        {rooted + L"\\data.", L"", L"data."},
+        {rooted + L"\\report.", L"::pc", L"report."},
+        {rooted + L"\\report", L"", L"report"},
+        {L"report.", L"", L"report."},
+    };
+    for (const TypedCase& c : cases) {
+        EXPECT_EQ(ResolveLocation(c.text, c.current), dir.PathOf(c.expected))
+            << testing::PrintToString(c.text) << " from " << testing::PrintToString(c.current);
+    }
+    SetCurrentDirectoryW(saved);
+}
+
 TEST(Paths, JoinLeafAndExtension) {
     EXPECT_EQ(JoinPath(L"C:\\", L"x"), L"C:\\x");
     EXPECT_EQ(JoinPath(L"C:\\a", L"x"), L"C:\\a\\x");

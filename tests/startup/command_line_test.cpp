@@ -2,6 +2,7 @@
 
 #include "explorer/paths.h"
 #include "platform/shell_items.h"
+#include "support/look_alikes.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,27 @@ TEST_F(CommandLineTest, ArgumentTable) {
         else
             EXPECT_TRUE(SameLocation(result.path, c.path)) << label << " gave " << result.path;
     }
+}
+
+TEST_F(CommandLineTest, AFolderWhoseNameEndsInASpaceOrADotOpensItselfNotItsLookAlike) {
+    for (const wchar_t* name : {L"box", L"box ", L"box.", L"box\\inner", L"box \\inner", L"box.\\inner"})
+        ASSERT_TRUE(TestSupport::MakeExactFolder(dir_.Path(), name)) << name;
+    struct Case {
+        std::wstring argument;
+        std::wstring opened; // relative to the scratch folder
+    };
+    const Case cases[] = {
+        {dir_.PathOf(L"box "), L"box "},
+        {dir_.PathOf(L"box"), L"box"},
+        {L"..\\box ", L"box "},
+        {L"..\\box \\inner", L"box \\inner"},
+        {L"..\\box.", L"box."},
+        {dir_.PathOf(L"box.\\inner"), L"box.\\inner"},
+        {L"\"" + dir_.PathOf(L"box ") + L"\"", L"box "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseArguments({L"prog", c.argument}).path, dir_.PathOf(c.opened))
+            << testing::PrintToString(c.argument);
 }
 
 TEST_F(CommandLineTest, ShellFolderNamesResolve) {

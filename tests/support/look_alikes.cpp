@@ -14,7 +14,9 @@ std::wstring Exact(const std::wstring& folder, std::wstring_view name) {
     return L"\\\\?\\" + folder + L"\\" + std::wstring(name);
 }
 
-bool MakeFile(const std::wstring& folder, std::wstring_view name, std::string_view content) {
+} // namespace
+
+bool MakeExactFile(const std::wstring& folder, std::wstring_view name, std::string_view content) {
     HANDLE file = CreateFileW(Exact(folder, name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -25,18 +27,16 @@ bool MakeFile(const std::wstring& folder, std::wstring_view name, std::string_vi
     return ok;
 }
 
-bool MakeFolder(const std::wstring& folder, std::wstring_view name) {
+bool MakeExactFolder(const std::wstring& folder, std::wstring_view name) {
     return CreateDirectoryW(Exact(folder, name).c_str(), nullptr) != FALSE;
 }
 
-} // namespace
-
 bool MakeLookAlikes(const std::wstring& folder) {
-    return MakeFile(folder, L"report", "abc") && MakeFile(folder, L"report.", "abcdefg") &&
-           MakeFile(folder, L"notes", "n") && MakeFile(folder, L"notes ", "nn") &&
-           MakeFolder(folder, L"data") && MakeFile(folder, L"data\\plain.txt", "plain") &&
-           MakeFolder(folder, L"data.") && MakeFile(folder, L"data.\\dotted.txt", "dotted") &&
-           MakeFolder(folder, L"data.\\inner");
+    return MakeExactFile(folder, L"report", "abc") && MakeExactFile(folder, L"report.", "abcdefg") &&
+           MakeExactFile(folder, L"notes", "n") && MakeExactFile(folder, L"notes ", "nn") &&
+           MakeExactFolder(folder, L"data") && MakeExactFile(folder, L"data\\plain.txt", "plain") &&
+           MakeExactFolder(folder, L"data.") && MakeExactFile(folder, L"data.\\dotted.txt", "dotted") &&
+           MakeExactFolder(folder, L"data.\\inner");
 }
 
 } // namespace TestSupport

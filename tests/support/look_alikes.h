@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace TestSupport {
 
@@ -11,5 +12,10 @@ namespace TestSupport {
 //   data\plain.txt "plain"; data.\dotted.txt "dotted" and the empty folder data.\inner.
 // True when all of it was made.
 bool MakeLookAlikes(const std::wstring& folder);
+
+// One file with its content, or one folder, in folder under exactly that name (relative, backslashes
+// between folders already there): made through the extended form.
+bool MakeExactFile(const std::wstring& folder, std::wstring_view name, std::string_view content);
+bool MakeExactFolder(const std::wstring& folder, std::wstring_view name);
 
 } // namespace TestSupport

@@ -127,12 +127,13 @@ void PaneNavigation::NavigateTyped(const std::wstring& rawText) {
     const Zembra::AliveGuard token = pane.alive.Guard();
     const std::wstring current = pane.ActiveTab().location;
     auto kindOf = probes.pathKind;
-    RunOnPaneWorker([this, token, ticket, rawText, text, current, kindOf] {
+    RunOnPaneWorker([this, token, ticket, rawText, current, kindOf] {
         std::wstring target;
         int kind = 0;
         {
             Zembra::ComScope com;
-            target = Zembra::Explorer::ResolveLocation(text, current);
+            // The text as typed: spaces around it may belong to a name.
+            target = Zembra::Explorer::ResolveLocation(rawText, current);
             if (target == ThisPcLocation)
                 kind = 2;
             else if (!target.empty())

@@ -98,6 +98,9 @@ void PaneRename::Finish(const std::wstring& text) {
     const Zembra::AliveGuard token = alive_;
     End();
     if (!token.Alive()) return;
+    // An untouched name is no rename, even when trimming would change it: " notes" or "report." may
+    // be the look-alike of another item beside it.
+    if (text == oldName) return;
     const std::wstring name = TrimNewName(text);
     if (name.empty() || name == oldName || path.empty()) return;
     if (std::any_of(name.begin(), name.end(), IsInvalidNameCharacter)) {

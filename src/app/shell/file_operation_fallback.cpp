@@ -7,7 +7,11 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <tuple>
 
 namespace App::Shell {
 
@@ -17,6 +21,7 @@ using Zembra::Explorer::ExtendedPath;
 using Zembra::Explorer::JoinPath;
 using Zembra::Explorer::LeafName;
 using Zembra::Explorer::ParentLocation;
+using Zembra::Explorer::UncRootLength;
 
 // How many taken names the message lists before it stops with an ellipsis.
 constexpr size_t ListedNames = 10;
@@ -84,20 +89,75 @@ std::wstring DoubleNullList(const std::vector<std::wstring>& paths) {
     return list;
 }
 
-// The older call reaches a name ending in a dot or a space only as its look-alike ("data" for
-// "data."). It takes the extended form for a delete alone: a copy in that form does nothing and
-// reports success, a move or rename fails.
-bool NeedsExactNames(const FileOperation& operation) {
-    const auto trimmed = [](const std::wstring& path) { return Zembra::HasTrimmedComponent(path); };
-    return trimmed(operation.destination) ||
-           std::any_of(operation.items.begin(), operation.items.end(), trimmed) ||
-           std::any_of(operation.names.begin(), operation.names.end(), trimmed);
+// The folders below folder, in listing order; the first item of it (at any depth in the same walk)
+// whose name ends in a dot or a space goes to found. Folders that cannot be listed are passed over:
+// the older call fails on them by itself.
+void ListForExactNames(const std::wstring& folder, std::vector<std::wstring>& subfolders,
+                       std::wstring& found) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileExW(ExtendedPath(JoinPath(folder, L"*")).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (Zembra::HasTrimmedComponent(name)) {
+            found = JoinPath(folder, name);
+            break;
+        }
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) subfolders.push_back(JoinPath(folder, name));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
 }
 
-std::vector<std::wstring> ExtendedPaths(const std::vector<std::wstring>& paths) {
+// The older call reaches a name ending in a dot or a space only as its look-alike ("data" for
+// "data."), also for the items it walks below a folder it was given. The first path at or below the
+// items (or the destination) with such a name; empty when there is none. The older call copies into
+// linked folders as into any other, so they are walked too, each target once: a link to a folder
+// above it would otherwise be walked for ever.
+std::wstring FirstExactName(const std::vector<std::wstring>& items, const std::wstring& destination) {
+    if (Zembra::HasTrimmedComponent(destination)) return destination;
+    for (const std::wstring& item : items)
+        if (Zembra::HasTrimmedComponent(item)) return item;
+    std::set<std::tuple<DWORD, DWORD, DWORD>> linkedWalked;
+    std::vector<std::wstring> stack;
+    for (auto item = items.rbegin(); item != items.rend(); ++item)
+        if (IsFolder(*item)) stack.push_back(*item);
+    std::wstring found;
+    while (!stack.empty()) {
+        const std::wstring folder = std::move(stack.back());
+        stack.pop_back();
+        const DWORD attributes = GetFileAttributesW(ExtendedPath(folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            BY_HANDLE_FILE_INFORMATION target = {};
+            if (!FileIdentity(folder, target) ||
+                !linkedWalked
+                     .insert({target.dwVolumeSerialNumber, target.nFileIndexHigh, target.nFileIndexLow})
+                     .second)
+                continue;
+        }
+        std::vector<std::wstring> subfolders;
+        ListForExactNames(folder, subfolders, found);
+        if (!found.empty()) return found;
+        stack.insert(stack.end(), std::make_move_iterator(subfolders.rbegin()),
+                     std::make_move_iterator(subfolders.rend()));
+    }
+    return {};
+}
+
+// The extended form even of a short plain path: the older call keeps it for every item it walks
+// below, so names ending in a dot or a space down there are reached exactly.
+std::wstring AlwaysExtended(const std::wstring& path) {
+    const std::wstring extended = ExtendedPath(path);
+    if (extended != path || path.starts_with(L"\\\\?\\")) return extended;
+    if (UncRootLength(path) != 0) return L"\\\\?\\UNC\\" + path.substr(2);
+    return L"\\\\?\\" + path;
+}
+
+std::vector<std::wstring> AlwaysExtendedPaths(const std::vector<std::wstring>& paths) {
     std::vector<std::wstring> out;
     for (const std::wstring& path : paths)
-        out.push_back(ExtendedPath(path));
+        out.push_back(AlwaysExtended(path));
     return out;
 }
 
@@ -175,15 +235,38 @@ void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<st
     MessageBoxW(owner, text.c_str(), Text(Str::MessageCaption), MB_OK | MB_ICONWARNING);
 }
 
+void ShowExactNameRefused(HWND owner, const std::wstring& item) {
+    std::wstring text = FormatText(Str::ExactNameNotCopied, item);
+    MessageBoxW(owner, text.c_str(), Text(Str::MessageCaption), MB_OK | MB_ICONWARNING);
+}
+
 bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNamesReport& report,
                                   const std::function<void()>& beforeTouching,
-                                  std::vector<PerformedItem>* performed) {
+                                  std::vector<PerformedItem>* performed,
+                                  const ExactNameReport& exactNamesReport) {
     if (operation.items.empty()) return false;
     if (operation.kind == FileOperationKind::Rename && operation.items.size() != 1) return false;
-    // Nothing here carries a copy or move of such a name exactly: it does not start.
-    const bool exactNames = NeedsExactNames(operation);
-    if (exactNames && (operation.kind == FileOperationKind::Copy || operation.kind == FileOperationKind::Move))
+    // A rename touches nothing below the item; a copy or move walks all of it, and a delete too.
+    const bool copyOrMove =
+        operation.kind == FileOperationKind::Copy || operation.kind == FileOperationKind::Move;
+    std::wstring exactName;
+    if (operation.kind != FileOperationKind::Rename)
+        exactName = FirstExactName(operation.items, copyOrMove ? operation.destination : std::wstring());
+    else if (Zembra::HasTrimmedComponent(operation.items.front()) ||
+             Zembra::HasTrimmedComponent(operation.destination))
+        exactName = operation.items.front();
+    // A name an item is to have in the target counts as much as its own.
+    for (size_t i = 0; exactName.empty() && copyOrMove && i < operation.names.size(); ++i)
+        if (Zembra::HasTrimmedComponent(operation.names[i]))
+            exactName = JoinPath(operation.destination, operation.names[i]);
+    const bool exactNames = !exactName.empty();
+    // The older call takes the extended form for a delete alone: a copy in that form does nothing and
+    // reports success, a move fails. Nothing here carries such a copy or move exactly: it does not
+    // start.
+    if (exactNames && copyOrMove) {
+        if (exactNamesReport) exactNamesReport(operation.owner, exactName);
         return false;
+    }
     // Decided only once no other operation writes there, so what that one wrote counts as taken.
     std::optional<DestinationClaim> claim(std::in_place, operation);
     FallbackPlan plan = PlanDestinations(operation);
@@ -202,7 +285,7 @@ bool PerformWithFileOperationCall(const FileOperation& operation, const TakenNam
         return renamed;
     }
 
-    std::wstring from = DoubleNullList(exactNames ? ExtendedPaths(operation.items) : operation.items);
+    std::wstring from = DoubleNullList(exactNames ? AlwaysExtendedPaths(operation.items) : operation.items);
     std::wstring to;
     SHFILEOPSTRUCTW op = {};
     op.hwnd = operation.owner;

@@ -36,14 +36,26 @@ using TakenNamesReport =
 // A message box with the names, from the program's own texts.
 void ShowTakenNames(HWND owner, const std::wstring& folder, const std::vector<std::wstring>& names);
 
-// Performs the whole operation; false when any of it failed or was aborted. It waits while another
-// operation writes where it would (see DestinationClaim), then decides the destinations. With a
-// taken destination nothing is touched: report is told and the result is false. beforeTouching runs
-// once the destinations are decided and free, right before the first change, while the places are
-// still held. performed, when given, gets the items found done afterwards, also after a failure.
+// Tells the user that a copy or move did not start because the item at path, or an item below it,
+// has a name ending in a dot or a space, which the older call would copy or move as its look-alike.
+// Runs on the operation's worker thread.
+using ExactNameReport = std::function<void(HWND owner, const std::wstring& path)>;
+
+// A message box naming the item, from the program's own texts.
+void ShowExactNameRefused(HWND owner, const std::wstring& path);
+
+// Performs the whole operation; false when any of it failed or was aborted. A copy or move with a
+// name ending in a dot or a space anywhere in it (the destination, the items or anything below them)
+// touches nothing: exactNamesReport is told the first such path and the result is false. Otherwise it
+// waits while another operation writes where it would (see DestinationClaim), then decides the
+// destinations. With a taken destination nothing is touched: report is told and the result is false.
+// beforeTouching runs once the destinations are decided and free, right before the first change,
+// while the places are still held. performed, when given, gets the items found done afterwards, also
+// after a failure.
 bool PerformWithFileOperationCall(const FileOperation& operation,
                                   const TakenNamesReport& report = ShowTakenNames,
                                   const std::function<void()>& beforeTouching = nullptr,
-                                  std::vector<PerformedItem>* performed = nullptr);
+                                  std::vector<PerformedItem>* performed = nullptr,
+                                  const ExactNameReport& exactNamesReport = ShowExactNameRefused);
 
 } // namespace App::Shell

@@ -89,9 +89,7 @@ uint64_t FolderTree::NowMs() const {
 }
 
 void FolderTree::Reset() {
-    if (navigationTimer) KillTimer(navigationTimer);
-    navigationTimer = 0;
-    pendingNavigation.clear();
+    DropNavigation();
     revealTarget.clear();
     lastRevealFailed.clear();
     revealRereads.clear();
@@ -374,6 +372,7 @@ void FolderTree::OnSelectionChanged(NodeId id) {
     const Node* node = Find(id);
     if (!node) return;
     pendingNavigation = node->path;
+    pendingTarget = host.FolderTreeNavigator();
     if (navigationTimer) KillTimer(navigationTimer);
     navigationTimer = SetTimer(
         NavigationDelaySeconds,
@@ -389,9 +388,18 @@ bool FolderTree::FlushNavigation() {
     navigationTimer = 0;
     if (pendingNavigation.empty()) return false;
     const std::wstring path = std::move(pendingNavigation);
+    const FolderTreeNavigation target = std::move(pendingTarget);
     pendingNavigation.clear();
-    host.FolderTreeNavigate(path);
+    pendingTarget = nullptr;
+    if (target) target(path);
     return true;
+}
+
+void FolderTree::DropNavigation() {
+    if (navigationTimer) KillTimer(navigationTimer);
+    navigationTimer = 0;
+    pendingNavigation.clear();
+    pendingTarget = nullptr;
 }
 
 void FolderTree::OnExpandedChanged(NodeId id, bool expanded) {

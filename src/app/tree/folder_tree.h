@@ -21,11 +21,16 @@ namespace App {
 
 using Zembra::Widget::List::NodeId;
 
+// Moves one pane to a folder; does nothing once that pane is gone.
+using FolderTreeNavigation = std::function<void(const std::wstring& path)>;
+
 // What the tree asks of the window that holds it.
 class FolderTreeHost {
 public:
     virtual ~FolderTreeHost() = default;
-    virtual void FolderTreeNavigate(const std::wstring& path) = 0;
+    // Navigates the pane active now, whenever it is called: taken when the user moves the selection,
+    // so that the pause before the navigation cannot send it to another pane. Empty without a pane.
+    virtual FolderTreeNavigation FolderTreeNavigator() = 0;
     virtual void FolderTreeOpenInNewTab(const std::wstring& path) = 0;
     virtual void FolderTreeContextMenu(const std::wstring& path, Zembra::Widget::Point hostPoint) = 0;
     // Gives the keyboard focus back to the active pane's files.
@@ -75,6 +80,9 @@ public:
     void ApplyHiddenFilter();
     // Navigates at once when a navigation waits for its pause; true when one did.
     bool FlushNavigation();
+    // Forgets a navigation waiting for its pause: the tree lost the keys, or another pane became the
+    // active one.
+    void DropNavigation();
     void FocusView();
     std::wstring SelectedPath() const;
     // The rows around the selection, one line each: depth, " - " expanded, " + " collapsed with
@@ -163,6 +171,7 @@ private:
     uint64_t revealCount = 0;
     std::vector<NodeId> autoExpanded;
     std::wstring pendingNavigation;
+    FolderTreeNavigation pendingTarget; // the pane that was active when the selection moved
     uint64_t navigationTimer = 0;
     // Nodes read again during the current reveal because they were old when it missed in them.
     std::vector<NodeId> revealRereads;

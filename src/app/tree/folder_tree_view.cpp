@@ -31,7 +31,12 @@ bool FolderTree::View::OnChar(const CharEvent& e) {
 
 void FolderTree::View::OnFocusChanged(bool focused) {
     TreeView::OnFocusChanged(focused);
-    if (!focused) return;
+    if (!focused) {
+        // Keys that leave navigate first; the keys taken elsewhere (a click on a pane) mean the
+        // user moved on, and the folder arrowed to must not follow them there.
+        tree.DropNavigation();
+        return;
+    }
     focusJustArrived = true;
     std::weak_ptr<Detail::WidgetLink> life = Link();
     Application::Post([this, life] {
@@ -65,7 +70,10 @@ bool FolderTree::View::OnPointerDown(const PointerEvent& e) {
     }
     TreeView::OnPointerDown(e);
     if (life.expired() || row < 0) return true;
-    if (tree.pendingNavigation.empty()) tree.pendingNavigation = tree.SelectedPath();
+    if (tree.pendingNavigation.empty()) {
+        tree.pendingNavigation = tree.SelectedPath();
+        tree.pendingTarget = tree.host.FolderTreeNavigator();
+    }
     tree.FlushNavigation();
     return true;
 }

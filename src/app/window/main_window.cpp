@@ -116,6 +116,8 @@ void MainWindow::BuildUi() {
         std::make_unique<PaneGrid>([this] { return std::make_unique<PaneView>(*this); }), 0, 2);
     paneGrid->onProportionsChanged = [this] { ScheduleSessionSave(); };
     paneGrid->onActiveChanged = [this] {
+        // A folder picked in the tree for the pane that was active goes nowhere now.
+        folderTree->DropNavigation();
         if (!opened) return;
         UpdateTitle();
         UpdateCommandStates();

@@ -54,6 +54,8 @@ public:
     virtual std::wstring SelectedPath() const { return {}; }
     // Forgets every read folder: shown again, the tree reads afresh what may have changed meanwhile.
     virtual void Reset() {}
+    // Forgets a folder picked in the tree that waits for its pause before it is opened.
+    virtual void DropNavigation() {}
     // Whether the tree's rows have the keyboard focus, and a text picture of the rows around the
     // selection (for scripts).
     virtual bool ViewFocused() const { return false; }

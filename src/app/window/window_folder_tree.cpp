@@ -27,6 +27,7 @@ public:
     void RefreshDrives() override { tree->RefreshRoot(); }
     std::wstring SelectedPath() const override { return tree->SelectedPath(); }
     void Reset() override { tree->Reset(); }
+    void DropNavigation() override { tree->DropNavigation(); }
     bool ViewFocused() const override {
         const Widget* focused = Focused();
         return focused && focused != this && focused != tree && tree->Contains(focused);
@@ -51,9 +52,13 @@ public:
     }
 
     // FolderTreeHost
-    void FolderTreeNavigate(const std::wstring& path) override {
-        if (PaneView* pane = window.ActivePane(); pane && !SameLocation(path, pane->Location()))
-            pane->Navigate(path, {});
+    FolderTreeNavigation FolderTreeNavigator() override {
+        PaneView* pane = window.ActivePane();
+        if (!pane) return {};
+        std::weak_ptr<Zembra::Widget::Detail::WidgetLink> life = pane->Link();
+        return [pane, life](const std::wstring& path) {
+            if (!life.expired() && !SameLocation(path, pane->Location())) pane->Navigate(path, {});
+        };
     }
     void FolderTreeOpenInNewTab(const std::wstring& path) override {
         if (PaneView* pane = window.ActivePane()) pane->OpenTab(path, false, pane->ActiveIndex() + 1);

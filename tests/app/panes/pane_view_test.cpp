@@ -11,6 +11,7 @@
 #include "explorer/paths.h"
 #include "explorer/tree_index.h"
 #include "strings/app_strings.h"
+#include "support/look_alikes.h"
 #include "support/temp_dir.h"
 #include "support/ui_loop.h"
 #include "widget/core/application.h"
@@ -112,6 +113,14 @@ struct Pane {
     std::wstring FocusedName() {
         const Zembra::Explorer::FileEntry* e = pane->Source().EntryAt(pane->FocusedRow());
         return e ? e->name : L"";
+    }
+    // Selects the row of that name alone and opens its rename editor; null when either fails.
+    TextBox* BeginRename(const std::wstring& name) {
+        const int64_t row = pane->Source().RowOfName(name);
+        if (row < 0) return nullptr;
+        pane->List()->SelectRow(row, List::ScrollAlign::Nearest);
+        pane->RenameFocused();
+        return pane->RenameEditor();
     }
     void Key(uint32_t key, uint8_t modifiers = 0) { host->KeyDown(KeyEvent{key, 0, modifiers}); }
     void Type(wchar_t c) { host->Char(CharEvent{uint32_t(c)}); }
@@ -635,11 +644,7 @@ TEST(PaneView, RenameEditorPreselectsTheNameWithoutItsExtension) {
     ASSERT_TRUE(p.Go(dir.Path()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int64_t row = p.pane->Source().RowOfName(c.name);
-        ASSERT_GE(row, 0);
-        p.pane->List()->SelectRow(row, List::ScrollAlign::Nearest);
-        p.pane->RenameFocused();
-        TextBox* editor = p.pane->RenameEditor();
+        TextBox* editor = p.BeginRename(c.name);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->Text(), c.name);
         EXPECT_EQ(editor->Model().SelectionStart(), 0u);
@@ -729,17 +734,42 @@ TEST(PaneView, ATypedExtendedPathOpensThePlainFolderWithWholeCrumbs) {
     }
 }
 
+TEST(PaneView, ATypedNameEndingInASpaceOpensThatItemNotItsLookAlike) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    ASSERT_TRUE(TestSupport::MakeExactFolder(dir.Path(), L"box"));
+    ASSERT_TRUE(TestSupport::MakeExactFolder(dir.Path(), L"box "));
+    struct Case {
+        std::wstring typed;
+        std::wstring location;
+        std::wstring focused;
+    } cases[] = {
+        {dir.PathOf(L"box "), dir.PathOf(L"box "), L""},
+        {L"..\\notes ", dir.Path(), L"notes "},
+        {L"..\\notes", dir.Path(), L"notes"},
+    };
+    Pane p;
+    const std::wstring start = dir.PathOf(L"data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        ASSERT_TRUE(p.Go(start));
+        p.pane->NavigateTyped(c.typed);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return p.pane->Location() != start; }));
+        ASSERT_TRUE(p.Settle());
+        EXPECT_EQ(p.pane->Location(), c.location);
+        if (!c.focused.empty()) {
+            EXPECT_EQ(p.FocusedName(), c.focused);
+        }
+        EXPECT_TRUE(p.fake.messages.empty());
+    }
+}
+
 TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {
     TestSupport::TempDir dir;
     dir.MakeFile(L"b.txt");
     dir.MakeFile(L"c.txt");
     Pane p(800, 200);
     ASSERT_TRUE(p.Go(dir.Path()));
-    auto begin = [&](const wchar_t* name) {
-        p.pane->List()->SelectRow(p.pane->Source().RowOfName(name), List::ScrollAlign::Nearest);
-        p.pane->RenameFocused();
-        return p.pane->RenameEditor();
-    };
     struct Case {
         const wchar_t* text;
         const wchar_t* renamedTo; // null: no rename
@@ -752,7 +782,7 @@ TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {
         SCOPED_TRACE(c.text);
         p.fake.renames.clear();
         p.fake.messages.clear();
-        TextBox* editor = begin(L"c.txt");
+        TextBox* editor = p.BeginRename(L"c.txt");
         ASSERT_NE(editor, nullptr);
         editor->SetText(c.text); // as if pasted
         p.Key(VK_RETURN);
@@ -768,7 +798,7 @@ TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {
     }
 
     // A typed colon is refused with a notice for five seconds, even in a pane this short.
-    ASSERT_NE(begin(L"c.txt"), nullptr);
+    ASSERT_NE(p.BeginRename(L"c.txt"), nullptr);
     EXPECT_EQ(p.pane->StatusRect().height, 0);
     p.Type(L'x');
     p.Type(L':');
@@ -792,6 +822,44 @@ TEST(PaneView, RenameCommitTrimsRefusesAndRenamesThePickedItem) {
     ASSERT_EQ(p.fake.renames.size(), 1u);
     EXPECT_EQ(p.fake.renames[0].first, dir.PathOf(L"c.txt"));
     EXPECT_EQ(p.fake.renames[0].second, L"x.txt");
+}
+
+TEST(PaneView, AnUnchangedNameIsNoRenameWhereTrimmingWouldMakeItItsLookAlike) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(dir.Path()));
+    dir.MakeFile(L" spaced", "s");
+    Pane p(800, 400);
+    ASSERT_TRUE(p.Go(dir.Path()));
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* text;      // what the editor holds at Enter
+        const wchar_t* renamedTo; // null: no rename
+    } cases[] = {
+        {L"report.", L"report.", nullptr},
+        {L"notes ", L"notes ", nullptr},
+        {L" spaced", L" spaced", nullptr},
+        {L"data.", L"data.", nullptr},
+        // Edited names are trimmed as typed names are.
+        {L"notes ", L" notes 2 ", L"notes 2"},
+        {L" spaced", L" spaced.", L"spaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.name) + L" -> " + c.text));
+        p.fake.renames.clear();
+        TextBox* editor = p.BeginRename(c.name);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->Text(), c.name);
+        if (editor->Text() != c.text) editor->SetText(c.text);
+        p.Key(VK_RETURN);
+        EXPECT_EQ(p.pane->RenameEditor(), nullptr);
+        if (c.renamedTo) {
+            ASSERT_EQ(p.fake.renames.size(), 1u);
+            EXPECT_EQ(p.fake.renames[0].first, dir.PathOf(c.name));
+            EXPECT_EQ(p.fake.renames[0].second, c.renamedTo);
+        } else {
+            EXPECT_TRUE(p.fake.renames.empty());
+        }
+    }
 }
 
 TEST(PaneView, ColumnsGiveWayAsThePaneNarrows) {

@@ -35,17 +35,25 @@ protected:
         operation.destination = kind == FileOperationKind::Rename ? destination : temp_.PathOf(destination);
         reports_ = 0;
         taken_.clear();
+        exact_.clear();
         return PerformWithFileOperationCall(
-            operation, [this](HWND, const std::wstring& folder, const std::vector<std::wstring>& names) {
+            operation,
+            [this](HWND, const std::wstring& folder, const std::vector<std::wstring>& names) {
                 ++reports_;
                 folder_ = folder;
                 taken_ = names;
+            },
+            nullptr, nullptr,
+            [this](HWND, const std::wstring& path) {
+                ++reports_;
+                exact_.push_back(path);
             });
     }
 
     int reports_ = 0;
     std::wstring folder_;
     std::vector<std::wstring> taken_;
+    std::vector<std::wstring> exact_; // the paths named for a name ending in a dot or a space
 };
 
 } // namespace
@@ -183,18 +191,21 @@ TEST_F(FileOperationFallbackTest, ANameEndingInADotOrASpaceIsRenamedAndDeletedIt
         FileOperationKind kind;
         std::wstring item;
         std::wstring destination;
+        std::wstring named;
     };
     const Refused refused[] = {
-        {"copy of such a name", FileOperationKind::Copy, L"report.", L"dst"},
-        {"move of such a name", FileOperationKind::Move, L"notes ", L"dst"},
-        {"copy into such a folder", FileOperationKind::Copy, L"report", L"data."},
-        {"move out of such a folder", FileOperationKind::Move, L"data.\\dotted.txt", L"dst"},
+        {"copy of such a name", FileOperationKind::Copy, L"report.", L"dst", L"report."},
+        {"move of such a name", FileOperationKind::Move, L"notes ", L"dst", L"notes "},
+        {"copy into such a folder", FileOperationKind::Copy, L"report", L"data.", L"data."},
+        {"move out of such a folder", FileOperationKind::Move, L"data.\\dotted.txt", L"dst",
+         L"data.\\dotted.txt"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.name);
         EXPECT_FALSE(Perform(r.kind, {r.item}, r.destination));
         EXPECT_EQ(Snapshot(temp_.Path()), expected);
-        EXPECT_EQ(reports_, 0);
+        EXPECT_EQ(reports_, 1);
+        EXPECT_EQ(exact_, std::vector<std::wstring>{temp_.PathOf(r.named)});
     }
 
     EXPECT_TRUE(Perform(FileOperationKind::Rename, {L"report."}, L"renamed"));
@@ -218,4 +229,54 @@ TEST_F(FileOperationFallbackTest, ANameEndingInADotOrASpaceIsRenamedAndDeletedIt
          {L"second\\report.", L"second\\data.\\", L"second\\data.\\dotted.txt", L"second\\data.\\inner\\"})
         expected.erase(gone);
     EXPECT_EQ(Snapshot(temp_.Path()), expected);
+}
+
+TEST_F(FileOperationFallbackTest, ACopyOrMoveWithSuchANameAnywhereBelowItsItemsDoesNotStartAndNamesIt) {
+    // Each holds one such name, deep down beside its look-alike; "plain" holds none.
+    Make({{L"plain\\a.txt", "alpha"},
+          {L"files\\one\\two\\deep", "d"},
+          {L"folders\\sub\\x.txt", "x"},
+          {L"dst\\", ""}});
+    ASSERT_TRUE(TestSupport::MakeExactFile(temp_.Path(), L"files\\one\\two\\deep.", "dotted"));
+    ASSERT_TRUE(TestSupport::MakeExactFolder(temp_.Path(), L"folders\\sub "));
+    ASSERT_TRUE(TestSupport::MakeExactFile(temp_.Path(), L"folders\\sub \\y.txt", "y"));
+    const Files before = Snapshot(temp_.Path());
+    struct Case {
+        const char* name;
+        FileOperationKind kind;
+        std::vector<std::wstring> items;
+        std::wstring named;
+    };
+    const Case cases[] = {
+        {"copy of a file three levels down", FileOperationKind::Copy, {L"files"}, L"files\\one\\two\\deep."},
+        {"move of a folder one level down", FileOperationKind::Move, {L"folders"}, L"folders\\sub "},
+        {"copy where only a later item holds one",
+         FileOperationKind::Copy,
+         {L"plain", L"files"},
+         L"files\\one\\two\\deep."},
+        {"move of both: the first item's is named",
+         FileOperationKind::Move,
+         {L"plain", L"folders", L"files"},
+         L"folders\\sub "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(Perform(c.kind, c.items, L"dst"));
+        EXPECT_EQ(Snapshot(temp_.Path()), before);
+        EXPECT_EQ(reports_, 1);
+        EXPECT_TRUE(taken_.empty());
+        EXPECT_EQ(exact_, std::vector<std::wstring>{temp_.PathOf(c.named)});
+    }
+    // A folder without such names still goes.
+    EXPECT_TRUE(Perform(FileOperationKind::Copy, {L"plain"}, L"dst"));
+    EXPECT_EQ(reports_, 0);
+    EXPECT_EQ(ShellTest::Content(temp_.PathOf(L"dst\\plain\\a.txt")), "alpha");
+}
+
+TEST_F(FileOperationFallbackTest, ADeletedFolderTakesItsNamesEndingInADotOrASpaceWithIt) {
+    ASSERT_TRUE(TestSupport::MakeLookAlikes(temp_.MakeFolder(L"holder")));
+    temp_.MakeFile(L"kept.txt", "kept");
+    EXPECT_TRUE(Perform(FileOperationKind::Delete, {L"holder"}, L"", FOF_NOCONFIRMATION));
+    EXPECT_EQ(Snapshot(temp_.Path()), (Files{{L"kept.txt", "kept"}}));
+    EXPECT_EQ(reports_, 0);
 }

@@ -45,11 +45,18 @@ struct Folder {
 class RecordingHost : public App::FolderTreeHost {
 public:
     std::vector<std::wstring> navigations;
+    std::vector<int> navigatedPanes; // the pane each navigation went to
+    int activePane = 0;
     std::vector<std::wstring> newTabs;
     std::vector<std::wstring> menus;
     int leaves = 0;
     bool showHidden = false;
-    void FolderTreeNavigate(const std::wstring& path) override { navigations.push_back(path); }
+    App::FolderTreeNavigation FolderTreeNavigator() override {
+        return [this, pane = activePane](const std::wstring& path) {
+            navigations.push_back(path);
+            navigatedPanes.push_back(pane);
+        };
+    }
     void FolderTreeOpenInNewTab(const std::wstring& path) override { newTabs.push_back(path); }
     void FolderTreeContextMenu(const std::wstring& path, Point) override { menus.push_back(path); }
     bool FolderTreeLeave() override {
@@ -194,6 +201,37 @@ TEST(FolderTree, LeavingKeysNavigateAtOnceAndGiveTheFocusBack) {
         EXPECT_TRUE(f.Key(key));
         EXPECT_EQ(f.window.navigations, (std::vector<std::wstring>{L"C:\\Windows\\Temp"})) << key;
         EXPECT_EQ(f.window.leaves, 1) << key;
+    }
+}
+
+TEST(FolderTree, ANavigationGoesToThePaneActiveWhenTheSelectionMovedOrNowhere) {
+    // The window makes another pane active before the pause is over (without telling the tree):
+    // the folder still goes to the pane it was picked for.
+    {
+        Fixture f;
+        RevealSystem32(f);
+        f.Key(VK_DOWN);
+        f.window.activePane = 1;
+        f.Run(0.5);
+        EXPECT_EQ(f.window.navigations, (std::vector<std::wstring>{L"C:\\Windows\\Temp"}));
+        EXPECT_EQ(f.window.navigatedPanes, (std::vector<int>{0}));
+    }
+    // The keys go elsewhere (a pane is clicked), or the window drops it: nothing is navigated, and
+    // the tree follows the pane again.
+    for (bool byWindow : {false, true}) {
+        SCOPED_TRACE(byWindow ? "dropped by the window" : "keys taken");
+        Fixture f;
+        RevealSystem32(f);
+        f.Key(VK_DOWN);
+        f.Run(0.1);
+        if (byWindow)
+            f.tree->DropNavigation();
+        else
+            f.host->SetFocus(nullptr, FocusReason::Pointer);
+        f.Run(1);
+        EXPECT_TRUE(f.window.navigations.empty());
+        f.tree->Follow(L"C:\\Windows\\System32");
+        EXPECT_EQ(f.tree->SelectedPath(), L"C:\\Windows\\System32");
     }
 }
 

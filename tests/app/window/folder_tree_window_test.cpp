@@ -211,6 +211,32 @@ TEST_F(FolderTreeWindowTest, AnotherPaneMovingLeavesTheTreeOnTheActivePanesFolde
     EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner)) << tree->DumpRows(24);
 }
 
+TEST_F(FolderTreeWindowTest, AFolderArrowedToInTheTreeNeverMovesAPaneMadeActiveDuringThePause) {
+    double now = 1000;
+    clock = [&now] { return now; };
+    MainWindow& w = OpenWithTree();
+    w.Grid()->SetLayout(FindLayout(L"2h"), [&](int) { return inner; });
+    ASSERT_NE(w.PaneAt(1), nullptr);
+    w.PaneAt(1)->Navigate(inner, L"");
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Loaded(); }, 30));
+    for (bool click : {true, false}) {
+        SCOPED_TRACE(click ? "the other pane's files clicked" : "the other pane made active");
+        w.Grid()->SetActivePane(0, true);
+        tree->FocusView();
+        w.KeyDown(Key(VK_UP));
+        ASSERT_TRUE(SameLocation(tree->SelectedPath(), outer)) << tree->DumpRows(24);
+        if (click)
+            w.PaneAt(1)->FocusView();
+        else
+            w.Grid()->SetActivePane(1, false);
+        now += 1;
+        w.RunTimers();
+        EXPECT_TRUE(SameLocation(w.PaneAt(0)->Location(), inner)) << w.PaneAt(0)->Location();
+        EXPECT_TRUE(SameLocation(w.PaneAt(1)->Location(), inner)) << w.PaneAt(1)->Location();
+        EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner)) << tree->DumpRows(24);
+    }
+}
+
 // Drawn in a real window: the selected row carries the accent mark and a tint of it across the
 // tree's width; the rows above and below it are plain.
 TEST_F(FolderTreeWindowTest, TheCaptureShowsTheSelectedRowMarkedAndTheOthersPlain) {
