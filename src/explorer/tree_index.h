@@ -186,6 +186,8 @@ void SetSortKeyChunksForTesting(uint32_t chunks);
 // Called by every batch of changes once it has read the disk, before anything of it is published
 // (none: nothing is called).
 void SetChangeBatchHookForTesting(std::function<void()> hook);
+// Watches started after this find their file system refusing them (true) or as it is (false).
+void SetWatchRefusedForTesting(bool refused);
 
 class TreeIndex {
 public:

@@ -87,6 +87,20 @@ uint32_t Segment::RemovedCount(uint64_t version, bool hiddenToo) const {
 
 namespace {
 std::function<void()> batchHook;
+// The system's call that reads a watch's changes; a test may stand in for a file system that
+// refuses to be watched.
+using ReadChanges = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, BOOL, DWORD, LPDWORD, LPOVERLAPPED,
+                                  LPOVERLAPPED_COMPLETION_ROUTINE);
+std::atomic<ReadChanges> readChanges{ReadDirectoryChangesW};
+} // namespace
+
+void SetWatchRefusedForTesting(bool refused) {
+    readChanges = refused ? ReadChanges([](HANDLE, LPVOID, DWORD, BOOL, DWORD, LPDWORD, LPOVERLAPPED,
+                                           LPOVERLAPPED_COMPLETION_ROUTINE) -> BOOL {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    })
+                          : ReadDirectoryChangesW;
 }
 
 void SetChangeBatchHookForTesting(std::function<void()> hook) {
@@ -326,29 +340,42 @@ private:
         std::swap(mine_, kept);
     }
 
-    // Makes the index agree with the disk about every name in a folder, those it lists now and
-    // those the index holds (what is below the folders stays, unless their own state changed).
+    // Makes the index agree with the disk about every name in a folder: each name whose item the
+    // index holds other than the disk does (or not at all), and each the disk no longer holds, is
+    // read again. Names the two agree on are left alone, so that names differing only in case stay
+    // two items.
     void RefreshListing(const std::wstring& path) {
         const int64_t folder = path.empty() ? 0 : FindFolder(path);
         if (folder < 0) return;
-        std::vector<std::wstring> names;
+        std::unordered_map<std::wstring, ItemRecord> held;
         NameRoom room;
-        ForEachRecordOf(uint32_t(folder),
-                        [&](Segment& segment, uint32_t r) { names.emplace_back(segment.Name(r, room)); });
+        ForEachRecordOf(uint32_t(folder), [&](Segment& segment, uint32_t r) {
+            held.emplace(std::wstring(segment.Name(r, room)), segment.records[r]);
+        });
+        std::vector<std::wstring> differ;
         WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileExW(
-            ExtendedPath(JoinPath(path.empty() ? s_.root : JoinPath(s_.root, path), L"*")).c_str(),
-            FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        const std::wstring full = path.empty() ? s_.root : JoinPath(s_.root, path);
+        HANDLE find = FindFirstFileExW(ExtendedPath(JoinPath(full, L"*")).c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find != INVALID_HANDLE_VALUE) {
             do {
-                const std::wstring_view name = data.cFileName;
-                if (name != L"." && name != L"..") names.emplace_back(name);
+                const std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..") continue;
+                auto it = held.find(name);
+                const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+                const uint64_t size = isFolder ? 0 : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+                const int64_t modified =
+                    (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+                if (it == held.end() || it->second.size != size || it->second.modified != modified ||
+                    it->second.attributes != uint16_t(data.dwFileAttributes & 0xFFFF))
+                    differ.push_back(name);
+                if (it != held.end()) held.erase(it);
             } while (FindNextFileW(find, &data));
             FindClose(find);
         }
-        std::sort(names.begin(), names.end());
-        names.erase(std::unique(names.begin(), names.end()), names.end());
-        for (const std::wstring& name : names)
+        for (const auto& [name, record] : held)
+            differ.push_back(name);
+        for (const std::wstring& name : differ)
             Refresh({path.empty() ? name : path + L"\\" + name, TreeIndex::Change::Modified});
     }
 
@@ -530,13 +557,14 @@ void Watch(std::shared_ptr<State> state) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = done;
         ResetEvent(done);
-        bool reading = ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE,
-                                             filter, nullptr, &overlapped, nullptr);
+        const ReadChanges read = readChanges.load();
+        bool reading = read(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE, filter, nullptr,
+                            &overlapped, nullptr);
         if (!reading && GetLastError() == ERROR_INVALID_PARAMETER && buffer.size() > 16384) {
             buffer.resize(16384);
             buffer.shrink_to_fit();
-            reading = ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE,
-                                            filter, nullptr, &overlapped, nullptr);
+            reading = read(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE, filter, nullptr,
+                           &overlapped, nullptr);
         }
         if (!reading) {
             // A file system that refuses to be watched (some shares) never told anything: the index

@@ -488,6 +488,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     result.folders = index.KeepFolders();
     result.indexed = snapshot.total;
     result.complete = snapshot.complete;
+    result.unwatched = index.Unwatched();
 
     const ScanPlan plan{result.segments,
                         filter,

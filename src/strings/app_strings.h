@@ -184,9 +184,11 @@ enum class Str : int {
     MenuBarName = 174,
     ToolbarName = 175,
     CopiesKeptOriginalsChanged = 176,
+    KeptForAnotherText = 177,
+    ResultsMayBeOutOfDate = 178,
 };
 
-inline constexpr int StrCount = 177;
+inline constexpr int StrCount = 179;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

@@ -337,6 +337,40 @@ TEST(TreeIndexChanges, AnIndexThatLostTrackIsBuiltAgain) {
     EXPECT_EQ(starts, 2);
 }
 
+// A file system that refuses to be watched leaves an index that answers as built and says so: it is
+// not built again and again, only when the user asks.
+TEST(TreeIndexChanges, AnIndexWhoseWatchIsRefusedIsBuiltAgainOnlyWhenAsked) {
+    TempDir dir;
+    MakeTree(dir);
+    int64_t now = 1000000000;
+    int starts = 0;
+    TreeIndexCache cache([&] { return now; },
+                         [&](const std::wstring& root) {
+                             ++starts;
+                             return TreeIndex::Start(root, true);
+                         });
+    SetWatchRefusedForTesting(true);
+    const bool unwatched = TestSupport::PumpUntil(
+        [&] {
+            const IndexRef ref = cache.Get(dir.Path(), Fresh::AsIs);
+            return ref.settled && ref.index->Unwatched();
+        },
+        30);
+    SetWatchRefusedForTesting(false);
+    ASSERT_TRUE(unwatched);
+    now += 11 * 1000000000LL; // past any wait between builds
+    IndexRef ref = cache.Get(dir.Path(), Fresh::AsIs);
+    EXPECT_TRUE(ref.settled);
+    EXPECT_FALSE(ref.index->NeedsRebuild());
+    EXPECT_EQ(starts, 1);
+    const TreeSearchResult result = SearchTree(*ref.index, Filter{}, {SortKey::Name, true}, true, 100000);
+    EXPECT_TRUE(result.unwatched);
+    EXPECT_EQ(Paths(result), Before);
+    // A reload builds it again, with a watch that listens this time.
+    cache.Get(dir.Path(), Fresh::Now);
+    EXPECT_EQ(starts, 2);
+}
+
 // The real watch: a file made, renamed and removed by plain file calls reaches the index, which is
 // never built again.
 TEST(TreeIndexChanges, TheWatchBringsChangesOnDiskIntoTheIndex) {
@@ -356,4 +390,5 @@ TEST(TreeIndexChanges, TheWatchBringsChangesOnDiskIntoTheIndex) {
     ASSERT_TRUE(TestSupport::RemoveTree(dir.PathOf(L"made")));
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return !holds(L"made") && !holds(L"made\\below\\x.txt"); }, 20));
     EXPECT_FALSE(index->NeedsRebuild());
+    EXPECT_FALSE(index->Unwatched());
 }
