@@ -188,6 +188,9 @@ void SetSortKeyChunksForTesting(uint32_t chunks);
 void SetChangeBatchHookForTesting(std::function<void()> hook);
 // Watches started after this find their file system refusing them (true) or as it is (false).
 void SetWatchRefusedForTesting(bool refused);
+// Watches started while event (a HANDLE) is set wait until it is signalled before they listen;
+// null: they listen at once.
+void SetWatchGateForTesting(void* event);
 
 class TreeIndex {
 public:

@@ -92,7 +92,14 @@ std::function<void()> batchHook;
 using ReadChanges = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, BOOL, DWORD, LPDWORD, LPOVERLAPPED,
                                   LPOVERLAPPED_COMPLETION_ROUTINE);
 std::atomic<ReadChanges> readChanges{ReadDirectoryChangesW};
+// While set (an event not yet signalled), watches wait for it before they first listen, as a watch
+// of a large tree does while the compatibility layer sets it up.
+std::atomic<HANDLE> watchGate{nullptr};
 } // namespace
+
+void SetWatchGateForTesting(void* event) {
+    watchGate = event;
+}
 
 void SetWatchRefusedForTesting(bool refused) {
     readChanges = refused ? ReadChanges([](HANDLE, LPVOID, DWORD, BOOL, DWORD, LPDWORD, LPOVERLAPPED,
@@ -553,6 +560,10 @@ void Watch(std::shared_ptr<State> state) {
                          FILE_NOTIFY_CHANGE_LAST_WRITE;
     bool lost = false;
     bool catchUp = false; // what changed before the watch listened is yet to be read again
+    if (HANDLE gate = watchGate.load()) {
+        HANDLE handles[2] = {gate, s.watchWake};
+        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    }
     while (!s.cancelled) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = done;

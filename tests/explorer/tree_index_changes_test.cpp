@@ -371,6 +371,34 @@ TEST(TreeIndexChanges, AnIndexWhoseWatchIsRefusedIsBuiltAgainOnlyWhenAsked) {
     EXPECT_EQ(starts, 2);
 }
 
+// The build never waits for its watch: one that begins to listen only after the build is complete
+// (as a large tree's does here) still brings in what changed before it listened.
+TEST(TreeIndexChanges, ChangesMadeBeforeTheWatchListensAreReadOnceItDoes) {
+    TempDir dir;
+    MakeTree(dir);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(gate, nullptr);
+    SetWatchGateForTesting(gate);
+    auto index = Built(dir.Path(), true);
+    SetWatchGateForTesting(nullptr);
+    ASSERT_TRUE(index->Complete());
+    EXPECT_FALSE(index->Following());
+    dir.MakeFile(L"docs\\inner\\early.txt", "e");
+    ASSERT_TRUE(DeleteFileW(dir.PathOf(L"secret\\s.txt").c_str()));
+    ASSERT_TRUE(Move(dir, L"top.txt", L"moved.txt"));
+    SetEvent(gate);
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            index->WaitForChange(index->Version(), 50);
+            return index->Following();
+        },
+        30));
+    CloseHandle(gate);
+    EXPECT_EQ(Everything(*index, true),
+              With(Before, {L"docs\\inner\\early.txt", L"moved.txt"}, {L"secret\\s.txt", L"top.txt"}));
+    EXPECT_EQ(index->ItemCount(), Before.size());
+}
+
 // The real watch: a file made, renamed and removed by plain file calls reaches the index, which is
 // never built again.
 TEST(TreeIndexChanges, TheWatchBringsChangesOnDiskIntoTheIndex) {
