@@ -28,10 +28,9 @@ bool FolderTotals::Update(const TreeIndex& index) {
     const TreeIndex::Snapshot snapshot = index.Segments();
     // Records taken off the index since the last call are in totals already added up: all of it
     // is added up again.
-    const uint64_t removals = index.Removals();
-    if (removals != removalsSeen_) {
+    if (snapshot.removals != removalsSeen_) {
         *this = FolderTotals();
-        removalsSeen_ = removals;
+        removalsSeen_ = snapshot.removals;
     }
     if (snapshot.segments.size() == segmentsRead_) return snapshot.complete;
     auto grow = [this](uint32_t folder) {
@@ -46,11 +45,12 @@ bool FolderTotals::Update(const TreeIndex& index) {
         const Segment& segment = *snapshot.segments[g];
         // A folder's items and the note that it was read come in the same segment or the note later,
         // so the notes are taken after the items.
-        const auto* removed = segment.RemovedBits();
+        const auto* removed = segment.RemovedMarks();
         segment.ForEachRun([&](uint32_t folder, uint32_t first, uint32_t end) {
             grow(folder);
             for (uint32_t k = first; k < end; ++k)
-                if (!(removed && Segment::IsRemoved(removed, k))) direct_[folder] += segment.records[k].size;
+                if (!(removed && Segment::IsRemoved(removed, k, snapshot.version)))
+                    direct_[folder] += segment.records[k].size;
         });
         for (const FolderRead& f : segment.folders) {
             grow(f.folder);

@@ -100,8 +100,14 @@ bool FitsOneByte(std::wstring_view name) {
 
 } // namespace
 
-void Publish(State& s, PrivateSegment& mine) {
-    if (mine.records.empty() && mine.folders.empty()) return;
+void Publish(State& s, PrivateSegment& mine, const std::function<void()>& underLock) {
+    if (mine.records.empty() && mine.folders.empty()) {
+        if (underLock) {
+            std::lock_guard lock(s.segmentsMutex);
+            underLock();
+        }
+        return;
+    }
     // The segment gets buffers of exactly its size; the thread keeps its own, grown once, for the
     // next segment. Growing and dropping buffers for every segment would leave the freed ones
     // scattered through the heap for as long as the index lives.
@@ -154,6 +160,7 @@ void Publish(State& s, PrivateSegment& mine) {
         std::lock_guard lock(s.segmentsMutex);
         s.segments.push_back(std::move(segment));
         s.total += count;
+        if (underLock) underLock();
     }
     s.segmentsChanged.notify_all();
 }
@@ -684,7 +691,7 @@ void Finalize(State& s, KeyStore& keys, KeyRefs& refs, size_t made) {
 void Build(std::shared_ptr<State> state) {
     RunningThread running;
     State& s = *state;
-    IndexBuild::AwaitWatch(s);
+    IndexBuild::NoteScanStart(s);
     auto start = std::chrono::steady_clock::now();
     int threads = IndexBuildThreads();
     KeyStore keys;
@@ -739,8 +746,12 @@ std::shared_ptr<TreeIndex> TreeIndex::Start(const std::wstring& root, bool watch
     state->root = root;
     state->AddFolder(L"", false, 0);
     state->queue.push_back(0);
-    // The watch begins before the first folder is read, so that no change is missed.
-    if (watch) IndexBuild::StartWatch(state);
+    // The watch begins beside the build, which never waits for it: what changed before it listened
+    // is read again once both are done.
+    if (watch)
+        IndexBuild::StartWatch(state);
+    else
+        state->unwatched = true;
     try {
         std::thread(Build, state).detach();
     } catch (...) {
@@ -833,7 +844,8 @@ double TreeIndex::ScanSeconds() const {
 
 TreeIndex::Snapshot TreeIndex::Segments() const {
     std::lock_guard lock(state_->segmentsMutex);
-    return {state_->segments, state_->total, state_->complete, state_->ranked, state_->version};
+    return {state_->segments, state_->total,   state_->complete,
+            state_->ranked,   state_->version, state_->removedRecords};
 }
 
 const FolderRecord& TreeIndex::Folder(uint32_t number) const {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,20 +139,23 @@ struct Segment {
         return {room, length};
     }
 
-    // Records that have left the disk since they were published: a bit each, made on the first
-    // removal, only ever set. Searches skip them; a segment without removals costs nothing more.
-    const std::atomic<uint64_t>* RemovedBits() const { return removed_.load(std::memory_order_acquire); }
-    static bool IsRemoved(const std::atomic<uint64_t>* bits, uint32_t r) {
-        return (bits[r >> 6].load(std::memory_order_relaxed) >> (r & 63)) & 1;
+    // Records that have left the disk since they were published: for each, the batch of changes
+    // that took it off (0 while it is there), made on the first removal and only ever set. A reader
+    // sees a removal only from its batch on, so a batch shows its removals together with the records
+    // it adds. A segment without removals costs nothing more.
+    const std::atomic<uint32_t>* RemovedMarks() const { return removed_.load(std::memory_order_acquire); }
+    static bool IsRemoved(const std::atomic<uint32_t>* marks, uint32_t r, uint64_t version) {
+        const uint32_t batch = marks[r].load(std::memory_order_relaxed);
+        return batch != 0 && batch <= version;
     }
-    bool Removed(uint32_t r) const {
-        const auto* bits = RemovedBits();
-        return bits && IsRemoved(bits, r);
+    bool Removed(uint32_t r, uint64_t version) const {
+        const auto* marks = RemovedMarks();
+        return marks && IsRemoved(marks, r, version);
     }
-    uint32_t RemovedCount() const { return removedCount_.load(std::memory_order_relaxed); }
-    uint32_t RemovedShownCount() const { return removedShown_.load(std::memory_order_relaxed); }
-    // Only the index's changes call this, one batch at a time.
-    void Remove(uint32_t r);
+    // Records removed as of version: all of them, or only those neither hidden nor in a hidden folder.
+    uint32_t RemovedCount(uint64_t version, bool hiddenToo) const;
+    // Only the index's changes call this, one batch at a time, before the batch is published.
+    void Remove(uint32_t r, uint32_t batch);
 
     Segment() = default;
     Segment(const Segment&) = delete;
@@ -159,9 +163,7 @@ struct Segment {
     ~Segment() { delete[] removed_.load(); }
 
 private:
-    std::atomic<std::atomic<uint64_t>*> removed_{nullptr};
-    std::atomic<uint32_t> removedCount_{0};
-    std::atomic<uint32_t> removedShown_{0}; // removed records that are neither hidden nor in a hidden folder
+    std::atomic<std::atomic<uint32_t>*> removed_{nullptr};
 };
 
 inline bool FolderGone(const FolderRecord& folder) {
@@ -180,6 +182,15 @@ int IndexThreadsRunning();
 // Builds started after this keep at most this many 4 MiB chunks of sort keys (0: as many as the
 // key references can name); past them, names are ordered without keys.
 void SetSortKeyChunksForTesting(uint32_t chunks);
+
+// Called by every batch of changes once it has read the disk, before anything of it is published
+// (none: nothing is called).
+void SetChangeBatchHookForTesting(std::function<void()> hook);
+// Watches started after this find their file system refusing them (true) or as it is (false).
+void SetWatchRefusedForTesting(bool refused);
+// Watches started while event (a HANDLE) is set wait until it is signalled before they listen;
+// null: they listen at once.
+void SetWatchGateForTesting(void* event);
 
 class TreeIndex {
 public:
@@ -210,8 +221,9 @@ public:
         std::vector<std::shared_ptr<Segment>> segments;
         uint64_t total = 0;
         bool complete = false;
-        size_t ranked = 0; // the first segments, which hold ranks; the rest hold changes since
-        uint64_t version = 0;
+        size_t ranked = 0;     // the first segments, which hold ranks; the rest hold changes since
+        uint64_t version = 0;  // batches of changes in it: removals of later ones are not
+        uint64_t removals = 0; // records removed by those batches
     };
     Snapshot Segments() const;
     const FolderRecord& Folder(uint32_t number) const;
@@ -220,12 +232,28 @@ public:
     class Folders;
     Folders KeepFolders() const;
 
-    // Changes on disk: each path (relative to the root) is read again and the index made to agree
-    // with what is there now. Changes that come while the index is built wait until it completes.
+    // What a watch tells of a path (relative to the root): only what is in it changed (size, times,
+    // attributes), or a name came or went there, which makes a folder found there one to read anew.
+    // Listing: the path is a folder whose every name is to be read again.
+    enum class Change : uint8_t { Modified = 0, Named = 1, Listing = 2 };
+    struct PathChange {
+        std::wstring path;
+        Change change = Change::Named;
+    };
+    // Changes on disk: each path is read again and the index made to agree with what is there now.
+    // Changes that come while the index is built wait until it completes.
+    void ApplyChanges(const std::vector<PathChange>& changes);
+    // Each path as one where a name came or went.
     void ApplyChanges(const std::vector<std::wstring>& relativePaths);
     // The changes were more than could be told: the index no longer knows the disk.
     void ChangesLost();
     bool NeedsRebuild() const;
+    // The build is complete, its watch listens, and what changed before it listened was read again:
+    // from now on every change the watch tells is followed.
+    bool Following() const;
+    // No watch follows the disk (the file system refused one): the index answers as it was built,
+    // and only a reload brings it up to date.
+    bool Unwatched() const;
     // Batches of changes applied so far, and records removed by them.
     uint64_t Version() const;
     uint64_t Removals() const;

@@ -5,16 +5,17 @@
 #include "explorer/tree_index.h"
 #include "explorer/tree_index_state.h"
 
+#include "explorer/filter.h"
 #include "explorer/hidden_items.h"
 #include "explorer/paths.h"
 
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace Zembra::Explorer {
 
@@ -27,11 +28,27 @@ constexpr size_t MaxChangeSegments = 4096;
 // not many; but a steady stream is applied at least this often.
 constexpr DWORD GatherMs = 30;
 constexpr ULONGLONG GatherAtMostMs = 200;
-constexpr DWORD WatchReadyMs = 1000;
 
+// Names and paths are matched with one folding of case, beyond ASCII, both when folders are looked
+// up by the hash of their path and when two names are compared: a notification may spell a name in
+// other letters than the disk.
 bool SameNameFolded(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) == CSTR_EQUAL;
+    if (a.size() != b.size()) return false;
+    const uint16_t* fold = FoldTable();
+    for (size_t k = 0; k < a.size(); ++k)
+        if (a[k] != b[k] && fold[uint16_t(a[k])] != fold[uint16_t(b[k])]) return false;
+    return true;
 }
+
+uint64_t FoldedHash(std::wstring_view path) {
+    const uint16_t* fold = FoldTable();
+    uint64_t hash = 14695981039346656037ull;
+    for (wchar_t unit : path)
+        hash = (hash ^ fold[uint16_t(unit)]) * 1099511628211ull;
+    return hash;
+}
+
+using PathChange = TreeIndex::PathChange;
 
 bool FollowedFolder(const WIN32_FIND_DATAW& data) {
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -43,24 +60,59 @@ bool FollowedFolder(const WIN32_FIND_DATAW& data) {
 
 // Where the index keeps what, worked out once changes begin to come and kept up to date after.
 struct IndexChanges {
-    std::unordered_multimap<uint64_t, uint32_t> folderByPath; // by the folder's keyPart
+    std::unordered_multimap<uint64_t, uint32_t> folderByPath; // by FoldedHash of the folder's path
     std::vector<uint32_t> folderSegment;                      // the segment that holds a folder's items
     std::unordered_map<uint32_t, std::vector<uint32_t>> changeSegments; // later segments with items of it
     size_t segmentsMapped = 0;
     uint32_t foldersMapped = 0;
-    std::vector<std::wstring> pending; // paths that came before the index was complete
+    std::vector<PathChange> pending; // changes that came before the index was complete
 };
 
-void Segment::Remove(uint32_t r) {
-    std::atomic<uint64_t>* bits = removed_.load(std::memory_order_relaxed);
-    if (!bits) {
-        bits = new std::atomic<uint64_t>[(records.size() + 63) / 64]();
-        removed_.store(bits, std::memory_order_release);
+void Segment::Remove(uint32_t r, uint32_t batch) {
+    std::atomic<uint32_t>* marks = removed_.load(std::memory_order_relaxed);
+    if (!marks) {
+        marks = new std::atomic<uint32_t>[records.size()]();
+        removed_.store(marks, std::memory_order_release);
     }
-    const uint64_t bit = uint64_t(1) << (r & 63);
-    if (bits[r >> 6].fetch_or(bit, std::memory_order_relaxed) & bit) return;
-    removedCount_.fetch_add(1, std::memory_order_relaxed);
-    if (!Hidden(r)) removedShown_.fetch_add(1, std::memory_order_relaxed);
+    if (marks[r].load(std::memory_order_relaxed) == 0) marks[r].store(batch, std::memory_order_relaxed);
+}
+
+uint32_t Segment::RemovedCount(uint64_t version, bool hiddenToo) const {
+    const auto* marks = RemovedMarks();
+    if (!marks) return 0;
+    uint32_t count = 0;
+    for (uint32_t r = 0; r < records.size(); ++r)
+        count += IsRemoved(marks, r, version) && (hiddenToo || !Hidden(r));
+    return count;
+}
+
+namespace {
+std::function<void()> batchHook;
+// The system's call that reads a watch's changes; a test may stand in for a file system that
+// refuses to be watched.
+using ReadChanges = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, BOOL, DWORD, LPDWORD, LPOVERLAPPED,
+                                  LPOVERLAPPED_COMPLETION_ROUTINE);
+std::atomic<ReadChanges> readChanges{ReadDirectoryChangesW};
+// While set (an event not yet signalled), watches wait for it before they first listen, as a watch
+// of a large tree does while the compatibility layer sets it up.
+std::atomic<HANDLE> watchGate{nullptr};
+} // namespace
+
+void SetWatchGateForTesting(void* event) {
+    watchGate = event;
+}
+
+void SetWatchRefusedForTesting(bool refused) {
+    readChanges = refused ? ReadChanges([](HANDLE, LPVOID, DWORD, BOOL, DWORD, LPDWORD, LPOVERLAPPED,
+                                           LPOVERLAPPED_COMPLETION_ROUTINE) -> BOOL {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    })
+                          : ReadDirectoryChangesW;
+}
+
+void SetChangeBatchHookForTesting(std::function<void()> hook) {
+    batchHook = std::move(hook);
 }
 
 TreeIndex::State::State() {
@@ -69,7 +121,6 @@ TreeIndex::State::State() {
 TreeIndex::State::~State() {
     FreeChunks();
     if (watchWake) CloseHandle(watchWake);
-    if (watchReady) CloseHandle(watchReady);
 }
 void TreeIndex::State::WakeWatch() {
     if (watchWake) SetEvent(watchWake);
@@ -85,27 +136,60 @@ public:
 
     void Run() {
         Map();
-        std::unordered_set<std::wstring> seen;
-        for (std::wstring& path : c_.pending) {
-            while (!path.empty() && path.back() == L'\\')
-                path.pop_back();
-            if (path.empty()) continue;
-            // Paths that differ only in case are each read: a name's case may be all that changed.
-            if (!seen.insert(path).second || UnderReadAgain(path)) continue;
-            Refresh(path);
+        const uint64_t countBefore = s_.itemCount;
+        // Each path once, in the order told; a name that came or went there counts over a change
+        // of what is in it. Paths that differ only in case are each read: a name's case may be all
+        // that changed.
+        std::vector<PathChange> changes;
+        std::unordered_map<std::wstring, size_t> seen;
+        for (PathChange& change : c_.pending) {
+            while (!change.path.empty() && change.path.back() == L'\\')
+                change.path.pop_back();
+            if (change.change == TreeIndex::Change::Listing) {
+                changes.push_back(std::move(change));
+                continue;
+            }
+            if (change.path.empty()) continue;
+            auto [at, added] = seen.emplace(change.path, changes.size());
+            if (added)
+                changes.push_back(std::move(change));
+            else if (change.change == TreeIndex::Change::Named)
+                changes[at->second].change = TreeIndex::Change::Named;
         }
         c_.pending.clear();
-        DropFromBatch();
-        const bool added = !mine_.records.empty() || !mine_.folders.empty();
-        if (added) IndexBuild::Publish(s_, mine_);
-        if (added || removed_) {
-            {
-                std::lock_guard lock(s_.segmentsMutex);
-                ++s_.version;
-                if (s_.segments.size() - s_.ranked > MaxChangeSegments) s_.needsRebuild = true;
-            }
-            s_.segmentsChanged.notify_all();
+        // A name that came or went changed its folder's last write too, which the watch may not tell.
+        for (size_t k = 0, told = changes.size(); k < told; ++k) {
+            if (changes[k].change != TreeIndex::Change::Named) continue;
+            const size_t cut = changes[k].path.rfind(L'\\');
+            if (cut == std::wstring::npos || cut == 0) continue;
+            std::wstring parent = changes[k].path.substr(0, cut);
+            if (seen.emplace(parent, changes.size()).second)
+                changes.push_back({std::move(parent), TreeIndex::Change::Modified});
         }
+        for (const PathChange& change : changes) {
+            if (change.change == TreeIndex::Change::Listing)
+                RefreshListing(change.path);
+            else if (!UnderReadAgain(change.path))
+                Refresh(change);
+        }
+        DropFromBatch();
+        if (batchHook) batchHook();
+        const bool added = !mine_.records.empty() || !mine_.folders.empty();
+        if (!added && !removed_ && goneList_.empty()) {
+            s_.itemCount = countBefore;
+            return;
+        }
+        s_.itemCount = countBefore + mine_.records.size() - removedRecords_;
+        // The new records, the removals and the folders gone are seen at once, as one version.
+        IndexBuild::Publish(s_, mine_, [&] {
+            for (uint32_t f : goneList_)
+                std::atomic_ref<uint8_t>(s_.Folder(f).gone).store(1, std::memory_order_relaxed);
+            s_.total -= removedRecords_;
+            s_.removedRecords += removedRecords_;
+            s_.version = batch_;
+            if (s_.segments.size() - s_.ranked > MaxChangeSegments) s_.needsRebuild = true;
+        });
+        s_.segmentsChanged.notify_all();
     }
 
 private:
@@ -114,13 +198,14 @@ private:
         const uint32_t folders = std::min(s_.folderCount.load(), MaxFolders);
         for (uint32_t f = c_.foldersMapped; f < folders; ++f) {
             const FolderRecord& folder = s_.Folder(f);
-            if (!FolderGone(folder)) c_.folderByPath.emplace(folder.keyPart, f);
+            if (!FolderGone(folder)) c_.folderByPath.emplace(FoldedHash(folder.relativePath), f);
         }
         c_.foldersMapped = folders;
         {
             std::lock_guard lock(s_.segmentsMutex);
             segments_ = s_.segments;
             ranked_ = s_.ranked;
+            batch_ = uint32_t(s_.version + 1);
         }
         for (size_t g = c_.segmentsMapped; g < segments_.size(); ++g) {
             const Segment& segment = *segments_[g];
@@ -139,12 +224,50 @@ private:
     }
 
     int64_t FindFolder(std::wstring_view path) const {
-        auto [first, last] = c_.folderByPath.equal_range(EntryKeyFolderPart(path));
-        for (auto it = first; it != last; ++it) {
-            const FolderRecord& folder = s_.Folder(it->second);
-            if (!FolderGone(folder) && SameNameFolded(folder.relativePath, path)) return it->second;
-        }
+        auto [first, last] = c_.folderByPath.equal_range(FoldedHash(path));
+        for (auto it = first; it != last; ++it)
+            if (!Gone(it->second) && SameNameFolded(s_.Folder(it->second).relativePath, path))
+                return it->second;
         return -1;
+    }
+
+    // Gone from the index, by an earlier batch or by this one.
+    bool Gone(uint32_t folder) const {
+        return FolderGone(s_.Folder(folder)) || (folder < goneNow_.size() && goneNow_[folder]);
+    }
+    void MarkGone(uint32_t folder) {
+        if (folder >= goneNow_.size()) goneNow_.resize(size_t(folder) + 1, 0);
+        if (!goneNow_[folder]) goneList_.push_back(folder);
+        goneNow_[folder] = 1;
+    }
+
+    // A path as the file system's long names spell it: a notification may name an item, or a
+    // folder above it, by its short name, which the index does not hold. Only names that may be
+    // short ones are asked about, and only the part of the path still on disk can be.
+    std::wstring LongForm(const std::wstring& path) {
+        if (path.find(L'~') == std::wstring::npos) return path;
+        if (longRoot_.empty()) longRoot_ = LongPath(ExtendedPath(s_.root));
+        if (longRoot_.empty()) return path;
+        for (size_t end = path.size(); end != std::wstring::npos && end > 0;
+             end = end == 0 ? std::wstring::npos : path.rfind(L'\\', end - 1)) {
+            const std::wstring full = LongPath(ExtendedPath(JoinPath(s_.root, path.substr(0, end))));
+            if (full.size() <= longRoot_.size() + 1 || full[longRoot_.size()] != L'\\' ||
+                !SameNameFolded(std::wstring_view(full).substr(0, longRoot_.size()), longRoot_))
+                continue;
+            return full.substr(longRoot_.size() + 1) + path.substr(end);
+        }
+        return path;
+    }
+    static std::wstring LongPath(const std::wstring& path) {
+        std::wstring out(path.size() + MAX_PATH, L'\0');
+        DWORD n = GetLongPathNameW(path.c_str(), out.data(), DWORD(out.size()));
+        if (n >= out.size()) {
+            out.resize(n);
+            n = GetLongPathNameW(path.c_str(), out.data(), DWORD(out.size()));
+        }
+        if (n == 0 || n >= out.size()) return {};
+        out.resize(n);
+        return out;
     }
 
     bool UnderReadAgain(std::wstring_view path) const {
@@ -162,7 +285,7 @@ private:
             segment.ForEachRun([&](uint32_t runFolder, uint32_t first, uint32_t end) {
                 if (runFolder != folder) return;
                 for (uint32_t r = first; r < end; ++r)
-                    if (!segment.Removed(r)) visit(segment, r);
+                    if (!segment.Removed(r, UINT64_MAX)) visit(segment, r);
             });
         };
         const uint32_t home = folder < c_.folderSegment.size() ? c_.folderSegment[folder] : UINT32_MAX;
@@ -174,8 +297,8 @@ private:
     }
 
     void RemoveRecord(Segment& segment, uint32_t r) {
-        segment.Remove(r);
-        ++s_.removals;
+        segment.Remove(r, batch_);
+        ++removedRecords_;
         removed_ = true;
     }
 
@@ -188,7 +311,7 @@ private:
             FolderRecord& folder = s_.Folder(f);
             if (f > top && !(folder.parent >= top && below[folder.parent - top])) continue;
             below[f - top] = 1;
-            std::atomic_ref<uint8_t>(folder.gone).store(1, std::memory_order_relaxed);
+            MarkGone(f);
             ForEachRecordOf(f, [&](Segment& segment, uint32_t r) { RemoveRecord(segment, r); });
         }
     }
@@ -199,7 +322,7 @@ private:
         while (!queue.empty() && !s_.cancelled) {
             const uint32_t f = queue.back();
             queue.pop_back();
-            c_.folderByPath.emplace(s_.Folder(f).keyPart, f);
+            c_.folderByPath.emplace(FoldedHash(s_.Folder(f).relativePath), f);
             IndexBuild::ScanFolder(s_, f, mine_, found);
             queue.insert(queue.end(), found.begin(), found.end());
             found.clear();
@@ -212,21 +335,61 @@ private:
     void DropFromBatch() {
         bool any = false;
         for (size_t k = 0; k < mine_.records.size() && !any; ++k)
-            any = (k < dropped_.size() && dropped_[k]) || FolderGone(s_.Folder(mine_.recordFolders[k]));
+            any = (k < dropped_.size() && dropped_[k]) || Gone(mine_.recordFolders[k]);
         if (!any) return;
         PrivateSegment kept;
         for (size_t k = 0; k < mine_.records.size(); ++k) {
             const uint32_t folder = mine_.recordFolders[k];
-            if ((k < dropped_.size() && dropped_[k]) || FolderGone(s_.Folder(folder))) continue;
+            if ((k < dropped_.size() && dropped_[k]) || Gone(folder)) continue;
             kept.Add(mine_.records[k], folder, mine_.Name(k));
         }
         for (const FolderRead& read : mine_.folders)
-            if (!FolderGone(s_.Folder(read.folder))) kept.folders.push_back(read);
+            if (!Gone(read.folder)) kept.folders.push_back(read);
         std::swap(mine_, kept);
     }
 
+    // Makes the index agree with the disk about every name in a folder: each name whose item the
+    // index holds other than the disk does (or not at all), and each the disk no longer holds, is
+    // read again. Names the two agree on are left alone, so that names differing only in case stay
+    // two items.
+    void RefreshListing(const std::wstring& path) {
+        const int64_t folder = path.empty() ? 0 : FindFolder(path);
+        if (folder < 0) return;
+        std::unordered_map<std::wstring, ItemRecord> held;
+        NameRoom room;
+        ForEachRecordOf(uint32_t(folder), [&](Segment& segment, uint32_t r) {
+            held.emplace(std::wstring(segment.Name(r, room)), segment.records[r]);
+        });
+        std::vector<std::wstring> differ;
+        WIN32_FIND_DATAW data;
+        const std::wstring full = path.empty() ? s_.root : JoinPath(s_.root, path);
+        HANDLE find = FindFirstFileExW(ExtendedPath(JoinPath(full, L"*")).c_str(), FindExInfoBasic, &data,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                const std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..") continue;
+                auto it = held.find(name);
+                const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+                const uint64_t size = isFolder ? 0 : (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+                const int64_t modified =
+                    (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+                if (it == held.end() || it->second.size != size || it->second.modified != modified ||
+                    it->second.attributes != uint16_t(data.dwFileAttributes & 0xFFFF))
+                    differ.push_back(name);
+                if (it != held.end()) held.erase(it);
+            } while (FindNextFileW(find, &data));
+            FindClose(find);
+        }
+        for (const auto& [name, record] : held)
+            differ.push_back(name);
+        for (const std::wstring& name : differ)
+            Refresh({path.empty() ? name : path + L"\\" + name, TreeIndex::Change::Modified});
+    }
+
     // Makes the index agree with the disk about one path.
-    void Refresh(const std::wstring& path) {
+    void Refresh(const PathChange& change) {
+        const std::wstring path = LongForm(change.path);
         // The nearest folder the index holds: below it, the first part of the path that it does not
         // hold is read again (a folder made with its contents is told of by its deepest names).
         size_t cut = path.rfind(L'\\');
@@ -243,16 +406,48 @@ private:
         }
         const size_t nameEnd = path.find(L'\\', nameStart);
         const std::wstring itemPath = path.substr(0, nameEnd);
-        RefreshItem(uint32_t(folder), itemPath, std::wstring_view(itemPath).substr(nameStart));
+        RefreshItem(uint32_t(folder), itemPath, std::wstring_view(itemPath).substr(nameStart),
+                    itemPath == path && change.change == TreeIndex::Change::Modified);
     }
 
-    void RefreshItem(uint32_t parent, const std::wstring& itemPath, std::wstring_view name) {
+    // modifiedOnly: only what is in the item changed, as far as told; a folder where a name came
+    // or went is another one than the index holds, whatever its name.
+    void RefreshItem(uint32_t parent, const std::wstring& itemPath, std::wstring_view name,
+                     bool modifiedOnly) {
         const FolderRecord parentRecord = s_.Folder(parent);
         WIN32_FIND_DATAW data;
         HANDLE find = FindFirstFileExW(ExtendedPath(JoinPath(s_.root, itemPath)).c_str(), FindExInfoBasic,
                                        &data, FindExSearchNameMatch, nullptr, 0);
         const bool exists = find != INVALID_HANDLE_VALUE;
         if (exists) FindClose(find);
+        // Names that differ only in case are two items where a folder tells case apart, but a look-up
+        // by name may answer with the other one: the folder's listing says which are there.
+        std::optional<std::vector<WIN32_FIND_DATAW>> listing;
+        const auto listed = [&]() -> const std::vector<WIN32_FIND_DATAW>& {
+            if (!listing) {
+                listing.emplace();
+                const std::wstring_view folder = std::wstring_view(itemPath).substr(0, itemPath.size() - name.size());
+                WIN32_FIND_DATAW entry;
+                HANDLE all = FindFirstFileExW(ExtendedPath(JoinPath(s_.root, std::wstring(folder) + L"*")).c_str(),
+                                              FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                              FIND_FIRST_EX_LARGE_FETCH);
+                if (all != INVALID_HANDLE_VALUE) {
+                    do
+                        listing->push_back(entry);
+                    while (FindNextFileW(all, &entry));
+                    FindClose(all);
+                }
+            }
+            return *listing;
+        };
+        const auto listedExactly = [&](std::wstring_view wanted) -> const WIN32_FIND_DATAW* {
+            for (const WIN32_FIND_DATAW& entry : listed())
+                if (wanted == entry.cFileName) return &entry;
+            return nullptr;
+        };
+        if (exists && name != data.cFileName) {
+            if (const WIN32_FIND_DATAW* exact = listedExactly(name)) data = *exact;
+        }
         const std::wstring_view diskName = exists ? std::wstring_view(data.cFileName) : name;
         const bool folderOnDisk = exists && FollowedFolder(data);
         const bool hidden =
@@ -261,23 +456,29 @@ private:
 
         // The same folder as before (only its times or attributes changed): what is below it stays.
         bool keepBelow = false;
-        if (folderOnDisk && known >= 0) {
+        if (folderOnDisk && known >= 0 && modifiedOnly) {
             const FolderRecord& was = s_.Folder(uint32_t(known));
             const size_t leaf = was.relativePath.rfind(L'\\');
             keepBelow = was.hidden == hidden &&
                         was.relativePath.substr(leaf == std::wstring_view::npos ? 0 : leaf + 1) == diskName;
         }
 
+        // A record of this name is read again; one of another case only while no item of its exact
+        // name is left (a rename that changed only the case).
+        const auto stale = [&](std::wstring_view old) {
+            if (old == name || old == diskName) return true;
+            return (SameNameFolded(old, name) || SameNameFolded(old, diskName)) && !listedExactly(old);
+        };
         NameRoom room;
         ForEachRecordOf(parent, [&](Segment& segment, uint32_t r) {
             const std::wstring_view old = segment.Name(r, room);
-            if (SameNameFolded(old, name) || SameNameFolded(old, diskName)) RemoveRecord(segment, r);
+            if (stale(old)) RemoveRecord(segment, r);
         });
         dropped_.resize(mine_.records.size(), 0);
         for (size_t k = 0; k < mine_.records.size(); ++k) {
             const std::wstring_view old = mine_.Name(k);
             if (mine_.recordFolders[k] == parent && !dropped_[k] &&
-                (SameNameFolded(old, name) || SameNameFolded(old, diskName))) {
+                stale(old)) {
                 dropped_[k] = 1;
                 removed_ = true;
             }
@@ -311,14 +512,19 @@ private:
     IndexChanges& c_;
     std::vector<std::shared_ptr<Segment>> segments_;
     size_t ranked_ = 0;
+    uint32_t batch_ = 0; // the version this batch makes
     PrivateSegment mine_;
+    std::vector<uint8_t> goneNow_; // by folder: gone in this batch
+    std::vector<uint32_t> goneList_;
+    uint64_t removedRecords_ = 0; // published records this batch removed
+    std::wstring longRoot_;
     std::vector<std::wstring> readAgain_;
     std::vector<uint8_t> dropped_; // by record of mine_
     bool removed_ = false;
 };
 
 // Applies what is pending when the index is complete; true when changes still wait for that.
-bool ApplyPending(State& s, std::vector<std::wstring> paths) {
+bool ApplyPending(State& s, std::vector<PathChange> paths) {
     std::lock_guard lock(s.changesMutex);
     if (!s.changes) s.changes = std::make_unique<IndexChanges>();
     IndexChanges& c = *s.changes;
@@ -339,58 +545,100 @@ bool ApplyPending(State& s, std::vector<std::wstring> paths) {
     return false;
 }
 
+// The folders whose last write is later than the scan's start (with room for the coarse times of
+// some file systems), each to be listed again: the build does not wait for its watch, and names
+// that came or went before the watch listened are told by nothing else. A file changed in place
+// then changes no folder's time and waits for a reload.
+std::vector<PathChange> ChangedSinceScan(State& s) {
+    constexpr int64_t Slack = 2 * 10000000LL; // two seconds in FILETIME units
+    std::vector<PathChange> changes;
+    const uint32_t folders = std::min(s.folderCount.load(), MaxFolders);
+    for (uint32_t f = 0; f < folders && !s.cancelled; ++f) {
+        const FolderRecord& folder = s.Folder(f);
+        if (FolderGone(folder)) continue;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        const std::wstring path =
+            folder.relativePath.empty() ? s.root : JoinPath(s.root, folder.relativePath);
+        if (!GetFileAttributesExW(ExtendedPath(path).c_str(), GetFileExInfoStandard, &data)) continue;
+        const int64_t written =
+            (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+        if (written >= s.scanStart - Slack)
+            changes.push_back({std::wstring(folder.relativePath), TreeIndex::Change::Listing});
+    }
+    return changes;
+}
+
 // The watch: one thread per index, ended by the index's cancellation.
 void Watch(std::shared_ptr<State> state) {
     State& s = *state;
-    // However the watch ends, the build waits no longer.
-    struct Ready {
-        State& s;
-        ~Ready() { SetEvent(s.watchReady); }
-    } ready{s};
     HANDLE dir = CreateFileW(ExtendedPath(s.root).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return;
+    if (dir == INVALID_HANDLE_VALUE) {
+        s.unwatched = true;
+        return;
+    }
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!done) {
+        s.unwatched = true;
         CloseHandle(dir);
         return;
     }
     // Room for a burst of some ten thousand names between two reads: what does not fit is lost and
     // costs a rebuild. A network share takes at most 64 KiB.
     std::vector<DWORD> buffer(256 * 1024);
-    std::vector<std::wstring> gathered;
+    std::vector<PathChange> gathered;
     bool waiting = false; // changes wait for the build to complete
     ULONGLONG gatherSince = 0;
     const DWORD filter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                          FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                          FILE_NOTIFY_CHANGE_LAST_WRITE;
     bool lost = false;
+    bool catchUp = false; // what changed before the watch listened is yet to be read again
+    if (HANDLE gate = watchGate.load()) {
+        HANDLE handles[2] = {gate, s.watchWake};
+        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    }
     while (!s.cancelled) {
         OVERLAPPED overlapped{};
         overlapped.hEvent = done;
         ResetEvent(done);
-        bool reading = ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE,
-                                             filter, nullptr, &overlapped, nullptr);
+        const ReadChanges read = readChanges.load();
+        bool reading = read(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE, filter, nullptr,
+                            &overlapped, nullptr);
         if (!reading && GetLastError() == ERROR_INVALID_PARAMETER && buffer.size() > 16384) {
             buffer.resize(16384);
             buffer.shrink_to_fit();
-            reading = ReadDirectoryChangesW(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE,
-                                            filter, nullptr, &overlapped, nullptr);
+            reading = read(dir, buffer.data(), DWORD(buffer.size() * sizeof(DWORD)), TRUE, filter, nullptr,
+                           &overlapped, nullptr);
         }
         if (!reading) {
-            lost = true;
+            // A file system that refuses to be watched (some shares) never told anything: the index
+            // stays as built and a reload builds it again, rather than a rebuild without end.
+            if (!s.watchListening)
+                s.unwatched = true;
+            else
+                lost = true;
             break;
         }
-        SetEvent(s.watchReady);
+        if (!s.watchListening.exchange(true)) catchUp = true;
         HANDLE handles[2] = {done, s.watchWake};
         DWORD wait;
         for (;;) {
-            const DWORD timeout = !gathered.empty() ? GatherMs : waiting ? 100 : INFINITE;
+            const DWORD timeout = !gathered.empty() ? GatherMs : waiting || catchUp ? 100 : INFINITE;
             wait = WaitForMultipleObjects(2, handles, FALSE, timeout);
             if (wait != WAIT_TIMEOUT) break;
+            const bool caughtUp = catchUp && s.completeFlag;
+            if (caughtUp) {
+                catchUp = false;
+                if (s.scanBeforeWatch) {
+                    std::vector<PathChange> since = ChangedSinceScan(s);
+                    gathered.insert(gathered.begin(), since.begin(), since.end());
+                }
+            }
             waiting = ApplyPending(s, std::move(gathered));
             gathered.clear();
+            if (caughtUp) s.following = true;
         }
         if (wait != WAIT_OBJECT_0) {
             CancelIoEx(dir, &overlapped);
@@ -408,7 +656,9 @@ void Watch(std::shared_ptr<State> state) {
         const auto* at = reinterpret_cast<const uint8_t*>(buffer.data());
         for (;;) {
             const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
-            gathered.emplace_back(info->FileName, info->FileNameLength / sizeof(wchar_t));
+            gathered.push_back({std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t)),
+                                info->Action == FILE_ACTION_MODIFIED ? TreeIndex::Change::Modified
+                                                                     : TreeIndex::Change::Named});
             if (info->NextEntryOffset == 0) break;
             at += info->NextEntryOffset;
         }
@@ -430,34 +680,38 @@ void Watch(std::shared_ptr<State> state) {
 
 namespace IndexBuild {
 
-void AwaitWatch(State& s) {
-    // Changes are told only from the watch's first read on: what changes before it would be missed.
-    // The compatibility layer sets a watch of a large tree up folder by folder, for many seconds:
-    // the build waits only a moment for it, and changes made in the meantime wait for F5.
-    if (s.watchReady) WaitForSingleObject(s.watchReady, WatchReadyMs);
+void NoteScanStart(State& s) {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    s.scanStart = (int64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    s.scanBeforeWatch = !s.watchListening;
 }
 
 void StartWatch(const std::shared_ptr<State>& state) {
     state->watchWake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    state->watchReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!state->watchWake || !state->watchReady) {
-        // No watch: the index stays as built, and F5 builds it again.
-        for (void** event : {&state->watchWake, &state->watchReady})
-            if (*event) CloseHandle(std::exchange(*event, nullptr));
+    // Without a watch the index stays as built, and F5 builds it again.
+    if (!state->watchWake) {
+        state->unwatched = true;
         return;
     }
     try {
         std::thread(Watch, state).detach();
     } catch (...) {
-        SetEvent(state->watchReady);
-        // Without a watch the index stays as built, and F5 builds it again.
+        state->unwatched = true;
     }
 }
 
 } // namespace IndexBuild
 
+void TreeIndex::ApplyChanges(const std::vector<PathChange>& changes) {
+    ApplyPending(*state_, changes);
+}
+
 void TreeIndex::ApplyChanges(const std::vector<std::wstring>& relativePaths) {
-    ApplyPending(*state_, relativePaths);
+    std::vector<PathChange> changes;
+    for (const std::wstring& path : relativePaths)
+        changes.push_back({path, Change::Named});
+    ApplyPending(*state_, std::move(changes));
 }
 
 void TreeIndex::ChangesLost() {
@@ -470,13 +724,22 @@ bool TreeIndex::NeedsRebuild() const {
     return state_->needsRebuild;
 }
 
+bool TreeIndex::Following() const {
+    return state_->following;
+}
+
+bool TreeIndex::Unwatched() const {
+    return state_->unwatched;
+}
+
 uint64_t TreeIndex::Version() const {
     std::lock_guard lock(state_->segmentsMutex);
     return state_->version;
 }
 
 uint64_t TreeIndex::Removals() const {
-    return state_->removals;
+    std::lock_guard lock(state_->segmentsMutex);
+    return state_->removedRecords;
 }
 
 void TreeIndex::WaitForChange(uint64_t version, int timeoutMs) const {

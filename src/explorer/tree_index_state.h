@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,15 +88,21 @@ struct TreeIndex::State {
     double scanSeconds = 0;
     // Segments that hold ranks (those of the build); later ones hold the changes seen since.
     size_t ranked = 0;
-    uint64_t version = 0; // batches of changes applied (under the segments mutex)
+    uint64_t version = 0;        // batches of changes applied (under the segments mutex)
+    uint64_t removedRecords = 0; // records those batches removed (under the segments mutex)
 
     // Changes seen on disk since the build began (see tree_index_changes.cpp).
     std::atomic<bool> needsRebuild{false};
-    std::atomic<uint64_t> removals{0};
     std::mutex changesMutex; // one batch of changes at a time
     std::unique_ptr<IndexChanges> changes;
-    void* watchWake = nullptr;  // an event that ends the watch (a HANDLE)
-    void* watchReady = nullptr; // set once the watch listens (or gave up): the scan waits for it
+    void* watchWake = nullptr;                // an event that ends the watch (a HANDLE)
+    std::atomic<bool> watchListening{false};  // the watch has made its first read
+    std::atomic<bool> scanBeforeWatch{false}; // the scan began before that
+    std::atomic<int64_t> scanStart{0};        // when, as a FILETIME
+    std::atomic<bool> following{false};       // the watch listens and what it missed was read again
+    // No watch follows the disk (none was asked for, or the file system refused it): the index
+    // stays as built.
+    std::atomic<bool> unwatched{false};
 
     State();
     ~State();
@@ -181,11 +188,12 @@ namespace IndexBuild {
 bool FollowReparseFolder(unsigned long tag);
 // Starts the watch that keeps the index in step with the disk below its root.
 void StartWatch(const std::shared_ptr<TreeIndex::State>& state);
-// Waits until the watch listens, so that nothing changed after the scan's first read goes untold.
-void AwaitWatch(TreeIndex::State& s);
+// Notes when the scan begins, and whether the watch listened by then.
+void NoteScanStart(TreeIndex::State& s);
 
-// Moves the private records into a new published segment.
-void Publish(TreeIndex::State& s, PrivateSegment& mine);
+// Moves the private records into a new published segment; underLock runs under the segments mutex
+// once it is in, so that what it changes is seen together with the segment.
+void Publish(TreeIndex::State& s, PrivateSegment& mine, const std::function<void()>& underLock = {});
 // Lists one folder into the private segment and notes it as read; the folders found in it that are
 // to be read in turn go to found.
 void ScanFolder(TreeIndex::State& s, uint32_t number, PrivateSegment& mine, std::vector<uint32_t>& found);

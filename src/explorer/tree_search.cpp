@@ -136,6 +136,7 @@ struct ScanPlan {
     bool presorted;
     size_t threads;
     uint64_t indexed;
+    uint64_t version; // removals of later batches of changes are not seen
     const std::function<bool()>& cancelCheck;
 };
 
@@ -185,19 +186,19 @@ private:
     // Items that pass the hidden-files rule, by the segment's counts.
     uint64_t Considered(const Segment& segment) const {
         const size_t records = segment.records.size();
-        return plan_.showHidden ? records - segment.RemovedCount()
-                                : records - segment.hiddenCount - segment.RemovedShownCount();
+        const uint32_t removed = segment.RemovedCount(plan_.version, plan_.showHidden);
+        return plan_.showHidden ? records - removed : records - segment.hiddenCount - removed;
     }
 
     void ScanEvery(ThreadHits& mine, const Segment& segment, uint32_t g) const {
         const auto& records = segment.records;
-        const auto* removed = segment.RemovedBits();
+        const auto* removed = segment.RemovedMarks();
         NameRoom room;
         mine.considered += Considered(segment);
         const uint32_t count = static_cast<uint32_t>(records.size());
         for (uint32_t r = 0, start = 0; r < count; start += segment.nameLengths[r++]) {
             if (r == segment.narrowCount) start = 0;
-            if (removed && Segment::IsRemoved(removed, r)) continue;
+            if (removed && Segment::IsRemoved(removed, r, plan_.version)) continue;
             if (Visible(segment, r) && plan_.filter.Matches(segment.NameAt(r, start, room)))
                 AddHit(mine, segment, g, r);
         }
@@ -224,7 +225,7 @@ private:
         if (first == end) return;
         const auto& records = segment.records;
         const auto* lengths = segment.nameLengths.data();
-        const auto* removed = segment.RemovedBits();
+        const auto* removed = segment.RemovedMarks();
         const bool ranked = plan_.complete && g < plan_.ranked;
         NameRoom room;
         uint32_t r = first;
@@ -245,7 +246,7 @@ private:
                 __builtin_prefetch(&records[r + RecordsAhead]);
                 if (ranked) __builtin_prefetch(&segment.ranks[r + RecordsAhead]);
             }
-            if (Visible(segment, r) && !(removed && Segment::IsRemoved(removed, r)) &&
+            if (Visible(segment, r) && !(removed && Segment::IsRemoved(removed, r, plan_.version)) &&
                 plan_.filter.Matches(segment.NameAt(r, static_cast<uint32_t>(start), room)))
                 AddHit(mine, segment, g, r);
             at = start + lengths[r];
@@ -487,6 +488,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
     result.folders = index.KeepFolders();
     result.indexed = snapshot.total;
     result.complete = snapshot.complete;
+    result.unwatched = index.Unwatched();
 
     const ScanPlan plan{result.segments,
                         filter,
@@ -497,6 +499,7 @@ TreeSearchResult SearchTree(const TreeIndex& index, const Filter& filter, SortOr
                         result.complete && order.key != SortKey::Type,
                         static_cast<size_t>(std::max(1, SearchThreadsFor(result.indexed))),
                         result.indexed,
+                        snapshot.version,
                         cancelCheck};
     Scanner scanner(plan);
     if (!scanner.Run()) return result;

@@ -28,6 +28,7 @@ struct TreeSearchResult {
     uint64_t considered = 0;   // items that passed the hidden-files rule
     uint64_t indexed = 0;      // items in the index when the search started
     bool complete = false;     // the index was complete when the search started
+    bool unwatched = false;    // no watch follows the disk: what changed since the build is not in it
     std::vector<std::shared_ptr<Segment>> segments;
     TreeIndex::Folders folders;
 

@@ -185,9 +185,10 @@ enum class Str : int {
     ToolbarName = 175,
     CopiesKeptOriginalsChanged = 176,
     ExactNameNotCopied = 177,
+    ResultsMayBeOutOfDate = 178,
 };
 
-inline constexpr int StrCount = 178;
+inline constexpr int StrCount = 179;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

@@ -1,5 +1,6 @@
 // A finished index follows the disk: changed paths are read again and searches and folder totals
 // see the disk as it is now, without a new build.
+#include "explorer/filter.h"
 #include "explorer/folder_sizes.h"
 #include "explorer/name_order.h"
 #include "explorer/paths.h"
@@ -48,6 +49,7 @@ void MakeTree(const TempDir& dir) {
     dir.MakeFile(L"docs\\b.txt", std::string(200, 'b'));
     dir.MakeFile(L"docs\\inner\\c.txt", std::string(300, 'c'));
     dir.MakeFile(L"secret\\s.txt", "s");
+    dir.MakeFile(L"Überblick\\u.txt", "uu");
     SetFileAttributesW(dir.PathOf(L"secret").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -62,9 +64,9 @@ std::shared_ptr<TreeIndex> Built(const std::wstring& root, bool watch) {
     return index;
 }
 
-const std::set<std::wstring> Before = {L"top.txt",     L"docs",         L"docs\\a.txt",
-                                       L"docs\\b.txt", L"docs\\inner",  L"docs\\inner\\c.txt",
-                                       L"secret",      L"secret\\s.txt"};
+const std::set<std::wstring> Before = {
+    L"top.txt", L"docs",          L"docs\\a.txt", L"docs\\b.txt",     L"docs\\inner", L"docs\\inner\\c.txt",
+    L"secret",  L"secret\\s.txt", L"Überblick",   L"Überblick\\u.txt"};
 
 std::set<std::wstring> With(std::set<std::wstring> paths, std::initializer_list<const wchar_t*> added,
                             std::initializer_list<const wchar_t*> removed) {
@@ -139,6 +141,27 @@ TEST(TreeIndexChanges, ChangedPathsAreReadAgainWithoutABuild) {
          [](const TempDir& d) { return !d.MakeFile(L"fresh\\deep\\f.txt", "f").empty(); },
          {L"fresh\\deep\\f.txt"},
          With(Before, {L"fresh", L"fresh\\deep", L"fresh\\deep\\f.txt"}, {})},
+        // A folder renamed into place holds what the new one holds, not what the old one did.
+        {"a folder replaced by one of the same name",
+         [](const TempDir& d) {
+             return !d.MakeFile(L"docs.tmp\\fresh.txt", "f").empty() && Move(d, L"docs", L"docs.old") &&
+                    Move(d, L"docs.tmp", L"docs") && TestSupport::RemoveTree(d.PathOf(L"docs.old"));
+         },
+         {L"docs.tmp\\fresh.txt", L"docs.tmp", L"docs", L"docs.old", L"docs.old\\a.txt", L"docs.old\\inner"},
+         With(Before, {L"docs\\fresh.txt"},
+              {L"docs\\a.txt", L"docs\\b.txt", L"docs\\inner", L"docs\\inner\\c.txt"})},
+        {"a folder deleted and made again",
+         [](const TempDir& d) {
+             return TestSupport::RemoveTree(d.PathOf(L"docs")) &&
+                    !d.MakeFile(L"docs\\a.txt", "again").empty();
+         },
+         {L"docs\\inner\\c.txt", L"docs\\inner", L"docs\\a.txt", L"docs\\b.txt", L"docs"},
+         With(Before, {}, {L"docs\\b.txt", L"docs\\inner", L"docs\\inner\\c.txt"})},
+        // The letters of a told path may differ from the disk's beyond ASCII: still the same folder.
+        {"a path told in other letters beyond ASCII",
+         [](const TempDir& d) { return !d.MakeFile(L"Überblick\\n.txt", "n").empty(); },
+         {L"üBERBLICK\\n.txt"},
+         With(Before, {L"Überblick\\n.txt"}, {})},
         {"a path told twice, and one that never existed",
          [](const TempDir& d) { return !d.MakeFile(L"docs\\inner\\d.txt", "dd").empty(); },
          {L"docs\\inner\\d.txt", L"DOCS\\inner\\d.txt", L"nowhere\\x.txt"},
@@ -158,6 +181,25 @@ TEST(TreeIndexChanges, ChangedPathsAreReadAgainWithoutABuild) {
         index->ApplyChanges(c.told);
         EXPECT_EQ(Everything(*index, true), c.after);
         EXPECT_FALSE(index->NeedsRebuild());
+        // Each item once, and counted once: counts follow removals.
+        EXPECT_EQ(SearchTree(*index, Filter{}, {SortKey::Name, true}, true, 100000).Size(), c.after.size());
+        EXPECT_EQ(index->ItemCount(), c.after.size());
+        EXPECT_EQ(index->Segments().total, c.after.size());
+
+        // A word search skips what left the disk and finds what came, like matching each name.
+        for (const wchar_t* word : {L"a", L"txt", L"inner", L"docs | über"}) {
+            SCOPED_TRACE(word[0] == L'a'   ? "word a"
+                         : word[0] == L't' ? "word txt"
+                         : word[0] == L'i' ? "word inner"
+                                           : "alternatives");
+            const Filter filter = CompileFilter(word);
+            std::set<std::wstring> matching;
+            for (const std::wstring& p : c.after) {
+                const size_t cut = p.rfind(L'\\');
+                if (filter.Matches(cut == std::wstring::npos ? p : p.substr(cut + 1))) matching.insert(p);
+            }
+            EXPECT_EQ(Paths(SearchTree(*index, filter, {SortKey::Name, true}, true, 100000)), matching);
+        }
 
         // Nothing hidden shows without the switch, also what came later.
         std::set<std::wstring> shown;
@@ -195,6 +237,66 @@ TEST(TreeIndexChanges, ChangedPathsAreReadAgainWithoutABuild) {
         for (const FolderSize& size : below.sizes)
             EXPECT_EQ(size.bytes, WalkBytes(dir.PathOf(size.name)));
     }
+}
+
+// A batch is seen whole or not at all: while it is applied, a file only written again is found
+// once, as it was, by searches and by folder totals alike.
+TEST(TreeIndexChanges, ABatchIsSeenAtOnce) {
+    TempDir dir;
+    MakeTree(dir);
+    auto index = Built(dir.Path(), false);
+    ASSERT_TRUE(index->Complete());
+    FolderTotals totals;
+    totals.Update(*index);
+    uint64_t before = 0;
+    ASSERT_TRUE(totals.Total(0, before));
+
+    ASSERT_FALSE(dir.MakeFile(L"docs\\b.txt", std::string(5000, 'b')).empty());
+    int calls = 0;
+    SetChangeBatchHookForTesting([&] {
+        ++calls;
+        const TreeSearchResult found =
+            SearchTree(*index, CompileFilter(L"b.txt"), {SortKey::Name, true}, true, 100);
+        ASSERT_EQ(found.Size(), 1u);
+        EXPECT_EQ(found.Record(0).size, 200u);
+        FolderTotals during;
+        during.Update(*index);
+        uint64_t bytes = 0;
+        EXPECT_TRUE(during.Total(0, bytes));
+        EXPECT_EQ(bytes, before);
+    });
+    index->ApplyChanges({L"docs\\b.txt"});
+    SetChangeBatchHookForTesting({});
+    EXPECT_EQ(calls, 1);
+    const TreeSearchResult after =
+        SearchTree(*index, CompileFilter(L"b.txt"), {SortKey::Name, true}, true, 100);
+    ASSERT_EQ(after.Size(), 1u);
+    EXPECT_EQ(after.Record(0).size, 5000u);
+    totals.Update(*index);
+    uint64_t bytes = 0;
+    ASSERT_TRUE(totals.Total(0, bytes));
+    EXPECT_EQ(bytes, before + 4800);
+}
+
+// A notification may name a folder by its short name: the folder is the one the index holds, and
+// what it tells of is found there, once.
+TEST(TreeIndexChanges, AFolderToldByItsShortNameIsTheOneIndexed) {
+    TempDir dir;
+    MakeTree(dir);
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD n = GetShortPathNameW(dir.PathOf(L"Überblick").c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    std::wstring shortName = shortPath;
+    shortName = shortName.substr(shortName.rfind(L'\\') + 1);
+    if (shortName == L"Überblick") GTEST_SKIP() << "no short names here";
+    auto index = Built(dir.Path(), false);
+    ASSERT_TRUE(index->Complete());
+    ASSERT_FALSE(dir.MakeFile(L"Überblick\\new.txt", "n").empty());
+    ASSERT_TRUE(DeleteFileW(dir.PathOf(L"Überblick\\u.txt").c_str()));
+    index->ApplyChanges({shortName + L"\\new.txt", shortName + L"\\u.txt"});
+    const std::set<std::wstring> expected = With(Before, {L"Überblick\\new.txt"}, {L"Überblick\\u.txt"});
+    EXPECT_EQ(Everything(*index, true), expected);
+    EXPECT_EQ(SearchTree(*index, Filter{}, {SortKey::Name, true}, true, 100000).Size(), expected.size());
 }
 
 TEST(TreeIndexChanges, AnIndexThatLostTrackIsBuiltAgain) {
@@ -235,6 +337,68 @@ TEST(TreeIndexChanges, AnIndexThatLostTrackIsBuiltAgain) {
     EXPECT_EQ(starts, 2);
 }
 
+// A file system that refuses to be watched leaves an index that answers as built and says so: it is
+// not built again and again, only when the user asks.
+TEST(TreeIndexChanges, AnIndexWhoseWatchIsRefusedIsBuiltAgainOnlyWhenAsked) {
+    TempDir dir;
+    MakeTree(dir);
+    int64_t now = 1000000000;
+    int starts = 0;
+    TreeIndexCache cache([&] { return now; },
+                         [&](const std::wstring& root) {
+                             ++starts;
+                             return TreeIndex::Start(root, true);
+                         });
+    SetWatchRefusedForTesting(true);
+    const bool unwatched = TestSupport::PumpUntil(
+        [&] {
+            const IndexRef ref = cache.Get(dir.Path(), Fresh::AsIs);
+            return ref.settled && ref.index->Unwatched();
+        },
+        30);
+    SetWatchRefusedForTesting(false);
+    ASSERT_TRUE(unwatched);
+    now += 11 * 1000000000LL; // past any wait between builds
+    IndexRef ref = cache.Get(dir.Path(), Fresh::AsIs);
+    EXPECT_TRUE(ref.settled);
+    EXPECT_FALSE(ref.index->NeedsRebuild());
+    EXPECT_EQ(starts, 1);
+    const TreeSearchResult result = SearchTree(*ref.index, Filter{}, {SortKey::Name, true}, true, 100000);
+    EXPECT_TRUE(result.unwatched);
+    EXPECT_EQ(Paths(result), Before);
+    // A reload builds it again, with a watch that listens this time.
+    cache.Get(dir.Path(), Fresh::Now);
+    EXPECT_EQ(starts, 2);
+}
+
+// The build never waits for its watch: one that begins to listen only after the build is complete
+// (as a large tree's does here) still brings in what changed before it listened.
+TEST(TreeIndexChanges, ChangesMadeBeforeTheWatchListensAreReadOnceItDoes) {
+    TempDir dir;
+    MakeTree(dir);
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(gate, nullptr);
+    SetWatchGateForTesting(gate);
+    auto index = Built(dir.Path(), true);
+    SetWatchGateForTesting(nullptr);
+    ASSERT_TRUE(index->Complete());
+    EXPECT_FALSE(index->Following());
+    dir.MakeFile(L"docs\\inner\\early.txt", "e");
+    ASSERT_TRUE(DeleteFileW(dir.PathOf(L"secret\\s.txt").c_str()));
+    ASSERT_TRUE(Move(dir, L"top.txt", L"moved.txt"));
+    SetEvent(gate);
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] {
+            index->WaitForChange(index->Version(), 50);
+            return index->Following();
+        },
+        30));
+    CloseHandle(gate);
+    EXPECT_EQ(Everything(*index, true),
+              With(Before, {L"docs\\inner\\early.txt", L"moved.txt"}, {L"secret\\s.txt", L"top.txt"}));
+    EXPECT_EQ(index->ItemCount(), Before.size());
+}
+
 // The real watch: a file made, renamed and removed by plain file calls reaches the index, which is
 // never built again.
 TEST(TreeIndexChanges, TheWatchBringsChangesOnDiskIntoTheIndex) {
@@ -254,4 +418,5 @@ TEST(TreeIndexChanges, TheWatchBringsChangesOnDiskIntoTheIndex) {
     ASSERT_TRUE(TestSupport::RemoveTree(dir.PathOf(L"made")));
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return !holds(L"made") && !holds(L"made\\below\\x.txt"); }, 20));
     EXPECT_FALSE(index->NeedsRebuild());
+    EXPECT_FALSE(index->Unwatched());
 }

@@ -46,7 +46,7 @@ namespace {
 // searched again, on a thread of its own so that pane workers are not held. An index that lost
 // track of the disk is left to the pane, which asks the cache again (and so has it rebuilt).
 void FollowChanges(const SearchJob& job, const Zembra::Explorer::Filter& filter,
-                   std::shared_ptr<TreeIndex> index, uint64_t version) {
+                   std::shared_ptr<TreeIndex> index, uint64_t version, bool unwatched) {
     auto current = [&] { return job.token->load() == job.generation; };
     while (current()) {
         index->WaitForChange(version, 1000);
@@ -56,7 +56,9 @@ void FollowChanges(const SearchJob& job, const Zembra::Explorer::Filter& filter,
             return;
         }
         const uint64_t now = index->Version();
-        if (now == version) continue;
+        // A watch refused after the answer was posted: the answer is searched again to say so.
+        if (now == version && index->Unwatched() == unwatched) continue;
+        unwatched = index->Unwatched();
         auto result = std::make_shared<TreeSearchResult>(Zembra::Explorer::SearchTree(
             *index, filter, job.sort, job.showHidden, job.rowLimit, [&] { return !current(); }));
         if (!current()) return;
@@ -66,10 +68,10 @@ void FollowChanges(const SearchJob& job, const Zembra::Explorer::Filter& filter,
 }
 
 void Follow(const SearchJob& job, const Zembra::Explorer::Filter& filter, std::shared_ptr<TreeIndex> index,
-            uint64_t version) {
+            uint64_t version, bool unwatched) {
     try {
-        std::thread([job, filter, index = std::move(index), version] {
-            FollowChanges(job, filter, index, version);
+        std::thread([job, filter, index = std::move(index), version, unwatched] {
+            FollowChanges(job, filter, index, version, unwatched);
         }).detach();
     } catch (...) {
         // No thread: the answer stays as it is until the filter changes or F5.
@@ -82,7 +84,7 @@ void RunSearch(const SearchJob& job) {
     const Zembra::Explorer::Filter filter = Zembra::Explorer::CompileFilter(job.filter);
     auto current = [&] { return job.token->load() == job.generation; };
     std::shared_ptr<TreeIndex> last;
-    bool lastComplete = true;
+    bool lastComplete = true, lastUnwatched = false;
     uint64_t lastIndexed = 0, lastVersion = 0;
     bool first = true;
     while (current()) {
@@ -100,14 +102,15 @@ void RunSearch(const SearchJob& job) {
             lastIndexed = result->indexed;
             lastVersion = version;
             const bool final = result->complete && ref.settled;
+            lastUnwatched = result->unwatched;
             job.post(std::move(result), final);
             if (final) {
-                Follow(job, filter, std::move(last), version);
+                Follow(job, filter, std::move(last), version, lastUnwatched);
                 return;
             }
         } else if (ref.settled) {
             job.post(nullptr, true);
-            Follow(job, filter, std::move(last), version);
+            Follow(job, filter, std::move(last), version, lastUnwatched);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(120));

@@ -184,8 +184,7 @@ void TabRows::PickRows() {
         return;
     }
     MakeOrder();
-    listing_.rows =
-        Zembra::Explorer::VisibleRowsOfOrdered(listing_.entries, ordered_, showHidden_, filter_);
+    listing_.rows = Zembra::Explorer::VisibleRowsOfOrdered(listing_.entries, ordered_, showHidden_, filter_);
     rowsStale_ = false;
     if (!searchShown_) counts_.shown = listing_.rows.size();
 }
@@ -261,11 +260,20 @@ void TabRows::SelectInSearch(const std::wstring& path) {
 }
 
 std::wstring TabRows::CountText() const {
+    std::wstring text = Counted();
+    // An index no watch follows answers as it was built: the user should know to reload.
+    if (searchShown_ && search_ && search_->unwatched)
+        text += L"  \u00B7  " + std::wstring(Text(Str::ResultsMayBeOutOfDate));
+    return text;
+}
+
+std::wstring TabRows::Counted() const {
     if (!filterActive_) return FormatText(Str::ItemCount, FormatCount(counts_.shown));
     if (!searchShown_)
         return FormatText(Str::VisibleOfTotalItems, FormatCount(counts_.shown), FormatCount(counts_.passing));
     if (searchRunning_)
-        return FormatText(Str::SearchingSubfolders, FormatCount(counts_.found), FormatCount(counts_.considered));
+        return FormatText(Str::SearchingSubfolders, FormatCount(counts_.found),
+                          FormatCount(counts_.considered));
     if (counts_.shown < counts_.found)
         return FormatText(Str::FoundInSubfoldersFirstListed, FormatCount(counts_.found),
                           FormatCount(counts_.considered), FormatCount(counts_.shown));

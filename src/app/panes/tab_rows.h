@@ -118,6 +118,7 @@ public:
     std::wstring CountText() const;
 
 private:
+    std::wstring Counted() const; // CountText without its notes
     void CountPassing();
     // Writes knownSizes_ into the listing's folders; true when a size changed.
     bool ApplyFolderSizes();

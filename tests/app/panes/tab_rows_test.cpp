@@ -296,6 +296,14 @@ TEST(TabRows, AShownSearchCountsItsHitsAndTheFoldersRowsWaitUntilItGoes) {
     EXPECT_FALSE(rows.SearchRunning());
     EXPECT_EQ(rows.SelectKey(), 0u);
     EXPECT_EQ(rows.CountText(), FormatText(Str::FoundInSubfolders, FormatCount(2), FormatCount(4)));
+    // An answer from an index no watch follows says that it may be out of date.
+    auto unwatched = std::make_shared<TreeSearchResult>(*Search(L"report", false));
+    unwatched->unwatched = true;
+    rows.SearchAnswered(unwatched, true);
+    EXPECT_EQ(rows.CountText(), FormatText(Str::FoundInSubfolders, FormatCount(2), FormatCount(4)) +
+                                    L"  \u00B7  " + Text(Str::ResultsMayBeOutOfDate));
+    rows.SearchAnswered(Search(L"report", false), true);
+    EXPECT_EQ(rows.CountText(), FormatText(Str::FoundInSubfolders, FormatCount(2), FormatCount(4)));
 
     // The rules change while the search is shown: its count stays, and the folder's rows come by the
     // new rules once it goes.
