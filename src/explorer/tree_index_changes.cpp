@@ -463,29 +463,6 @@ private:
                         was.relativePath.substr(leaf == std::wstring_view::npos ? 0 : leaf + 1) == diskName;
         }
 
-        // A record of this name is read again; one of another case only while no item of its exact
-        // name is left (a rename that changed only the case).
-        const auto stale = [&](std::wstring_view old) {
-            if (old == name || old == diskName) return true;
-            return (SameNameFolded(old, name) || SameNameFolded(old, diskName)) && !listedExactly(old);
-        };
-        NameRoom room;
-        ForEachRecordOf(parent, [&](Segment& segment, uint32_t r) {
-            const std::wstring_view old = segment.Name(r, room);
-            if (stale(old)) RemoveRecord(segment, r);
-        });
-        dropped_.resize(mine_.records.size(), 0);
-        for (size_t k = 0; k < mine_.records.size(); ++k) {
-            const std::wstring_view old = mine_.Name(k);
-            if (mine_.recordFolders[k] == parent && !dropped_[k] &&
-                stale(old)) {
-                dropped_[k] = 1;
-                removed_ = true;
-            }
-        }
-        if (known >= 0 && !keepBelow) RemoveFolder(uint32_t(known));
-        if (!exists || diskName.size() > MaxNameUnits) return;
-
         ItemRecord r;
         r.size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                      ? 0
@@ -493,6 +470,41 @@ private:
         r.modified =
             (int64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
         r.attributes = static_cast<uint16_t>(data.dwFileAttributes & 0xFFFF);
+
+        // The records this reading replaces: those of the name, and one of another case only while no
+        // item of its exact name is left (a rename that changed only the case).
+        const auto stale = [&](std::wstring_view old) {
+            if (old == name || old == diskName) return true;
+            return (SameNameFolded(old, name) || SameNameFolded(old, diskName)) && !listedExactly(old);
+        };
+        NameRoom room;
+        std::vector<std::pair<Segment*, uint32_t>> held;
+        ForEachRecordOf(parent, [&](Segment& segment, uint32_t r) {
+            if (stale(segment.Name(r, room))) held.emplace_back(&segment, r);
+        });
+        dropped_.resize(mine_.records.size(), 0);
+        std::vector<size_t> heldHere; // in this batch's own records
+        for (size_t k = 0; k < mine_.records.size(); ++k) {
+            const std::wstring_view old = mine_.Name(k);
+            if (mine_.recordFolders[k] == parent && !dropped_[k] && stale(old)) heldHere.push_back(k);
+        }
+        // An item the index already holds as it is (a file written with the same size and time, a
+        // notification told twice) changes nothing, and nothing is published for it.
+        if (exists && (!folderOnDisk || keepBelow) && held.size() == 1 && heldHere.empty()) {
+            const ItemRecord& was = held[0].first->records[held[0].second];
+            if (was.size == r.size && was.modified == r.modified && was.attributes == r.attributes &&
+                held[0].first->Name(held[0].second, room) == diskName)
+                return;
+        }
+        for (auto [segment, record] : held)
+            RemoveRecord(*segment, record);
+        for (size_t k : heldHere) {
+            dropped_[k] = 1;
+            removed_ = true;
+        }
+        if (known >= 0 && !keepBelow) RemoveFolder(uint32_t(known));
+        if (!exists || diskName.size() > MaxNameUnits) return;
+
         mine_.Add(r, parent, diskName);
         ++s_.itemCount;
         if (!folderOnDisk || keepBelow) return;

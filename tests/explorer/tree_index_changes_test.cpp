@@ -337,6 +337,30 @@ TEST(TreeIndexChanges, AnIndexThatLostTrackIsBuiltAgain) {
     EXPECT_EQ(starts, 2);
 }
 
+// A path told whose item is as the index holds it (a file written again with the same contents and
+// time, a notification told twice) publishes nothing: panes following the index search nothing again.
+TEST(TreeIndexChanges, AnItemToldAsItWasPublishesNothing) {
+    TempDir dir;
+    MakeTree(dir);
+    auto index = Built(dir.Path(), false);
+    ASSERT_TRUE(index->Complete());
+    const TreeIndex::Snapshot before = index->Segments();
+    index->ApplyChanges(
+        {{L"docs\\a.txt", TreeIndex::Change::Modified}, {L"docs", TreeIndex::Change::Modified}});
+    const TreeIndex::Snapshot after = index->Segments();
+    EXPECT_EQ(after.version, before.version);
+    EXPECT_EQ(after.segments.size(), before.segments.size());
+    EXPECT_EQ(Everything(*index, true), Before);
+    // A real change still is.
+    ASSERT_FALSE(dir.MakeFile(L"docs\\a.txt", std::string(150, 'a')).empty());
+    index->ApplyChanges({{L"docs\\a.txt", TreeIndex::Change::Modified}});
+    EXPECT_EQ(index->Segments().version, before.version + 1);
+    const TreeSearchResult a =
+        SearchTree(*index, CompileFilter(L"\"a.txt\""), {SortKey::Name, true}, true, 10);
+    ASSERT_EQ(a.Size(), 1u);
+    EXPECT_EQ(a.Record(0).size, 150u);
+}
+
 // A file system that refuses to be watched leaves an index that answers as built and says so: it is
 // not built again and again, only when the user asks.
 TEST(TreeIndexChanges, AnIndexWhoseWatchIsRefusedIsBuiltAgainOnlyWhenAsked) {
