@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace App::Shell {
 
@@ -83,19 +84,24 @@ void Recycle(FileOperationBackend& backend, HWND owner, const std::vector<std::w
     backend.Perform(operation, performed);
 }
 
-bool CanUndo(RecordedKind kind, const RecordedItem& item) {
+// Whether an item can be undone, and if not, whether only its original stands in the way.
+enum class UndoCheck { Ready, Left, OriginalChanged };
+
+UndoCheck CheckUndo(RecordedKind kind, const RecordedItem& item) {
+    const auto ready = [](bool ok) { return ok ? UndoCheck::Ready : UndoCheck::Left; };
     switch (kind) {
     case RecordedKind::Copy:
-        return Unchanged(item, item.current) && OriginalUnchanged(item);
+        if (!Unchanged(item, item.current)) return UndoCheck::Left;
+        return OriginalUnchanged(item) ? UndoCheck::Ready : UndoCheck::OriginalChanged;
     case RecordedKind::NewFolder:
-        return Unchanged(item, item.current);
+        return ready(Unchanged(item, item.current));
     case RecordedKind::Move:
     case RecordedKind::Rename:
-        return Unchanged(item, item.current) && FreeFor(item.original, item.current);
+        return ready(Unchanged(item, item.current) && FreeFor(item.original, item.current));
     case RecordedKind::Recycle:
-        return !item.recycled.empty() && Free(item.original);
+        return ready(!item.recycled.empty() && Free(item.original));
     }
-    return false;
+    return UndoCheck::Left;
 }
 
 // Moves or copies each item into folder under exactly the name it is to have there (from the
@@ -211,14 +217,25 @@ void PerformRedo(FileOperationBackend& backend, HWND owner, RecordedKind kind,
     }
 }
 
-// The item a redo gave this result, by the exact path it was redone from and to: of two names that
-// differ only in case, each is its own item.
-bool Performed(const std::vector<PerformedItem>& performed, const RecordedItem& item, RecordedKind kind) {
-    return std::any_of(performed.begin(), performed.end(), [&](const PerformedItem& done) {
-        if (kind == RecordedKind::NewFolder) return done.result == item.current;
-        if (kind == RecordedKind::Recycle) return done.source == item.original;
-        return done.source == item.original && done.result == item.current;
-    });
+// What a redo gave results for, by the exact paths each item was redone from and to: of two names
+// that differ only in case, each is its own item. Kept in a set, as a redo may hold thousands.
+std::unordered_set<std::wstring> PerformedKeys(const std::vector<PerformedItem>& performed, RecordedKind kind) {
+    std::unordered_set<std::wstring> keys;
+    for (const PerformedItem& done : performed) {
+        if (kind == RecordedKind::NewFolder)
+            keys.insert(done.result);
+        else if (kind == RecordedKind::Recycle)
+            keys.insert(done.source);
+        else
+            keys.insert(done.source + L'|' + done.result);
+    }
+    return keys;
+}
+
+std::wstring PerformedKey(const RecordedItem& item, RecordedKind kind) {
+    if (kind == RecordedKind::NewFolder) return item.current;
+    if (kind == RecordedKind::Recycle) return item.original;
+    return item.original + L'|' + item.current;
 }
 
 void RunUndoOrRedo(HWND owner, RecordedOperation operation, bool redo,
@@ -245,13 +262,13 @@ UndoOutcome UndoWork(FileOperationBackend& backend, HWND owner, const RecordedOp
     };
     std::vector<const RecordedItem*> ready;
     for (const RecordedItem& item : operation.items) {
-        if (CanUndo(operation.kind, item)) {
+        const UndoCheck check = CheckUndo(operation.kind, item);
+        if (check == UndoCheck::Ready) {
             ready.push_back(&item);
             continue;
         }
         out.left.push_back(place(item));
-        if (operation.kind == RecordedKind::Copy && Unchanged(item, item.current))
-            out.originalsChanged.push_back(place(item));
+        if (check == UndoCheck::OriginalChanged) out.originalsChanged.push_back(place(item));
     }
     PerformUndo(backend, owner, operation.kind, ready);
     for (const RecordedItem* item : ready) {
@@ -278,8 +295,9 @@ UndoOutcome RedoWork(FileOperationBackend& backend, HWND owner, const RecordedOp
     }
     std::vector<PerformedItem> performed;
     PerformRedo(backend, owner, operation.kind, ready, performed);
+    const std::unordered_set<std::wstring> done = PerformedKeys(performed, operation.kind);
     for (const RecordedItem* item : ready)
-        if (!Performed(performed, *item, operation.kind))
+        if (!done.count(PerformedKey(*item, operation.kind)))
             out.left.push_back(operation.kind == RecordedKind::NewFolder ? item->current : item->original);
     out.changed = RecordOf(operation.kind, performed);
     return out;

@@ -5,7 +5,6 @@
 
 #include <sherrors.h>
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace App::Shell {
@@ -37,9 +36,8 @@ void PerformedItemsSink::Keep(IShellItem* item, HRESULT result, IShellItem* crea
 
 std::vector<PerformedItem> PerformedItemsSink::Performed() const {
     // Identity is the exact name: of two names that differ only in case, each is its own item.
-    const auto requested = [&](const std::wstring& path) {
-        return std::find(requested_.begin(), requested_.end(), path) != requested_.end();
-    };
+    const std::unordered_set<std::wstring> asked(requested_.begin(), requested_.end());
+    const auto requested = [&](const std::wstring& path) { return asked.count(path) != 0; };
     // The folders merged: requested ones, and folders merged inside a merged one, whatever order the
     // engine reported them in.
     std::unordered_set<std::wstring> merged;
