@@ -28,9 +28,10 @@ bool FolderTotals::Update(const TreeIndex& index) {
     const TreeIndex::Snapshot snapshot = index.Segments();
     // Records taken off the index since the last call are in totals already added up: all of it
     // is added up again.
-    if (snapshot.removals != removalsSeen_) {
+    if (snapshot.removals != removalsSeen_ || snapshot.merges != mergesSeen_) {
         *this = FolderTotals();
         removalsSeen_ = snapshot.removals;
+        mergesSeen_ = snapshot.merges;
     }
     if (snapshot.segments.size() == segmentsRead_) return snapshot.complete;
     auto grow = [this](uint32_t folder) {

@@ -46,6 +46,7 @@ private:
 
     size_t segmentsRead_ = 0;
     uint64_t removalsSeen_ = 0;
+    uint64_t mergesSeen_ = 0;
     // By folder number; folders not read yet hold zeros.
     std::vector<uint64_t> direct_; // bytes of the files directly in the folder
     std::vector<uint32_t> parent_;

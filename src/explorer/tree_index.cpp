@@ -100,21 +100,16 @@ bool FitsOneByte(std::wstring_view name) {
 
 } // namespace
 
-void Publish(State& s, PrivateSegment& mine, const std::function<void()>& underLock) {
-    if (mine.records.empty() && mine.folders.empty()) {
-        if (underLock) {
-            std::lock_guard lock(s.segmentsMutex);
-            underLock();
-        }
-        return;
-    }
+std::shared_ptr<Segment> MakeSegment(const State& s, PrivateSegment& mine, std::vector<uint32_t>* placed) {
     // The segment gets buffers of exactly its size; the thread keeps its own, grown once, for the
     // next segment. Growing and dropping buffers for every segment would leave the freed ones
     // scattered through the heap for as long as the index lives.
     auto segment = std::make_shared<Segment>();
     const size_t count = mine.records.size();
     // The private records in their new order: those with one-byte names first.
-    std::vector<uint32_t> order(count);
+    std::vector<uint32_t> local;
+    std::vector<uint32_t>& order = placed ? *placed : local;
+    order.assign(count, 0);
     std::vector<uint8_t> narrow(count);
     uint32_t narrowCount = 0;
     size_t narrowUnits = 0;
@@ -156,6 +151,19 @@ void Publish(State& s, PrivateSegment& mine, const std::function<void()>& underL
     segment->folderRuns.shrink_to_fit();
     segment->folders.assign(mine.folders.begin(), mine.folders.end());
     mine.Clear();
+    return segment;
+}
+
+void Publish(State& s, PrivateSegment& mine, const std::function<void()>& underLock) {
+    if (mine.records.empty() && mine.folders.empty()) {
+        if (underLock) {
+            std::lock_guard lock(s.segmentsMutex);
+            underLock();
+        }
+        return;
+    }
+    const size_t count = mine.records.size();
+    std::shared_ptr<Segment> segment = MakeSegment(s, mine);
     {
         std::lock_guard lock(s.segmentsMutex);
         s.segments.push_back(std::move(segment));
@@ -844,8 +852,8 @@ double TreeIndex::ScanSeconds() const {
 
 TreeIndex::Snapshot TreeIndex::Segments() const {
     std::lock_guard lock(state_->segmentsMutex);
-    return {state_->segments, state_->total,   state_->complete,
-            state_->ranked,   state_->version, state_->removedRecords};
+    return {state_->segments, state_->total,   state_->complete,       state_->ranked,
+            state_->version,  state_->removedRecords, state_->merges};
 }
 
 const FolderRecord& TreeIndex::Folder(uint32_t number) const {

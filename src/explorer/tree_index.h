@@ -224,6 +224,9 @@ public:
         size_t ranked = 0;     // the first segments, which hold ranks; the rest hold changes since
         uint64_t version = 0;  // batches of changes in it: removals of later ones are not
         uint64_t removals = 0; // records removed by those batches
+        // Times the segments after the ranked ones were merged into fewer: a reader that has read
+        // the segments up to some point reads them all again when this changes.
+        uint64_t merges = 0;
     };
     Snapshot Segments() const;
     const FolderRecord& Folder(uint32_t number) const;

@@ -58,11 +58,27 @@ bool FollowedFolder(const WIN32_FIND_DATAW& data) {
 
 } // namespace
 
+// A published record.
+struct RecordAt {
+    Segment* segment;
+    uint32_t record;
+};
+// A folder's records by the FoldedHash of their names.
+using NameIndex = std::unordered_multimap<uint64_t, RecordAt>;
+
 // Where the index keeps what, worked out once changes begin to come and kept up to date after.
 struct IndexChanges {
     std::unordered_multimap<uint64_t, uint32_t> folderByPath; // by FoldedHash of the folder's path
     std::vector<uint32_t> folderSegment;                      // the segment that holds a folder's items
     std::unordered_map<uint32_t, std::vector<uint32_t>> changeSegments; // later segments with items of it
+    // By folder, the folders in it (some may have gone since).
+    std::unordered_map<uint32_t, std::vector<uint32_t>> subfolders;
+    // By folder, its records by name: made when a change first comes to the folder and kept up to
+    // date after, so that a change costs as little in a folder of a hundred thousand names as in
+    // one of ten.
+    std::unordered_map<uint32_t, NameIndex> names;
+    // By segment of changes, how many of its records were removed since it was published.
+    std::unordered_map<const Segment*, uint32_t> changeRemoved;
     size_t segmentsMapped = 0;
     uint32_t foldersMapped = 0;
     std::vector<PathChange> pending; // changes that came before the index was complete
@@ -190,6 +206,7 @@ public:
             if (s_.segments.size() - s_.ranked > MaxChangeSegments) s_.needsRebuild = true;
         });
         s_.segmentsChanged.notify_all();
+        MergeSegments();
     }
 
 private:
@@ -198,7 +215,9 @@ private:
         const uint32_t folders = std::min(s_.folderCount.load(), MaxFolders);
         for (uint32_t f = c_.foldersMapped; f < folders; ++f) {
             const FolderRecord& folder = s_.Folder(f);
-            if (!FolderGone(folder)) c_.folderByPath.emplace(FoldedHash(folder.relativePath), f);
+            if (FolderGone(folder)) continue;
+            c_.folderByPath.emplace(FoldedHash(folder.relativePath), f);
+            if (f > 0) AddSubfolder(folder.parent, f);
         }
         c_.foldersMapped = folders;
         {
@@ -207,15 +226,132 @@ private:
             ranked_ = s_.ranked;
             batch_ = uint32_t(s_.version + 1);
         }
+        MapSegments();
+    }
+
+    void MapSegments() {
+        NameRoom room;
         for (size_t g = c_.segmentsMapped; g < segments_.size(); ++g) {
-            const Segment& segment = *segments_[g];
+            Segment& segment = *segments_[g];
             for (const FolderRead& read : segment.folders) {
                 if (read.folder >= c_.folderSegment.size())
                     c_.folderSegment.resize(read.folder + 1, UINT32_MAX);
                 c_.folderSegment[read.folder] = uint32_t(g);
             }
             if (g < ranked_) continue;
-            segment.ForEachRun([&](uint32_t folder, uint32_t, uint32_t) {
+            c_.changeRemoved.emplace(&segment, 0);
+            segment.ForEachRun([&](uint32_t folder, uint32_t first, uint32_t end) {
+                std::vector<uint32_t>& list = c_.changeSegments[folder];
+                if (list.empty() || list.back() != g) list.push_back(uint32_t(g));
+                auto named = c_.names.find(folder);
+                if (named == c_.names.end()) return;
+                for (uint32_t r = first; r < end; ++r)
+                    if (!segment.Removed(r, UINT64_MAX))
+                        named->second.emplace(FoldedHash(segment.Name(r, room)), RecordAt{&segment, r});
+            });
+        }
+        c_.segmentsMapped = segments_.size();
+    }
+
+    void AddSubfolder(uint32_t parent, uint32_t folder) {
+        std::vector<uint32_t>& list = c_.subfolders[parent];
+        // Folders made and deleted again and again leave their numbers here: they go now and then.
+        if (list.size() >= 16 && (list.size() & (list.size() - 1)) == 0)
+            std::erase_if(list, [&](uint32_t f) { return Gone(f); });
+        list.push_back(folder);
+    }
+
+    // The folder's records by name, made the first time they are asked for.
+    NameIndex& NamesOf(uint32_t folder) {
+        auto [it, added] = c_.names.try_emplace(folder);
+        if (added) {
+            NameRoom room;
+            NameIndex& named = it->second;
+            ForEachRecordOf(folder, [&](Segment& segment, uint32_t r) {
+                named.emplace(FoldedHash(segment.Name(r, room)), RecordAt{&segment, r});
+            });
+        }
+        return it->second;
+    }
+
+    // The segments of changes merged into fewer after each batch, so that neither a file written
+    // ten times a second nor a folder that fills slowly leaves thousands of small ones for searches
+    // to read, nor their removed records: the last two are merged while the one before holds no
+    // more than twice the other's live records (which keeps a record from being merged more than
+    // some twenty times), and one that lost most of its records is written again without them.
+    void MergeSegments() {
+        {
+            std::lock_guard lock(s_.segmentsMutex);
+            segments_ = s_.segments;
+        }
+        MapSegments();
+        auto live = [&](size_t g) { return segments_[g]->records.size() - c_.changeRemoved[segments_[g].get()]; };
+        while (segments_.size() - ranked_ >= 2) {
+            const size_t last = segments_.size() - 1;
+            if (live(last - 1) > 2 * live(last)) break;
+            Merge(last - 1, last + 1);
+        }
+        for (size_t g = ranked_; g < segments_.size(); ++g) {
+            const size_t records = segments_[g]->records.size();
+            if (records >= 64 && 2 * (records - live(g)) > records) Merge(g, g + 1);
+        }
+    }
+
+    // Segments [first, end) of changes become one, without their removed records.
+    void Merge(size_t first, size_t end) {
+        struct Moved {
+            uint32_t folder;
+            Segment* segment;
+            uint32_t record;
+        };
+        std::vector<Moved> moved;
+        PrivateSegment merged;
+        for (size_t g = first; g < end; ++g) {
+            Segment& segment = *segments_[g];
+            segment.ForEachRun([&](uint32_t folder, uint32_t from, uint32_t to) {
+                for (uint32_t r = from; r < to; ++r)
+                    if (!segment.Removed(r, UINT64_MAX)) moved.push_back({folder, &segment, r});
+            });
+            merged.folders.insert(merged.folders.end(), segment.folders.begin(), segment.folders.end());
+        }
+        std::stable_sort(moved.begin(), moved.end(),
+                         [](const Moved& a, const Moved& b) { return a.folder < b.folder; });
+        NameRoom room;
+        for (const Moved& m : moved)
+            merged.Add(m.segment->records[m.record], m.folder, m.segment->Name(m.record, room));
+        std::shared_ptr<Segment> segment;
+        std::vector<uint32_t> placed;
+        if (!merged.records.empty() || !merged.folders.empty())
+            segment = IndexBuild::MakeSegment(s_, merged, &placed);
+        for (uint32_t r = 0; r < placed.size(); ++r) {
+            const Moved& m = moved[placed[r]];
+            auto named = c_.names.find(m.folder);
+            if (named == c_.names.end()) continue;
+            auto [from, to] = named->second.equal_range(FoldedHash(segment->Name(r, room)));
+            for (auto it = from; it != to; ++it)
+                if (it->second.segment == m.segment && it->second.record == m.record) {
+                    it->second = {segment.get(), r};
+                    break;
+                }
+        }
+        for (size_t g = first; g < end; ++g)
+            c_.changeRemoved.erase(segments_[g].get());
+        if (segment) c_.changeRemoved.emplace(segment.get(), 0);
+        {
+            std::lock_guard lock(s_.segmentsMutex);
+            s_.segments.erase(s_.segments.begin() + ptrdiff_t(first), s_.segments.begin() + ptrdiff_t(end));
+            if (segment) s_.segments.insert(s_.segments.begin() + ptrdiff_t(first), segment);
+            ++s_.merges;
+            segments_ = s_.segments;
+        }
+        // The numbers of the segments from first on have changed.
+        c_.changeSegments.clear();
+        for (size_t g = ranked_; g < segments_.size(); ++g) {
+            const Segment& kept = *segments_[g];
+            if (g >= first)
+                for (const FolderRead& read : kept.folders)
+                    c_.folderSegment[read.folder] = uint32_t(g);
+            kept.ForEachRun([&](uint32_t folder, uint32_t, uint32_t) {
                 std::vector<uint32_t>& list = c_.changeSegments[folder];
                 if (list.empty() || list.back() != g) list.push_back(uint32_t(g));
             });
@@ -270,11 +406,19 @@ private:
         return out;
     }
 
+    // The path lies below a folder this batch read whole: each folder above it is looked up.
     bool UnderReadAgain(std::wstring_view path) const {
-        for (const std::wstring& folder : readAgain_)
-            if (path.size() > folder.size() && path[folder.size()] == L'\\' &&
-                SameNameFolded(path.substr(0, folder.size()), folder))
-                return true;
+        if (readAgain_.empty()) return false;
+        const uint16_t* fold = FoldTable();
+        uint64_t hash = 14695981039346656037ull; // FoldedHash of path's first k units
+        for (size_t k = 0; k < path.size(); ++k) {
+            if (path[k] == L'\\' && k > 0) {
+                auto [first, last] = readAgainKeys_.equal_range(hash);
+                for (auto it = first; it != last; ++it)
+                    if (SameNameFolded(path.substr(0, k), readAgain_[it->second])) return true;
+            }
+            hash = (hash ^ fold[uint16_t(path[k])]) * 1099511628211ull;
+        }
         return false;
     }
 
@@ -296,23 +440,37 @@ private:
                 if (g != home) scan(g);
     }
 
-    void RemoveRecord(Segment& segment, uint32_t r) {
+    void RemoveRecord(Segment& segment, uint32_t r, uint32_t folder) {
         segment.Remove(r, batch_);
         ++removedRecords_;
         removed_ = true;
+        auto counted = c_.changeRemoved.find(&segment);
+        if (counted != c_.changeRemoved.end()) ++counted->second;
+        auto named = c_.names.find(folder);
+        if (named == c_.names.end()) return;
+        NameRoom room;
+        auto [first, last] = named->second.equal_range(FoldedHash(segment.Name(r, room)));
+        for (auto it = first; it != last; ++it)
+            if (it->second.segment == &segment && it->second.record == r) {
+                named->second.erase(it);
+                return;
+            }
     }
 
-    // The folder and everything below it leave the index (a subfolder always has a larger number).
+    // The folder and everything below it leave the index.
     void RemoveFolder(uint32_t top) {
-        const uint32_t folders = std::min(s_.folderCount.load(), MaxFolders);
-        std::vector<uint8_t> below(folders - top, 0);
-        below[0] = 1;
-        for (uint32_t f = top; f < folders; ++f) {
-            FolderRecord& folder = s_.Folder(f);
-            if (f > top && !(folder.parent >= top && below[folder.parent - top])) continue;
-            below[f - top] = 1;
+        std::vector<uint32_t> stack{top};
+        while (!stack.empty()) {
+            const uint32_t f = stack.back();
+            stack.pop_back();
             MarkGone(f);
-            ForEachRecordOf(f, [&](Segment& segment, uint32_t r) { RemoveRecord(segment, r); });
+            ForEachRecordOf(f, [&](Segment& segment, uint32_t r) { RemoveRecord(segment, r, f); });
+            c_.names.erase(f);
+            auto below = c_.subfolders.find(f);
+            if (below == c_.subfolders.end()) continue;
+            for (uint32_t child : below->second)
+                if (!Gone(child)) stack.push_back(child);
+            c_.subfolders.erase(below);
         }
     }
 
@@ -323,6 +481,7 @@ private:
             const uint32_t f = queue.back();
             queue.pop_back();
             c_.folderByPath.emplace(FoldedHash(s_.Folder(f).relativePath), f);
+            if (f > 0) AddSubfolder(s_.Folder(f).parent, f);
             IndexBuild::ScanFolder(s_, f, mine_, found);
             queue.insert(queue.end(), found.begin(), found.end());
             found.clear();
@@ -477,16 +636,26 @@ private:
             if (old == name || old == diskName) return true;
             return (SameNameFolded(old, name) || SameNameFolded(old, diskName)) && !listedExactly(old);
         };
+        // Each has the folded name of one of the two, found by it.
         NameRoom room;
         std::vector<std::pair<Segment*, uint32_t>> held;
-        ForEachRecordOf(parent, [&](Segment& segment, uint32_t r) {
-            if (stale(segment.Name(r, room))) held.emplace_back(&segment, r);
-        });
-        dropped_.resize(mine_.records.size(), 0);
         std::vector<size_t> heldHere; // in this batch's own records
-        for (size_t k = 0; k < mine_.records.size(); ++k) {
-            const std::wstring_view old = mine_.Name(k);
-            if (mine_.recordFolders[k] == parent && !dropped_[k] && stale(old)) heldHere.push_back(k);
+        dropped_.resize(mine_.records.size(), 0);
+        const uint64_t keys[2] = {FoldedHash(name), FoldedHash(diskName)};
+        const NameIndex& named = NamesOf(parent);
+        IndexBatch();
+        for (int k = 0; k < (keys[1] == keys[0] ? 1 : 2); ++k) {
+            auto [first, last] = named.equal_range(keys[k]);
+            for (auto it = first; it != last; ++it) {
+                Segment& segment = *it->second.segment;
+                const uint32_t r = it->second.record;
+                if (!segment.Removed(r, UINT64_MAX) && stale(segment.Name(r, room))) held.emplace_back(&segment, r);
+            }
+            auto [from, to] = batchNames_.equal_range(InFolder(parent, keys[k]));
+            for (auto it = from; it != to; ++it) {
+                const size_t j = it->second;
+                if (mine_.recordFolders[j] == parent && !dropped_[j] && stale(mine_.Name(j))) heldHere.push_back(j);
+            }
         }
         // An item the index already holds as it is (a file written with the same size and time, a
         // notification told twice) changes nothing, and nothing is published for it.
@@ -497,7 +666,7 @@ private:
                 return;
         }
         for (auto [segment, record] : held)
-            RemoveRecord(*segment, record);
+            RemoveRecord(*segment, record, parent);
         for (size_t k : heldHere) {
             dropped_[k] = 1;
             removed_ = true;
@@ -517,7 +686,18 @@ private:
         // Its note of being read comes with its items; the parent's count of subfolders read stays
         // what its own reading found, and the new one is whole once read.
         ReadFolder(child);
+        readAgainKeys_.emplace(FoldedHash(childPath), readAgain_.size());
         readAgain_.push_back(childPath);
+    }
+
+    // The batch's own records by folder and name, up to those read so far.
+    static uint64_t InFolder(uint32_t folder, uint64_t nameKey) {
+        return nameKey ^ (uint64_t(folder) * 0x9E3779B97F4A7C15ull);
+    }
+    void IndexBatch() {
+        for (; batchIndexed_ < mine_.records.size(); ++batchIndexed_)
+            batchNames_.emplace(InFolder(mine_.recordFolders[batchIndexed_], FoldedHash(mine_.Name(batchIndexed_))),
+                                batchIndexed_);
     }
 
     State& s_;
@@ -531,6 +711,9 @@ private:
     uint64_t removedRecords_ = 0; // published records this batch removed
     std::wstring longRoot_;
     std::vector<std::wstring> readAgain_;
+    std::unordered_multimap<uint64_t, size_t> readAgainKeys_; // FoldedHash of each, to its place
+    std::unordered_multimap<uint64_t, size_t> batchNames_;    // see IndexBatch
+    size_t batchIndexed_ = 0;
     std::vector<uint8_t> dropped_; // by record of mine_
     bool removed_ = false;
 };

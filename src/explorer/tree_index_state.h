@@ -90,6 +90,9 @@ struct TreeIndex::State {
     size_t ranked = 0;
     uint64_t version = 0;        // batches of changes applied (under the segments mutex)
     uint64_t removedRecords = 0; // records those batches removed (under the segments mutex)
+    // Times the segments of changes were merged into fewer (under the segments mutex): a reader that
+    // adds up segments one by one has to begin again.
+    uint64_t merges = 0;
 
     // Changes seen on disk since the build began (see tree_index_changes.cpp).
     std::atomic<bool> needsRebuild{false};
@@ -191,6 +194,10 @@ void StartWatch(const std::shared_ptr<TreeIndex::State>& state);
 // Notes when the scan begins, and whether the watch listened by then.
 void NoteScanStart(TreeIndex::State& s);
 
+// The private records as a segment, which they leave; placed (when given) receives, for each of the
+// segment's records, the private record it came from.
+std::shared_ptr<Segment> MakeSegment(const TreeIndex::State& s, PrivateSegment& mine,
+                                     std::vector<uint32_t>* placed = nullptr);
 // Moves the private records into a new published segment; underLock runs under the segments mutex
 // once it is in, so that what it changes is seen together with the segment.
 void Publish(TreeIndex::State& s, PrivateSegment& mine, const std::function<void()>& underLock = {});

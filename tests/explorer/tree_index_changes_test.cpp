@@ -361,6 +361,48 @@ TEST(TreeIndexChanges, AnItemToldAsItWasPublishesNothing) {
     EXPECT_EQ(a.Record(0).size, 150u);
 }
 
+// A file written again and again (a log), with now and then a new file beside it, makes a batch each
+// time, and so does each new file after: the small segments they publish are merged as they come, so the index never asks for a
+// rebuild for them, and folder totals kept across the batches stay those of the disk.
+TEST(TreeIndexChanges, AFileWrittenAgainAndAgainKeepsFewSegments) {
+    TempDir dir;
+    MakeTree(dir);
+    auto index = Built(dir.Path(), false);
+    ASSERT_TRUE(index->Complete());
+    const size_t ranked = index->Segments().ranked;
+    FolderTotals totals;
+    std::set<std::wstring> expected = With(Before, {L"hot.log"}, {});
+    size_t mostSegments = 0;
+    // Then new files alone, which remove nothing: only the merges change what was published.
+    for (int write = 1; write <= 340; ++write) {
+        std::vector<TreeIndex::PathChange> told;
+        if (write <= 300) {
+            ASSERT_FALSE(dir.MakeFile(L"hot.log", std::string(size_t(write), 'h')).empty());
+            told.push_back({L"hot.log", TreeIndex::Change::Modified});
+        }
+        if (write % 7 == 0 || write > 300) {
+            // Beside the root's own files, where no folder record changes with it.
+            const std::wstring name = L"new" + std::to_wstring(write) + L".txt";
+            ASSERT_FALSE(dir.MakeFile(name, "n").empty());
+            told.push_back({name, TreeIndex::Change::Named});
+            expected.insert(name);
+        }
+        index->ApplyChanges(told);
+        mostSegments = std::max(mostSegments, index->Segments().segments.size() - ranked);
+        totals.Update(*index);
+        uint64_t bytes = 0;
+        ASSERT_TRUE(totals.Total(0, bytes)) << "write " << write;
+        ASSERT_EQ(bytes, WalkBytes(dir.Path())) << "write " << write;
+    }
+    EXPECT_FALSE(index->NeedsRebuild());
+    EXPECT_LE(mostSegments, 10u);
+    EXPECT_EQ(Everything(*index, true), expected);
+    const TreeSearchResult hot = SearchTree(*index, CompileFilter(L"hot"), {SortKey::Name, true}, true, 10);
+    ASSERT_EQ(hot.Size(), 1u);
+    EXPECT_EQ(hot.Record(0).size, 300u);
+    EXPECT_EQ(index->ItemCount(), expected.size());
+}
+
 // A file system that refuses to be watched leaves an index that answers as built and says so: it is
 // not built again and again, only when the user asks.
 TEST(TreeIndexChanges, AnIndexWhoseWatchIsRefusedIsBuiltAgainOnlyWhenAsked) {

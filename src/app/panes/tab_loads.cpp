@@ -42,12 +42,36 @@ std::shared_ptr<LoadResult> ReadFolder(const std::wstring& location, SortOrder s
 
 namespace {
 
+using Posted = std::shared_ptr<const TreeSearchResult>;
+
+} // namespace
+
+bool SameAnswer(const TreeSearchResult& a, const TreeSearchResult& b) {
+    if (a.found != b.found || a.unwatched != b.unwatched || a.complete != b.complete || a.Size() != b.Size())
+        return false;
+    for (size_t row = 0; row < a.Size(); ++row) {
+        const Zembra::Explorer::TreeHit x = a.hits[row], y = b.hits[row];
+        // A published record never changes: the same one is the same row.
+        if (a.segments[x.segment] == b.segments[y.segment] && x.record == y.record) continue;
+        const Zembra::Explorer::ItemRecord &p = a.Record(row), &q = b.Record(row);
+        if (p.size != q.size || p.modified != q.modified || p.attributes != q.attributes ||
+            a.Key(row) != b.Key(row) || a.Folder(row) != b.Folder(row) || a.Name(row) != b.Name(row))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 // After the final answer: the index follows the disk, and every batch of changes it applies is
-// searched again, on a thread of its own so that pane workers are not held. An index that lost
-// track of the disk is left to the pane, which asks the cache again (and so has it rebuilt).
+// searched again, on a thread of its own so that pane workers are not held. Only an answer that
+// differs from the last one posted is posted: changes the filter does not match (a log written
+// all day) cost the window nothing. An index that lost track of the disk is left to the pane,
+// which asks the cache again (and so has it rebuilt).
 void FollowChanges(const SearchJob& job, const Zembra::Explorer::Filter& filter,
-                   std::shared_ptr<TreeIndex> index, uint64_t version, bool unwatched) {
+                   std::shared_ptr<TreeIndex> index, uint64_t version, Posted shown) {
     auto current = [&] { return job.token->load() == job.generation; };
+    bool unwatched = shown && shown->unwatched;
     while (current()) {
         index->WaitForChange(version, 1000);
         if (!current()) return;
@@ -63,15 +87,17 @@ void FollowChanges(const SearchJob& job, const Zembra::Explorer::Filter& filter,
             *index, filter, job.sort, job.showHidden, job.rowLimit, [&] { return !current(); }));
         if (!current()) return;
         version = now;
+        if (shown && SameAnswer(*shown, *result)) continue;
+        shown = result;
         job.post(std::move(result), true);
     }
 }
 
 void Follow(const SearchJob& job, const Zembra::Explorer::Filter& filter, std::shared_ptr<TreeIndex> index,
-            uint64_t version, bool unwatched) {
+            uint64_t version, Posted shown) {
     try {
-        std::thread([job, filter, index = std::move(index), version, unwatched] {
-            FollowChanges(job, filter, index, version, unwatched);
+        std::thread([job, filter, index = std::move(index), version, shown = std::move(shown)] {
+            FollowChanges(job, filter, index, version, shown);
         }).detach();
     } catch (...) {
         // No thread: the answer stays as it is until the filter changes or F5.
@@ -84,7 +110,8 @@ void RunSearch(const SearchJob& job) {
     const Zembra::Explorer::Filter filter = Zembra::Explorer::CompileFilter(job.filter);
     auto current = [&] { return job.token->load() == job.generation; };
     std::shared_ptr<TreeIndex> last;
-    bool lastComplete = true, lastUnwatched = false;
+    Posted lastPosted;
+    bool lastComplete = true;
     uint64_t lastIndexed = 0, lastVersion = 0;
     bool first = true;
     while (current()) {
@@ -102,15 +129,15 @@ void RunSearch(const SearchJob& job) {
             lastIndexed = result->indexed;
             lastVersion = version;
             const bool final = result->complete && ref.settled;
-            lastUnwatched = result->unwatched;
+            lastPosted = result;
             job.post(std::move(result), final);
             if (final) {
-                Follow(job, filter, std::move(last), version, lastUnwatched);
+                Follow(job, filter, std::move(last), version, std::move(lastPosted));
                 return;
             }
         } else if (ref.settled) {
             job.post(nullptr, true);
-            Follow(job, filter, std::move(last), version, lastUnwatched);
+            Follow(job, filter, std::move(last), version, std::move(lastPosted));
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(120));

@@ -38,6 +38,10 @@ struct SearchJob {
     std::function<void()> restart;
 };
 
+// Whether two answers show the same: the same count found, and the same rows with the same
+// contents in the same order.
+bool SameAnswer(const Zembra::Explorer::TreeSearchResult& a, const Zembra::Explorer::TreeSearchResult& b);
+
 // Searches the root's index as long as the job is current, again whenever the index grew, until
 // the index is complete and settled; then again whenever changes on disk reach the index.
 void RunSearch(const SearchJob& job);
