@@ -14,6 +14,20 @@ if [[ ! -f $tree.complete ]]; then
   python3 "$ZV_ROOT/../shared/bench/gen_tree.py" "$tree" $((scale * 1000000)) $((scale * 50000)) --loops >/dev/null
   touch "$tree.complete"
 fi
+# A folder of 100,000 files and one of 100, for the cost of a change in each.
+wide=$ZV_BUILD/bench-data/wide
+if [[ ! -f $wide.complete ]]; then
+  rm -rf "$wide"
+  python3 - "$wide" <<'PY'
+import os, sys
+for folder, count in (("big", 100000), ("small", 100)):
+    path = os.path.join(sys.argv[1], folder)
+    os.makedirs(path)
+    for i in range(count):
+        open(os.path.join(path, "f%d" % i), "wb").close()
+PY
+  touch "$wide.complete"
+fi
 saved_packages=("${ZV_PACKAGES[@]}")
 ZV_PACKAGES=(fd-find plocate fzf)
 zv_install
@@ -29,7 +43,7 @@ median_s() {
   printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{printf "%.3f", $1 / 1000000}'
 }
 
-ours=$(wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" "${scale}m" | tr -d '\r')
+ours=$(wine "$ZV_BUILD/bench/bench_tree_index.exe" "$(winepath -w "$tree")" "${scale}m" "$(winepath -w "$wide")" | tr -d '\r')
 echo "$ours"
 [[ -n ${ZV_BENCH_RUNS:-} || $scale != 1 ]] && return 0 # shortened and scale runs leave the peers out
 db=$ZV_BUILD/bench-data/tree1m.plocate.db

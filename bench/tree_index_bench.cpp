@@ -1,7 +1,9 @@
 // The subfolder search index over a tree of a million items (or more). Usage:
-// bench_tree_index ROOT [SIZE], where SIZE names the tree's size in the figures' names ("1m" when
-// not given). Prints "name: value unit" lines; medians of several runs. The peers that run
+// bench_tree_index ROOT [SIZE [WIDE]], where SIZE names the tree's size in the figures' names ("1m"
+// when not given) and WIDE is a folder holding a folder of 100,000 files ("big") and one of 100
+// ("small"). Prints "name: value unit" lines; medians of several runs. The peers that run
 // outside Wine are measured by tree_index.sh on the same tree.
+#include "app/panes/tab_loads.h"
 #include "app/views/file_list_source.h"
 #include "explorer/filter.h"
 #include "explorer/folder_sizes.h"
@@ -250,6 +252,136 @@ void MeasureFreshness(const std::wstring& root, const std::shared_ptr<TreeIndex>
     std::printf("index_rebuilds_during_changes: %d count\n", starts - 1 + (built->NeedsRebuild() ? 1 : 0));
 }
 
+// Writes size bytes to a file, made if need be; true when written.
+bool WriteFileOf(const std::wstring& path, size_t size) {
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const std::string bytes(size, 'x');
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == size;
+    CloseHandle(file);
+    return ok;
+}
+
+// The update's own work for a change to a file, the disk's answers left out, in a folder of 100,000
+// entries and in one of 100 (folders "big" and "small" below root, made by tree_index.sh): each run
+// writes the same 100 files of the folder anew, then times the index reading them again as one batch
+// and, apart, the disk answering for them.
+void MeasureWideFolders(const std::wstring& root) {
+    auto index = TreeIndex::Start(root, false);
+    while (!index->Complete())
+        index->WaitForMore(index->Segments().total, 1000);
+    constexpr int Changed = 100;
+    for (const char* folder : {"big", "small"}) {
+        const std::wstring relative(folder, folder + std::strlen(folder));
+        std::vector<double> own;
+        double first = 0;
+        for (int run = 0; run < 7; ++run) {
+            std::vector<std::wstring> told;
+            for (int i = 0; i < Changed; ++i) {
+                told.push_back(relative + L"\\f" + std::to_wstring(i * 997 % (relative == L"big" ? 100000 : 100)));
+                if (!WriteFileOf(root + L"\\" + told.back(), size_t(run + 1))) {
+                    std::fprintf(stderr, "could not write %ls\n", told.back().c_str());
+                    return;
+                }
+            }
+            const uint64_t version = index->Version();
+            double start = Now();
+            index->ApplyChanges(
+                [&] {
+                    std::vector<TreeIndex::PathChange> changes;
+                    for (const std::wstring& path : told)
+                        changes.push_back({path, TreeIndex::Change::Modified});
+                    return changes;
+                }());
+            const double apply = Now() - start;
+            start = Now();
+            for (const std::wstring& path : told) {
+                WIN32_FIND_DATAW data;
+                HANDLE find = FindFirstFileExW((root + L"\\" + path).c_str(), FindExInfoBasic, &data,
+                                               FindExSearchNameMatch, nullptr, 0);
+                if (find != INVALID_HANDLE_VALUE) FindClose(find);
+            }
+            const double reads = Now() - start;
+            if (index->Version() != version + 1) {
+                std::fprintf(stderr, "the changes in %s made no batch\n", folder);
+                return;
+            }
+            (run == 0 ? first : own.emplace_back()) = std::max(0.0, apply - reads) / Changed;
+        }
+        std::printf("index_update_own_us_per_change_%s_folder: %.1f us\n",
+                    relative == L"big" ? "100k" : "100", Median(own) * 1e6);
+        // The first batch in a folder also makes the folder's index of names.
+        std::printf("index_update_own_first_batch_%s_folder_ms: %.1f ms\n",
+                    relative == L"big" ? "100k" : "100", first * Changed * 1000.0);
+    }
+}
+
+// A file written again and again (a log), faster than the watch would tell it: each write is told
+// to the index as a batch of its own, as many as ten minutes of ten writes a second make, while a
+// pane follows a search whose filter matches none of it. Counts the rebuilds it caused and the
+// answers posted to that pane after its first.
+void MeasureHotFile(const std::wstring& root, const std::shared_ptr<TreeIndex>& built) {
+    int starts = 0;
+    TreeIndexCache cache({}, [&](const std::wstring&) {
+        ++starts;
+        return built;
+    });
+    cache.Get(root, TreeIndexCache::Fresh::AsIs);
+    const std::wstring folder = root + L"\\zv-hot-bench";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    built->ApplyChanges({L"zv-hot-bench"});
+    struct Posts {
+        std::mutex mutex;
+        int after = 0; // answers posted after the final one
+        bool finished = false;
+    };
+    auto posts = std::make_shared<Posts>();
+    App::SearchJob job;
+    job.generation = 1;
+    job.token = std::make_shared<std::atomic<int64_t>>(1);
+    job.root = root;
+    job.filter = L"photo";
+    job.cache = &cache;
+    job.rowLimit = 100000;
+    job.post = [posts](std::shared_ptr<const TreeSearchResult> result, bool final) {
+        std::lock_guard lock(posts->mutex);
+        if (posts->finished && result) ++posts->after;
+        posts->finished = posts->finished || final;
+    };
+    std::thread([job] { App::RunSearch(job); }).join();
+
+    constexpr int Writes = 6000; // ten a second for ten minutes
+    const std::wstring path = folder + L"\\hot.log";
+    size_t mostSegments = 0;
+    bool ok = true;
+    const double start = Now();
+    for (int write = 0; write < Writes && ok; ++write) {
+        ok = WriteFileOf(path, size_t(write % 500 + 1));
+        built->ApplyChanges({{L"zv-hot-bench\\hot.log", TreeIndex::Change::Modified}});
+        const TreeIndex::Snapshot snapshot = built->Segments();
+        mostSegments = std::max(mostSegments, snapshot.segments.size() - snapshot.ranked);
+        if (write % 100 == 0) cache.Get(root, TreeIndexCache::Fresh::AsIs);
+    }
+    const double seconds = Now() - start;
+    cache.Get(root, TreeIndexCache::Fresh::AsIs);
+    Sleep(1500); // the follower's last search
+    job.token->store(2);
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
+    built->ApplyChanges(std::vector<std::wstring>{L"zv-hot-bench\\hot.log", L"zv-hot-bench"});
+    if (!ok) {
+        std::printf("index_hot_file_failed: 1 count\n");
+        return;
+    }
+    std::lock_guard lock(posts->mutex);
+    std::printf("index_hot_file_rebuilds_10min: %d count\n", starts - 1 + (built->NeedsRebuild() ? 1 : 0));
+    std::printf("index_hot_file_posts_unmatched: %d count\n", posts->finished ? posts->after : -1);
+    std::printf("index_hot_file_most_change_segments: %zu count\n", mostSegments);
+    std::printf("index_hot_file_ms_per_write: %.2f ms\n", seconds * 1000.0 / Writes);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -384,5 +516,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "(%zu units shown)\n", shown);
     SetSearchThreads(0);
     MeasureFreshness(root, index);
+    MeasureHotFile(root, index);
+    if (argc > 3) MeasureWideFolders(argv[3]);
     return 0;
 }
