@@ -19,6 +19,7 @@
 namespace {
 
 using namespace Zembra::Usage;
+using Testing::CollectorOptions;
 using Testing::LoopbackCollector;
 
 // A registry key of the test's own, removed at the end.
@@ -359,6 +360,67 @@ TEST(UsageClient, FlushGivesUpOnACollectorThatNeverAnswers) {
     EXPECT_EQ(collector.WaitFor(1, 10000).size(), 1u);
     collector.Release();
     EXPECT_TRUE(client->Flush(15000)); // the thread ends once the connection is gone
+}
+
+// A collector that answers with a redirect does not pass the report on, to this machine or anywhere.
+TEST(UsagePost, NoRedirectIsFollowed) {
+    LoopbackCollector target;
+    ASSERT_TRUE(target.Listening());
+    const std::string location = "http://127.0.0.1:" + std::to_string(target.Port()) + "/mp/collect";
+    for (const char* status :
+         {"301 Moved Permanently", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect"}) {
+        CollectorOptions redirecting;
+        redirecting.reply = std::string("HTTP/1.1 ") + status + "\r\nLocation: " + location +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        LoopbackCollector collector(redirecting);
+        ASSERT_TRUE(collector.Listening());
+        const PostResult result =
+            PostJson(*ParseEndpoint(L"http://127.0.0.1:" + std::to_wstring(collector.Port())), L"/p", "{}");
+        EXPECT_TRUE(result.sent) << status;
+        EXPECT_EQ(result.status, uint32_t(std::stoi(status))) << status;
+        EXPECT_EQ(collector.Received().size(), 1u) << status;
+    }
+    // The target records a request before it answers, so one sent before PostJson returned is seen.
+    EXPECT_TRUE(target.Received().empty());
+}
+
+// The answer's body is not read: a collector that sends it a byte at a time holds nothing.
+TEST(UsagePost, TheAnswersBodyIsNotWaitedFor) {
+    CollectorOptions trickling;
+    trickling.reply = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\nx";
+    trickling.trickle = true;
+    LoopbackCollector collector(trickling);
+    ASSERT_TRUE(collector.Listening());
+    auto posted = std::async(std::launch::async, [&] {
+        return PostJson(*ParseEndpoint(L"http://127.0.0.1:" + std::to_wstring(collector.Port())), L"/p",
+                        "{}");
+    });
+    const bool returned = posted.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    collector.Release(); // the collector stops sending, so a post still reading ends as well
+    EXPECT_TRUE(returned);
+    const PostResult result = posted.get();
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.status, 200u);
+}
+
+// An IPv6 collector is reached: the connection needs the literal in its brackets.
+TEST(UsagePost, AnIpv6LoopbackCollectorIsReached) {
+    CollectorOptions ipv6;
+    ipv6.ipv6 = true;
+    LoopbackCollector collector(ipv6);
+    if (!collector.Listening()) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto endpoint = ParseEndpoint(L"http://[::1]:" + std::to_wstring(collector.Port()));
+    ASSERT_TRUE(endpoint);
+    const PostResult result = PostJson(*endpoint, L"/mp/collect", "{\"a\":1}");
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.status, 204u);
+    const auto received = collector.WaitFor(1, 10000);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].requestLine, "POST /mp/collect HTTP/1.1");
+    EXPECT_EQ(received[0].body, "{\"a\":1}");
+    EXPECT_NE(received[0].headers.find("Host: [::1]:" + std::to_string(collector.Port()) + "\r\n"),
+              std::string::npos)
+        << received[0].headers;
 }
 
 } // namespace
