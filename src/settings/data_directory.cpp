@@ -39,13 +39,20 @@ std::wstring FileInDataDirectory(const wchar_t* name) {
 
 } // namespace
 
-std::wstring DataDirectory() {
+std::wstring DataDirectoryFromEnvironment() {
     wchar_t buffer[260] = {};
-    DWORD n = GetEnvironmentVariableW(DataDirVariable, buffer, 260);
-    std::wstring candidate;
-    if (n >= 1 && n <= 259) {
-        candidate = buffer;
-    } else {
+    const DWORD n = GetEnvironmentVariableW(DataDirVariable, buffer, 260);
+    return n >= 1 && n <= 259 ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring MigrationBase() {
+    // A data folder named by the environment is the user's own choice: no files are carried there.
+    return DataDirectoryFromEnvironment().empty() ? LocalAppData(0) : std::wstring();
+}
+
+std::wstring DataDirectory() {
+    std::wstring candidate = DataDirectoryFromEnvironment();
+    if (candidate.empty()) {
         std::wstring base = LocalAppData(KF_FLAG_CREATE);
         if (!base.empty()) candidate = base + (IsTestMode() ? L"\\ZuviroVodazezu.Test" : L"\\ZuviroVodazezu");
     }
@@ -53,14 +60,16 @@ std::wstring DataDirectory() {
     return candidate;
 }
 
-std::wstring SessionFilePath() { return FileInDataDirectory(L"session.ini"); }
-std::wstring FavoritesFilePath() { return FileInDataDirectory(L"favorites.ini"); }
+std::wstring SessionFilePath() {
+    return FileInDataDirectory(L"session.ini");
+}
+std::wstring FavoritesFilePath() {
+    return FileInDataDirectory(L"favorites.ini");
+}
 
 void PrepareDataDirectory() {
     if (IsTestMode()) return;
-    // A data folder named by the environment is the user's own choice: no files are carried there.
-    std::wstring base = GetEnvironmentVariableW(DataDirVariable, nullptr, 0) != 0 ? L"" : LocalAppData(0);
-    MigrateOldData(HKEY_CURRENT_USER, base);
+    MigrateOldData(HKEY_CURRENT_USER, MigrationBase());
 }
 
 void MigrateOldData(HKEY root, const std::wstring& base) {
@@ -72,8 +81,8 @@ void MigrateOldData(HKEY root, const std::wstring& base) {
         if (RegOpenKeyExW(root, OldKey, 0, KEY_READ, &oldKey) == ERROR_SUCCESS) {
             HKEY newKey = nullptr;
             DWORD disposition = 0;
-            if (RegCreateKeyExW(root, NewKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &newKey, &disposition) ==
-                ERROR_SUCCESS) {
+            if (RegCreateKeyExW(root, NewKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &newKey,
+                                &disposition) == ERROR_SUCCESS) {
                 // Made by someone else in the meantime: leave it as it is.
                 if (disposition == REG_CREATED_NEW_KEY) RegCopyTreeW(oldKey, nullptr, newKey);
                 RegCloseKey(newKey);

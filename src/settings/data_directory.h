@@ -16,6 +16,14 @@ std::wstring DataDirectory();
 std::wstring SessionFilePath();
 std::wstring FavoritesFilePath();
 
+// The folder ZEMBRA_EXPLORER_DATA_DIR names: its value when it holds 1 to 259 characters, empty
+// otherwise (unset, empty or too long for a path). The data folder and the migration both go by it.
+std::wstring DataDirectoryFromEnvironment();
+
+// Where the earlier product's files are looked for: the local application-data folder, or empty
+// (no files carried over) when the environment names the data folder.
+std::wstring MigrationBase();
+
 // Start-up: carries the earlier product's key and files over once; nothing in test mode.
 void PrepareDataDirectory();
 

@@ -8,7 +8,6 @@ namespace Zembra::Usage {
 namespace {
 
 constexpr DWORD TimeoutMs = 5000;
-constexpr size_t MaxResponseBytes = 64 * 1024;
 
 struct InternetHandle {
     HINTERNET handle = nullptr;
@@ -20,6 +19,11 @@ struct InternetHandle {
     InternetHandle& operator=(const InternetHandle&) = delete;
     explicit operator bool() const { return handle != nullptr; }
 };
+
+// The host as the connection takes it: an IPv6 literal goes in its brackets.
+std::wstring ConnectHost(const std::wstring& host) {
+    return host.find(L':') != std::wstring::npos ? L"[" + host + L"]" : host;
+}
 
 } // namespace
 
@@ -34,12 +38,21 @@ PostResult PostJson(const UsageEndpoint& endpoint, const std::wstring& path, con
         if (!session) return result;
     }
     WinHttpSetTimeouts(session.handle, TimeoutMs, TimeoutMs, TimeoutMs, TimeoutMs);
-    InternetHandle connection(WinHttpConnect(session.handle, endpoint.host.c_str(), endpoint.port, 0));
+    InternetHandle connection(
+        WinHttpConnect(session.handle, ConnectHost(endpoint.host).c_str(), endpoint.port, 0));
     if (!connection) return result;
     InternetHandle request(WinHttpOpenRequest(connection.handle, L"POST", path.c_str(), nullptr,
                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                               endpoint.secure ? WINHTTP_FLAG_SECURE : 0));
     if (!request) return result;
+    // A redirect would carry the report to a host nobody configured, and from a loopback address
+    // on to any plain-http one.
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    if (!WinHttpSetOption(request.handle, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never))) {
+        DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+        if (!WinHttpSetOption(request.handle, WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable)))
+            return result;
+    }
     static constexpr wchar_t Header[] = L"Content-Type: application/json\r\n";
     if (!WinHttpSendRequest(request.handle, Header, DWORD(-1), const_cast<char*>(body.data()),
                             DWORD(body.size()), DWORD(body.size()), 0))
@@ -51,14 +64,7 @@ PostResult PostJson(const UsageEndpoint& endpoint, const std::wstring& path, con
     if (WinHttpQueryHeaders(request.handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
         result.status = status;
-    char piece[4096];
-    for (;;) {
-        DWORD read = 0;
-        if (!WinHttpReadData(request.handle, piece, sizeof(piece), &read) || read == 0) break;
-        const size_t room = MaxResponseBytes - result.body.size();
-        result.body.append(piece, std::min<size_t>(read, room));
-        if (result.body.size() >= MaxResponseBytes) break;
-    }
+    // The answer's body is never read: a collector that trickles it could hold the thread for hours.
     return result;
 }
 

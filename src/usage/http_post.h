@@ -11,10 +11,10 @@ namespace Zembra::Usage {
 struct PostResult {
     bool sent = false; // a response arrived
     uint32_t status = 0;
-    std::string body; // the first 64 KiB of the response
 };
 
-// Posts body to endpoint + path, with 5-second resolve, connect, send and receive limits.
+// Posts body to endpoint + path, with 5-second resolve, connect, send and receive limits. No
+// redirect is followed and the answer's body is not read.
 PostResult PostJson(const UsageEndpoint& endpoint, const std::wstring& path, const std::string& body);
 
 } // namespace Zembra::Usage

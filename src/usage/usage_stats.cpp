@@ -18,14 +18,17 @@ namespace {
 std::mutex clientMutex;
 std::shared_ptr<UsageClient> processClient; // made by the first Start, never ended before exit
 
+// A REG_SZ value as stored. A REG_EXPAND_SZ one is refused rather than expanded, so that no
+// environment text (a user name in %USERNAME%) can reach a request.
 std::optional<std::wstring> ReadString(HKEY key, const wchar_t* name) {
+    constexpr DWORD Flags = RRF_RT_REG_SZ | RRF_NOEXPAND;
     DWORD bytes = 0;
-    LSTATUS status = RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
+    LSTATUS status = RegGetValueW(key, nullptr, name, Flags, nullptr, nullptr, &bytes);
     std::vector<wchar_t> buffer;
     for (int attempt = 0; attempt < 8 && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA); ++attempt) {
         buffer.assign(bytes / sizeof(wchar_t) + 1, L'\0');
         bytes = DWORD(buffer.size() * sizeof(wchar_t));
-        status = RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &bytes);
+        status = RegGetValueW(key, nullptr, name, Flags, nullptr, buffer.data(), &bytes);
         if (status == ERROR_SUCCESS) {
             std::wstring value(buffer.data(), bytes / sizeof(wchar_t));
             while (!value.empty() && value.back() == L'\0')
@@ -36,11 +39,11 @@ std::optional<std::wstring> ReadString(HKEY key, const wchar_t* name) {
     return std::nullopt;
 }
 
-std::string RandomId() {
-    uint8_t bytes[16];
-    if (BCryptGenRandom(nullptr, bytes, sizeof(bytes), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
-        return HexBytes(bytes, sizeof(bytes));
-    return std::to_string(GetTickCount64()) + std::to_string(GetCurrentProcessId());
+bool IsClientId(std::wstring_view id) {
+    if (id.size() != 32) return false;
+    for (wchar_t c : id)
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+    return true;
 }
 
 std::string SessionId() {
@@ -78,6 +81,10 @@ std::string OsVersion() {
 
 } // namespace
 
+bool SystemRandomBytes(uint8_t* bytes, size_t count) {
+    return BCryptGenRandom(nullptr, bytes, ULONG(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
+}
+
 bool SwitchedOffByEnvironment() {
     wchar_t buffer[2];
     // An empty value answers 0 and leaves the last error as it was: clear it first, or a stale
@@ -99,18 +106,25 @@ UsageSettings ReadUsageSettings(HKEY root, const std::wstring& key, const std::w
     return settings;
 }
 
-std::string ClientId(HKEY root, const std::wstring& key) {
+std::optional<std::string> ClientId(HKEY root, const std::wstring& key, RandomBytes random) {
     HKEY opened = nullptr;
     if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &opened, nullptr) !=
         ERROR_SUCCESS)
         opened = nullptr;
     if (opened) {
-        if (auto stored = ReadString(opened, L"UsageId"); stored && stored->size() == 32) {
+        if (auto stored = ReadString(opened, L"UsageId"); stored && IsClientId(*stored)) {
             RegCloseKey(opened);
             return Utf8(*stored);
         }
     }
-    const std::string id = RandomId();
+    // An id from anything but the system's random source could tell users apart by when they
+    // started: without one there is no id and nothing is stored.
+    uint8_t bytes[16];
+    if (!random || !random(bytes, sizeof(bytes))) {
+        if (opened) RegCloseKey(opened);
+        return std::nullopt;
+    }
+    const std::string id = HexBytes(bytes, sizeof(bytes));
     if (opened) {
         const std::wstring wide(id.begin(), id.end());
         RegSetValueExW(opened, L"UsageId", 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
@@ -129,15 +143,14 @@ void Start(const UsageStatsOptions& options) {
     // Without a collector configured there is nowhere to send to: nothing starts or is stored.
     const std::optional<UsageEndpoint> endpoint = ParseEndpoint(settings.endpoint);
     if (!endpoint) return;
+    const std::optional<std::string> clientId =
+        ClientId(options.rootKey, options.settingsKey, options.random);
+    if (!clientId) return;
     UsageClientOptions client;
     client.endpoint = *endpoint;
     client.requestPath = RequestPath(settings.measurementId, settings.apiSecret);
-    client.sender = {ClientId(options.rootKey, options.settingsKey),
-                     SessionId(),
-                     Utf8(options.product),
-                     Utf8(options.version),
-                     Language(),
-                     OsVersion()};
+    client.sender = {*clientId,  SessionId(), Utf8(options.product), Utf8(options.version),
+                     Language(), OsVersion()};
     client.post = [](const UsageEndpoint& to, const std::wstring& path, const std::string& body) {
         PostJson(to, path, body);
     };

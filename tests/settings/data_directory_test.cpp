@@ -16,12 +16,16 @@ using TestSupport::TempDir;
 
 namespace {
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // Sets ZEMBRA_EXPLORER_DATA_DIR for one test.
 class DataDirVariable {
 public:
-    explicit DataDirVariable(const wchar_t* value) { SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", value); }
+    explicit DataDirVariable(const wchar_t* value) {
+        SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", value);
+    }
     ~DataDirVariable() { SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", nullptr); }
 };
 
@@ -31,7 +35,8 @@ public:
     ScratchRoot() {
         path_ = App::SettingsKey() + L"\\MigrationScratch" + std::to_wstring(GetCurrentProcessId());
         RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr);
     }
     ~ScratchRoot() {
         RegCloseKey(key_);
@@ -45,7 +50,8 @@ public:
     std::wstring Text(const wchar_t* subKey, const wchar_t* name) {
         wchar_t buffer[256] = {};
         DWORD size = sizeof(buffer);
-        if (RegGetValueW(key_, subKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS) return L"<none>";
+        if (RegGetValueW(key_, subKey, name, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
+            return L"<none>";
         return buffer;
     }
 
@@ -82,24 +88,32 @@ TEST(DataDirectory, TheEnvironmentNamesTheFolder) {
     }
 }
 
+// A value the data folder ignores is ignored by the migration too: the old files are then carried
+// into the folder actually used, and never when the environment names one.
 TEST(DataDirectory, TestRunsKeepAFolderOfTheirOwn) {
     Zembra::EnsureThreadCom();
     std::wstring local = Zembra::KnownFolderPath(FOLDERID_LocalAppData);
     ASSERT_FALSE(local.empty());
     std::wstring expected = local + L"\\ZuviroVodazezu.Test";
-    {
-        DataDirVariable unset(nullptr);
-        EXPECT_EQ(App::DataDirectory(), expected);
-    }
-    {
-        DataDirVariable empty(L"");
-        EXPECT_EQ(App::DataDirectory(), expected);
-    }
-    {
-        // 300 characters is more than the variable may hold: ignored.
-        std::wstring tooLong = L"C:\\" + std::wstring(297, L'x');
-        DataDirVariable overlong(tooLong.c_str());
-        EXPECT_EQ(App::DataDirectory(), expected);
+    TempDir dir;
+    const std::wstring named = dir.PathOf(L"named");
+    // 300 characters is more than the variable may hold.
+    const std::wstring tooLong = L"C:\\" + std::wstring(297, L'x');
+    struct Case {
+        const wchar_t* value;
+        std::wstring dataDirectory;
+        std::wstring migrationBase;
+    } cases[] = {
+        {nullptr, expected, local},
+        {L"", expected, local},
+        {tooLong.c_str(), expected, local},
+        {named.c_str(), named, L""},
+    };
+    for (const Case& c : cases) {
+        DataDirVariable variable(c.value);
+        const std::wstring label = c.value ? std::to_wstring(wcslen(c.value)) + L" characters" : L"unset";
+        EXPECT_EQ(App::DataDirectory(), c.dataDirectory) << label;
+        EXPECT_EQ(App::MigrationBase(), c.migrationBase) << label;
     }
     EXPECT_TRUE(Exists(expected));
 }

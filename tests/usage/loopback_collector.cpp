@@ -9,25 +9,37 @@
 
 namespace Zembra::Usage::Testing {
 
-LoopbackCollector::LoopbackCollector(bool answer) : answer(answer) {
+LoopbackCollector::LoopbackCollector(bool answer) : LoopbackCollector(CollectorOptions{answer}) {}
+
+LoopbackCollector::LoopbackCollector(CollectorOptions options) : options(std::move(options)) {
     WSADATA data;
     winsockStarted = WSAStartup(MAKEWORD(2, 2), &data) == 0;
     if (!winsockStarted) return;
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const bool ipv6 = this->options.ipv6;
+    const SOCKET s = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return;
     listener = uintptr_t(s);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    int length = sizeof(address);
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+    sockaddr_storage address{};
+    int length = 0;
+    if (ipv6) {
+        auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+        in6.sin6_family = AF_INET6;
+        in6.sin6_addr = in6addr_loopback;
+        length = sizeof(in6);
+    } else {
+        auto& in4 = reinterpret_cast<sockaddr_in&>(address);
+        in4.sin_family = AF_INET;
+        in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof(in4);
+    }
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0 || listen(s, 16) != 0) {
         closesocket(s);
         return;
     }
     listening = true;
-    port = ntohs(address.sin_port);
+    port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
+                      : reinterpret_cast<sockaddr_in&>(address).sin_port);
     thread = std::thread([this] { Serve(); });
 }
 
@@ -87,17 +99,27 @@ void LoopbackCollector::Handle(uintptr_t socketNumber) {
     std::unique_lock lock(mutex);
     requests.push_back(std::move(request));
     changed.notify_all();
-    if (answer) {
+    if (options.answer) {
         lock.unlock();
-        static constexpr char Reply[] =
-            "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        send(connection, Reply, int(sizeof(Reply) - 1), 0);
+        send(connection, options.reply.data(), int(options.reply.size()), 0);
+        if (options.trickle) Trickle(socketNumber);
         shutdown(connection, SD_BOTH);
         closesocket(connection);
     } else if (released) {
         closesocket(connection);
     } else {
         held.push_back(socketNumber);
+    }
+}
+
+void LoopbackCollector::Trickle(uintptr_t socketNumber) {
+    std::unique_lock lock(mutex);
+    while (!released && !stopping) {
+        lock.unlock();
+        const bool gone = send(SOCKET(socketNumber), "x", 1, 0) != 1;
+        lock.lock();
+        if (gone || changed.wait_for(lock, std::chrono::seconds(1), [&] { return released || stopping; }))
+            return;
     }
 }
 
@@ -119,6 +141,7 @@ void LoopbackCollector::Release() {
         released = true;
         closing.swap(held);
     }
+    changed.notify_all();
     for (uintptr_t s : closing)
         closesocket(SOCKET(s));
 }

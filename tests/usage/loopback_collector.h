@@ -1,6 +1,6 @@
-// A tiny HTTP collector on 127.0.0.1 for tests: it accepts connections on a thread, reads each
-// request (head and body by Content-Length) and answers 204, or holds every connection open
-// without answering until released.
+// A tiny HTTP collector on 127.0.0.1 (or [::1]) for tests: it accepts connections on a thread,
+// reads each request (head and body by Content-Length) and answers 204 or a reply of the test's,
+// or holds every connection open without answering until released.
 #pragma once
 
 #include <condition_variable>
@@ -18,10 +18,18 @@ struct ReceivedRequest {
     std::string body;
 };
 
+struct CollectorOptions {
+    bool answer = true; // false: requests are read but never answered until Release
+    std::string reply = "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    // After the reply, one more byte every second until Release or until the client hangs up.
+    bool trickle = false;
+    bool ipv6 = false; // listen on [::1]
+};
+
 class LoopbackCollector {
 public:
-    // answer false: requests are read but never answered until Release.
     explicit LoopbackCollector(bool answer = true);
+    explicit LoopbackCollector(CollectorOptions options);
     ~LoopbackCollector();
     LoopbackCollector(const LoopbackCollector&) = delete;
     LoopbackCollector& operator=(const LoopbackCollector&) = delete;
@@ -38,8 +46,9 @@ public:
 private:
     void Serve();
     void Handle(uintptr_t connection);
+    void Trickle(uintptr_t connection);
 
-    bool answer;
+    CollectorOptions options;
     bool winsockStarted = false;
     // Sockets, kept as numbers so that this header needs no socket headers.
     uintptr_t listener = 0;

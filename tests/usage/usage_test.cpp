@@ -13,12 +13,14 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace Zembra::Usage;
+using Testing::CollectorOptions;
 using Testing::LoopbackCollector;
 
 // A registry key of the test's own, removed at the end.
@@ -29,6 +31,10 @@ struct ScratchKey {
     ~ScratchKey() { RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()); }
     void Set(const wchar_t* name, const std::wstring& value) const {
         RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_SZ, value.c_str(),
+                        DWORD((value.size() + 1) * sizeof(wchar_t)));
+    }
+    void SetExpandable(const wchar_t* name, const std::wstring& value) const {
+        RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), name, REG_EXPAND_SZ, value.c_str(),
                         DWORD((value.size() + 1) * sizeof(wchar_t)));
     }
     bool Has(const wchar_t* name) const {
@@ -182,20 +188,54 @@ TEST(UsageReport, EndpointsAreHttpsOrHttpToThisMachine) {
     }
 }
 
+bool NoRandomBytes(uint8_t*, size_t) {
+    return false;
+}
+
 TEST(UsageStats, TheClientIdIsKeptWhenWholeAndReplacedOtherwise) {
     ScratchKey key;
-    const std::string first = ClientId(HKEY_CURRENT_USER, key.path);
-    ASSERT_EQ(first.size(), 32u);
-    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(key.Get(L"UsageId"), std::wstring(first.begin(), first.end()));
+    const std::optional<std::string> first = ClientId(HKEY_CURRENT_USER, key.path);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 32u);
+    EXPECT_EQ(first->find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(key.Get(L"UsageId"), std::wstring(first->begin(), first->end()));
     EXPECT_EQ(ClientId(HKEY_CURRENT_USER, key.path), first);
 
-    const std::wstring shortId(31, L'a');
-    key.Set(L"UsageId", shortId);
-    const std::string replaced = ClientId(HKEY_CURRENT_USER, key.path);
-    EXPECT_EQ(replaced.size(), 32u);
-    EXPECT_NE(replaced, std::string(31, 'a'));
-    EXPECT_EQ(key.Get(L"UsageId"), std::wstring(replaced.begin(), replaced.end()));
+    // Only 32 lower-case hexadecimal digits are sent as they are stored.
+    for (const std::wstring& stored :
+         {std::wstring(31, L'a'), std::wstring(33, L'a'), std::wstring(32, L'g'), std::wstring(32, L'A'),
+          std::wstring(31, L'a') + L' ', std::wstring(32, L'\u0661')}) {
+        key.Set(L"UsageId", stored);
+        const std::optional<std::string> replaced = ClientId(HKEY_CURRENT_USER, key.path);
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(replaced->size(), 32u);
+        EXPECT_EQ(replaced->find_first_not_of("0123456789abcdef"), std::string::npos) << *replaced;
+        EXPECT_EQ(key.Get(L"UsageId"), std::wstring(replaced->begin(), replaced->end()));
+    }
+}
+
+// Without the system's random source there is no id: nothing is stored, nothing starts or is sent.
+TEST(UsageStats, NoRandomSourceNoIdAndNoStart) {
+    ScratchKey key;
+    EXPECT_FALSE(ClientId(HKEY_CURRENT_USER, key.path, NoRandomBytes));
+    EXPECT_FALSE(key.Has(L"UsageId"));
+    key.Set(L"UsageId", std::wstring(31, L'a'));
+    EXPECT_FALSE(ClientId(HKEY_CURRENT_USER, key.path, NoRandomBytes));
+    EXPECT_EQ(key.Get(L"UsageId"), std::wstring(31, L'a'));
+
+    LoopbackCollector collector;
+    ASSERT_TRUE(collector.Listening());
+    ScratchKey configured;
+    configured.Set(L"UsageEndpoint", L"http://127.0.0.1:" + std::to_wstring(collector.Port()));
+    ScopedVariable allowed(L"ZEMBRA_SDK_NO_USAGE_STATS", nullptr);
+    UsageStatsOptions options{L"ZuviroVodazezu", L"0.1.0",  HKEY_CURRENT_USER,
+                              configured.path,   L"G-TEST", L"secret"};
+    options.random = NoRandomBytes;
+    Start(options);
+    TrackFeature("copy");
+    Flush(1000);
+    EXPECT_FALSE(configured.Has(L"UsageId"));
+    EXPECT_TRUE(collector.WaitFor(1, 1000).empty());
 }
 
 TEST(UsageStats, SettingsComeFromTheKeyWithDefaultsForIdAndSecret) {
@@ -211,6 +251,20 @@ TEST(UsageStats, SettingsComeFromTheKeyWithDefaultsForIdAndSecret) {
     EXPECT_EQ(s.endpoint, L"http://127.0.0.1:9");
     EXPECT_EQ(s.measurementId, L"G-OTHER");
     EXPECT_EQ(s.apiSecret, L"other");
+
+    // Values that would be expanded count as absent: no environment text reaches a request.
+    for (const wchar_t* name : {L"UsageEndpoint", L"UsageMeasurementId", L"UsageApiSecret"})
+        key.SetExpandable(name, L"%USERNAME%");
+    s = ReadUsageSettings(HKEY_CURRENT_USER, key.path, L"G-DEFAULT", L"secret");
+    EXPECT_EQ(s.endpoint, L"");
+    EXPECT_EQ(s.measurementId, L"G-DEFAULT");
+    EXPECT_EQ(s.apiSecret, L"secret");
+    // Nor is an expandable id used.
+    const std::wstring expandableId = L"%USERNAME%" + std::wstring(22, L'0');
+    key.SetExpandable(L"UsageId", expandableId);
+    const auto id = ClientId(HKEY_CURRENT_USER, key.path);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->find_first_not_of("0123456789abcdef"), std::string::npos) << *id;
 }
 
 TEST(UsageStats, TheSwitchIsOffWithAnyValueAlsoAnEmptyOne) {
@@ -359,6 +413,67 @@ TEST(UsageClient, FlushGivesUpOnACollectorThatNeverAnswers) {
     EXPECT_EQ(collector.WaitFor(1, 10000).size(), 1u);
     collector.Release();
     EXPECT_TRUE(client->Flush(15000)); // the thread ends once the connection is gone
+}
+
+// A collector that answers with a redirect does not pass the report on, to this machine or anywhere.
+TEST(UsagePost, NoRedirectIsFollowed) {
+    LoopbackCollector target;
+    ASSERT_TRUE(target.Listening());
+    const std::string location = "http://127.0.0.1:" + std::to_string(target.Port()) + "/mp/collect";
+    for (const char* status :
+         {"301 Moved Permanently", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect"}) {
+        CollectorOptions redirecting;
+        redirecting.reply = std::string("HTTP/1.1 ") + status + "\r\nLocation: " + location +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        LoopbackCollector collector(redirecting);
+        ASSERT_TRUE(collector.Listening());
+        const PostResult result =
+            PostJson(*ParseEndpoint(L"http://127.0.0.1:" + std::to_wstring(collector.Port())), L"/p", "{}");
+        EXPECT_TRUE(result.sent) << status;
+        EXPECT_EQ(result.status, uint32_t(std::stoi(status))) << status;
+        EXPECT_EQ(collector.Received().size(), 1u) << status;
+    }
+    // The target records a request before it answers, so one sent before PostJson returned is seen.
+    EXPECT_TRUE(target.Received().empty());
+}
+
+// The answer's body is not read: a collector that sends it a byte at a time holds nothing.
+TEST(UsagePost, TheAnswersBodyIsNotWaitedFor) {
+    CollectorOptions trickling;
+    trickling.reply = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\nx";
+    trickling.trickle = true;
+    LoopbackCollector collector(trickling);
+    ASSERT_TRUE(collector.Listening());
+    auto posted = std::async(std::launch::async, [&] {
+        return PostJson(*ParseEndpoint(L"http://127.0.0.1:" + std::to_wstring(collector.Port())), L"/p",
+                        "{}");
+    });
+    const bool returned = posted.wait_for(std::chrono::seconds(40)) == std::future_status::ready;
+    collector.Release(); // the collector stops sending, so a post still reading ends as well
+    EXPECT_TRUE(returned);
+    const PostResult result = posted.get();
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.status, 200u);
+}
+
+// An IPv6 collector is reached: the connection needs the literal in its brackets.
+TEST(UsagePost, AnIpv6LoopbackCollectorIsReached) {
+    CollectorOptions ipv6;
+    ipv6.ipv6 = true;
+    LoopbackCollector collector(ipv6);
+    if (!collector.Listening()) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto endpoint = ParseEndpoint(L"http://[::1]:" + std::to_wstring(collector.Port()));
+    ASSERT_TRUE(endpoint);
+    const PostResult result = PostJson(*endpoint, L"/mp/collect", "{\"a\":1}");
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.status, 204u);
+    const auto received = collector.WaitFor(1, 10000);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].requestLine, "POST /mp/collect HTTP/1.1");
+    EXPECT_EQ(received[0].body, "{\"a\":1}");
+    EXPECT_NE(received[0].headers.find("Host: [::1]:" + std::to_string(collector.Port()) + "\r\n"),
+              std::string::npos)
+        << received[0].headers;
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -42,7 +45,8 @@ void DrainThreadMessages() {
     }
 }
 
-void RunWorker(OperationBlock& block) {
+// Runs the block's work and posts its result; the caller lowers the counter.
+void RunWork(OperationBlock& block) {
     bool result = false;
     {
         Zembra::OleScope ole;
@@ -61,19 +65,53 @@ void RunWorker(OperationBlock& block) {
     } catch (...) {
         // Nothing can report the outcome any more; the counter must still come down.
     }
-    OperationFinished();
-    PostCountChanged();
 }
 
-void StartDetachedThread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+// Workers are kept: a finished one waits for the next operation rather than ending. Under the
+// compatibility layer a worker's end (its OLE windows torn down while it holds the loader lock)
+// could deadlock with the window's thread, and every later operation then waited for ever.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<OperationBlock>> waiting;
+    int idle = 0; // workers waiting for an operation, or about to
+};
+
+// Never destroyed: workers wait on it until the process ends.
+Workers& Pool() {
+    static Workers* pool = new Workers;
+    return *pool;
+}
+
+void WorkerLoop(std::shared_ptr<OperationBlock> block) {
+    Workers& pool = Pool();
+    for (;;) {
+        RunWork(*block);
+        block.reset();
+        {
+            // Counted idle before the counter comes down, so an operation started once this one is
+            // seen finished finds this worker.
+            std::lock_guard lock(pool.mutex);
+            ++pool.idle;
+        }
+        OperationFinished();
+        PostCountChanged();
+        std::unique_lock lock(pool.mutex);
+        pool.wake.wait(lock, [&] { return !pool.waiting.empty(); });
+        block = std::move(pool.waiting.front());
+        pool.waiting.pop_front();
+        --pool.idle;
+    }
+}
+
+void StartDetachedThread(std::function<void()> body) {
+    std::thread(std::move(body)).detach();
+}
 
 } // namespace
 
-void RunOperation(std::function<bool()> work, std::function<void(bool)> done) {
-    RunOperation(std::move(work), std::move(done), StartDetachedThread);
-}
-
-void RunOperation(std::function<bool()> work, std::function<void(bool)> done, const ThreadStarter& start) {
+static void Launch(std::function<bool()> work, std::function<void(bool)> done, const ThreadStarter& start,
+                   bool reuse) {
     OperationStarted();
     PostCountChanged();
     std::shared_ptr<OperationBlock> block;
@@ -81,7 +119,16 @@ void RunOperation(std::function<bool()> work, std::function<void(bool)> done, co
         block = std::make_shared<OperationBlock>();
         block->work = std::move(work);
         block->done = std::move(done);
-        start([block] { RunWorker(*block); });
+        Workers& pool = Pool();
+        {
+            std::lock_guard lock(pool.mutex);
+            if (reuse && pool.idle > int(pool.waiting.size())) {
+                pool.waiting.push_back(block);
+                pool.wake.notify_one();
+                return;
+            }
+        }
+        start([block] { WorkerLoop(block); });
     } catch (...) {
         // No worker will ever finish this operation: undo its count and report the failure the same
         // way a worker would.
@@ -92,6 +139,14 @@ void RunOperation(std::function<bool()> work, std::function<void(bool)> done, co
         }
         PostCountChanged();
     }
+}
+
+void RunOperation(std::function<bool()> work, std::function<void(bool)> done) {
+    Launch(std::move(work), std::move(done), StartDetachedThread, true);
+}
+
+void RunOperation(std::function<bool()> work, std::function<void(bool)> done, const ThreadStarter& start) {
+    Launch(std::move(work), std::move(done), start, false);
 }
 
 } // namespace App::Shell

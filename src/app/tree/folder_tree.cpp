@@ -1,6 +1,7 @@
 #include "app/tree/folder_tree.h"
 
 #include "app/icons/file_icons.h"
+#include "app/shell/error_text.h"
 #include "explorer/paths.h"
 #include "strings/app_strings.h"
 #include "widget/core/theme.h"
@@ -117,7 +118,12 @@ void FolderTree::StartRead(NodeId id) {
 void FolderTree::ApplyRead(NodeId id, uint64_t generation, const FolderTreeRead& read) {
     Node* node = Find(id);
     if (!node || node->readGeneration != generation) return;
+    if (read.error != 0) {
+        ApplyFailedRead(id, read.error);
+        return;
+    }
     node->reading = false;
+    node->readError.clear();
     const bool firstRootRead = id == rootId && !node->loaded;
 
     // Children that are still there keep their ids, and so their rows' expansion.
@@ -218,6 +224,59 @@ void FolderTree::ApplyRead(NodeId id, uint64_t generation, const FolderTreeRead&
     TryReveal();
 }
 
+void FolderTree::ApplyFailedRead(NodeId id, int32_t error) {
+    Node* node = Find(id);
+    node->reading = false;
+    node->expandWhenLoaded = false;
+    std::wstring reason = Shell::ErrorText(uint32_t(error));
+    node->readError = reason.empty() ? L"Error " + std::to_wstring(error) : std::move(reason);
+    // Nothing was learnt: the children shown, their expansion and the selection stay as they were.
+    if (node->rereadRequested) {
+        StartRead(id);
+        return;
+    }
+    // A reveal that has to pass through this folder cannot go on.
+    if (!node->loaded && !revealTarget.empty()) {
+        bool onTheWay = id == rootId;
+        for (const Zembra::Explorer::PathPart& part : Zembra::Explorer::SplitPath(revealTarget))
+            onTheWay = onTheWay || Zembra::Explorer::SameLocation(part.path, node->path);
+        if (onTheWay) {
+            lastRevealFailed = revealTarget;
+            revealTarget.clear();
+            revealReads.clear();
+        }
+    }
+    view->Invalidate();
+    TryReveal();
+}
+
+void FolderTree::Reread(NodeId id) {
+    Node* node = Find(id);
+    if (!node) return;
+    if (node->reading)
+        node->rereadRequested = true;
+    else
+        StartRead(id);
+}
+
+void FolderTree::FolderChanged(const std::wstring& folder) {
+    NodeId changed = 0;
+    for (const auto& [id, node] : nodes)
+        if (id != rootId && Zembra::Explorer::SameLocation(node.path, folder)) changed = id;
+    const Node* node = Find(changed);
+    if (!node) return;
+    if (node->loaded)
+        Reread(changed);
+    else if (const Node* parent = Find(node->parent); parent && parent->loaded)
+        Reread(node->parent);
+}
+
+std::wstring FolderTree::ReadError(const std::wstring& path) const {
+    for (const auto& [id, node] : nodes)
+        if (Zembra::Explorer::SameLocation(node.path, path)) return node.readError;
+    return {};
+}
+
 void FolderTree::ApplyChildren(NodeId id) {
     Node* node = Find(id);
     if (!node) return;
@@ -244,14 +303,8 @@ void FolderTree::RefreshExpanded() {
         const int64_t row = RowOf(id);
         if (row >= 0 && view->RowInfo(row).expanded) expanded.push_back(id);
     }
-    for (NodeId id : expanded) {
-        Node* node = Find(id);
-        if (!node) continue;
-        if (node->reading)
-            node->rereadRequested = true;
-        else
-            StartRead(id);
-    }
+    for (NodeId id : expanded)
+        Reread(id);
 }
 
 void FolderTree::RefreshRoot() {
@@ -290,6 +343,11 @@ NodeId FolderTree::ChildAt(NodeId parent, size_t index) {
     const Node* node = Find(parent);
     if (!node || !node->loaded || index >= node->children.size()) return 0;
     return node->children[index];
+}
+
+bool FolderTree::NodeDimmed(NodeId id) {
+    const Node* node = Find(id);
+    return node && !node->readError.empty();
 }
 
 bool FolderTree::HasChildren(NodeId id) {
@@ -405,7 +463,9 @@ void FolderTree::DropNavigation() {
 void FolderTree::OnExpandedChanged(NodeId id, bool expanded) {
     if (quiet > 0 || !expanded) return;
     Node* node = Find(id);
-    if (node && node->loaded && !node->reading && NowMs() - node->loadedAtMs > RereadAfterMs) StartRead(id);
+    if (!node || !node->loaded || node->reading) return;
+    // A folder that could not be read is tried again whenever it is opened.
+    if (!node->readError.empty() || NowMs() - node->loadedAtMs > RereadAfterMs) StartRead(id);
 }
 
 void FolderTree::FocusView() {

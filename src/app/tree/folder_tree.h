@@ -55,6 +55,10 @@ public:
         bool OnPointerDown(const Zembra::Widget::PointerEvent& e) override;
         bool OnPointerUp(const Zembra::Widget::PointerEvent& e) override;
         void OnFocusChanged(bool focused) override;
+        // Only a row takes a press: the space below the rows leaves the keys where they are.
+        Zembra::Widget::Widget* HitTest(Zembra::Widget::Point local) override;
+        // The reason a folder could not be read, over its row.
+        std::wstring ToolTipText() const override;
 
         bool revealPending = false;
 
@@ -78,6 +82,11 @@ public:
     void RefreshExpanded();
     void RefreshRoot();
     void ApplyHiddenFilter();
+    // A watched folder changed: the folder is read again when the tree holds its children, or its
+    // parent when it holds only the folder's row.
+    void FolderChanged(const std::wstring& folder);
+    // Why the folder could not be read the last time; empty when it could, or is not in the tree.
+    std::wstring ReadError(const std::wstring& path) const;
     // Navigates at once when a navigation waits for its pause; true when one did.
     bool FlushNavigation();
     // Forgets a navigation waiting for its pause: the tree lost the keys, or another pane became the
@@ -105,6 +114,7 @@ public:
     int64_t IndexOfChild(NodeId parent, NodeId child) override;
     std::wstring_view NodeText(NodeId node) override;
     Zembra::Widget::Bitmap NodeIcon(NodeId node, int32_t sizePixels) override;
+    bool NodeDimmed(NodeId node) override;
 
     // Widget
     const char* TypeName() const override { return "FolderTree"; }
@@ -131,6 +141,7 @@ private:
         bool hasChildrenHint = true;
         bool onRevealPath = false;
         bool addedForReveal = false;
+        std::wstring readError; // the last read's failure; empty when it succeeded
     };
 
     Node* Find(NodeId id);
@@ -140,6 +151,10 @@ private:
     void RemoveSubtree(NodeId id);
     void StartRead(NodeId id);
     void ApplyRead(NodeId id, uint64_t generation, const FolderTreeRead& read);
+    // A failed read keeps what the node showed and marks it; the next expand reads it again.
+    void ApplyFailedRead(NodeId id, int32_t error);
+    // Reads a node again, or once more after the read under way.
+    void Reread(NodeId id);
     // Sets the shown children from all of them and refreshes the node's row when they changed.
     void ApplyChildren(NodeId id);
     // The node's row, or -1 when it is not shown.

@@ -44,6 +44,17 @@ void FolderTree::View::OnFocusChanged(bool focused) {
     });
 }
 
+Widget* FolderTree::View::HitTest(Point local) {
+    Widget* hit = TreeView::HitTest(local);
+    return hit == this && RowAt(local) < 0 ? nullptr : hit;
+}
+
+std::wstring FolderTree::View::ToolTipText() const {
+    const int64_t row = HoverRow();
+    const Node* node = row >= 0 && row < RowCount() ? tree.Find(NodeAt(row)) : nullptr;
+    return node ? node->readError : std::wstring();
+}
+
 void FolderTree::View::LeaveIfJustArrived() {
     if (focusJustArrived) tree.host.FolderTreeLeave();
 }
@@ -90,7 +101,8 @@ bool FolderTree::View::OnPointerUp(const PointerEvent& e) {
     if (e.button == 3) {
         tree.host.FolderTreeOpenInNewTab(path);
     } else {
-        SetDropTargetRow(row);
+        // The mark stays on the folder while rows above it open or close; the menu's close clears it.
+        SetMarkedNode(NodeAt(row));
         tree.host.FolderTreeContextMenu(path, PointToHost(e.position));
     }
     return true;

@@ -193,6 +193,7 @@ bool MainWindow::Open(int showCommand, const std::wstring& startPath, bool newWi
     };
     folderMenu->onClosed = [this] {
         if (favoritesBar) favoritesBar->SetContextItem(-1);
+        if (folderTree) folderTree->ClearMark();
     };
 
     picker = std::make_unique<LayoutPicker>();
@@ -327,6 +328,8 @@ bool MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         Shell::ChangeWatches::TakeNotification(wParam, lParam);
         if (paneGrid && slot < paneGrid->VisibleCount())
             if (PaneView* pane = PaneAt(slot)) pane->ScheduleRefresh();
+        // The tree shows the watched folders' subfolders too.
+        if (treeShown && folderTree && watches) folderTree->FolderChanged(watches->WatchedFolder(slot));
         *result = 0;
         return true;
     }

@@ -51,6 +51,13 @@ public:
     // Shows the folder and selects it.
     virtual void Reveal(const std::wstring& /*location*/) {}
     virtual void RefreshDrives() {}
+    // Reads the expanded folders again (F5), applies the hidden-files switch, and reads a watched
+    // folder that changed.
+    virtual void Refresh() {}
+    virtual void ApplyHiddenFilter() {}
+    virtual void FolderChanged(const std::wstring& /*folder*/) {}
+    // Clears the mark of the folder a menu was opened for.
+    virtual void ClearMark() {}
     virtual std::wstring SelectedPath() const { return {}; }
     // Forgets every read folder: shown again, the tree reads afresh what may have changed meanwhile.
     virtual void Reset() {}

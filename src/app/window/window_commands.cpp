@@ -172,7 +172,10 @@ void WindowCommands::AddViewCommands(Table& t) {
         w.showHidden = !w.showHidden;
         for (int i = 0; i < w.paneGrid->PaneCount(); ++i)
             w.PaneAt(i)->ReapplyFilters();
-        if (w.treeShown) w.folderTree->Reveal(a.Location());
+        if (w.treeShown) {
+            w.folderTree->ApplyHiddenFilter();
+            w.folderTree->Reveal(a.Location());
+        }
         w.ScheduleSessionSave();
     });
     t.Add({Cmd::FolderSizes}, [](MainWindow& w, PaneView&, int32_t) {
@@ -183,7 +186,10 @@ void WindowCommands::AddViewCommands(Table& t) {
     });
     t.Add({Cmd::Refresh}, [](MainWindow& w, PaneView& a, int32_t) {
         a.Reload();
-        if (w.treeShown) w.folderTree->Reveal(a.Location());
+        if (w.treeShown) {
+            w.folderTree->Refresh();
+            w.folderTree->Reveal(a.Location());
+        }
     });
     t.Add({Cmd::EqualizePanes}, [](MainWindow& w, PaneView&, int32_t) { w.paneGrid->Equalize(); });
     t.Add({Cmd::ThemeSystem, Cmd::ThemeLight, Cmd::ThemeDark},

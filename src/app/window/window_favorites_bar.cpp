@@ -94,6 +94,8 @@ void WindowFavoritesBar::RunFolderCommand(MainWindow& w, int32_t command) {
     const std::wstring path = w.folderMenuPath;
     PaneView* a = w.ActivePane();
     auto change = [&](const std::function<bool(FavoriteList&)>& f) { WindowFavorites::Change(w, f); };
+    // Reported as the pane menu's commands are; the two run through the window report themselves.
+    if (command != Cmd::AddFavorite && command != Cmd::FavoritesBar) w.ReportCommandUse(command);
     switch (command) {
     case Cmd::AddFavorite:
     case Cmd::FavoritesBar:

@@ -25,6 +25,10 @@ public:
     // FolderTreePlace
     void Reveal(const std::wstring& location) override { tree->Follow(location); }
     void RefreshDrives() override { tree->RefreshRoot(); }
+    void Refresh() override { tree->RefreshExpanded(); }
+    void ApplyHiddenFilter() override { tree->ApplyHiddenFilter(); }
+    void FolderChanged(const std::wstring& folder) override { tree->FolderChanged(folder); }
+    void ClearMark() override { tree->TreeViewWidget()->SetMarkedNode(0); }
     std::wstring SelectedPath() const override { return tree->SelectedPath(); }
     void Reset() override { tree->Reset(); }
     void DropNavigation() override { tree->DropNavigation(); }
@@ -36,6 +40,11 @@ public:
     const char* TypeName() const override { return "FolderTreePlace"; }
     // Ctrl+0 focuses the place; the rows are what takes the keys.
     bool CanFocus() const override { return true; }
+    // A press on the frame around the rows is no one's: the keys stay with the files.
+    Widget* HitTest(Zembra::Widget::Point local) override {
+        Widget* hit = FolderTreePlace::HitTest(local);
+        return hit == this || hit == tree ? nullptr : hit;
+    }
     void OnFocusChanged(bool focused) override {
         if (!focused) return;
         std::weak_ptr<Zembra::Widget::Detail::WidgetLink> life = Link();

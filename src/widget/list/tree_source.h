@@ -37,6 +37,8 @@ public:
     virtual std::wstring_view NodeText(NodeId node) = 0;
     // Empty when the node has no icon.
     virtual Bitmap NodeIcon(NodeId node, int32_t sizePixels) = 0;
+    // A node drawn dimmed: one whose children could not be read.
+    virtual bool NodeDimmed(NodeId /*node*/) { return false; }
 };
 
 } // namespace Zembra::Widget::List

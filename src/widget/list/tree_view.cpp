@@ -361,6 +361,17 @@ void TreeView::OnPaint(Canvas& canvas) {
     canvas.PopClip();
 }
 
+void TreeView::SetMarkedNode(NodeId node) {
+    if (node == markedNode) return;
+    markedNode = node;
+    Invalidate();
+}
+
+bool TreeView::IsRowMarked(int64_t row) const {
+    if (row == dropTargetRow) return true;
+    return markedNode != 0 && row >= 0 && row < model.Count() && model.NodeAt(row) == markedNode;
+}
+
 void TreeView::PaintRow(Canvas& canvas, int64_t row, int32_t iconPixels) {
     const Theme& theme = GetTheme();
     const Rect r = RowRect(row);
@@ -376,7 +387,7 @@ void TreeView::PaintRow(Canvas& canvas, int64_t row, int32_t iconPixels) {
     } else if (row == hoverRow) {
         canvas.FillRoundedRect(box, theme.cornerRadius, theme.subtleFillHover);
     }
-    if (row == dropTargetRow) {
+    if (IsRowMarked(row)) {
         canvas.FillRoundedRect(box, theme.cornerRadius, Faded(theme.accent, dark ? 0.3f : 0.2f));
         canvas.StrokeRoundedRect(box, theme.cornerRadius, theme.accent, 1.5f);
     }
@@ -414,7 +425,8 @@ void TreeView::PaintRow(Canvas& canvas, int64_t row, int32_t iconPixels) {
     } else {
         x += 4;
     }
-    canvas.DrawTextLayout(LabelLayout(node), {x, r.y}, theme.textPrimary);
+    canvas.DrawTextLayout(LabelLayout(node), {x, r.y},
+                          source->NodeDimmed(node) ? theme.textDisabled : theme.textPrimary);
 }
 
 // ---- Accessibility ----

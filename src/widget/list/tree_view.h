@@ -50,6 +50,10 @@ public:
     int64_t SelectedRow() const { return model.Selection(); }
     NodeId SelectedNode() const { return model.SelectedNode(); }
     void RevealRowHorizontally(int64_t row, bool force);
+    // Marks a node's row (the folder a menu was opened for) wherever the row moves; 0 for none.
+    void SetMarkedNode(NodeId node);
+    NodeId MarkedNode() const { return markedNode; }
+    bool IsRowMarked(int64_t row) const;
     void ResetRows();
 
     const TreeRows& Model() const { return model; }
@@ -127,6 +131,7 @@ private:
     FontSpec LabelFont() const;
 
     ITreeViewSource* source = nullptr; // not owned
+    NodeId markedNode = 0;
     TreeRows model;
     ScrollBar* horizontalBar = nullptr; // a child
     double horizontalOffset = 0;

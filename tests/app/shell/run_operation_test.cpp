@@ -2,6 +2,7 @@
 
 #include "app/shell/running_operations.h"
 #include "shell_test_support.h"
+#include "support/ui_loop.h"
 
 #include <ole2.h>
 
@@ -48,6 +49,47 @@ TEST_F(RunOperationTest, WorkRunsOnItsOwnThreadWithOleAndDoneOnTheUiThread) {
     EXPECT_EQ(oleOnWorker, S_FALSE);
     EXPECT_EQ(doneThread, uiThread);
     EXPECT_EQ(RunningOperations(), 0);
+}
+
+// A finished worker takes the next operation rather than ending: a worker's end could deadlock
+// with this thread under the compatibility layer, and every operation after it then hung.
+TEST_F(RunOperationTest, AFinishedWorkerTakesTheNextOperation) {
+    DWORD first = 0, second = 0;
+    EXPECT_EQ(
+        Await([&](auto done) { RunOperation([&] { return (first = GetCurrentThreadId()) != 0; }, done); }),
+        ShellTest::Succeeded);
+    EXPECT_EQ(
+        Await([&](auto done) { RunOperation([&] { return (second = GetCurrentThreadId()) != 0; }, done); }),
+        ShellTest::Succeeded);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(second, first);
+    HANDLE worker = OpenThread(SYNCHRONIZE, FALSE, first);
+    ASSERT_NE(worker, nullptr);
+    EXPECT_EQ(WaitForSingleObject(worker, 0), DWORD(WAIT_TIMEOUT)) << "the worker is still there";
+    CloseHandle(worker);
+
+    // Two at once still run side by side, each on a worker of its own.
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD a = 0, b = 0;
+    int finished = 0;
+    RunOperation(
+        [&] {
+            a = GetCurrentThreadId();
+            return WaitForSingleObject(release, 30000) == WAIT_OBJECT_0;
+        },
+        [&](bool ok) { finished += ok; });
+    RunOperation(
+        [&] {
+            b = GetCurrentThreadId();
+            return true;
+        },
+        [&](bool ok) { finished += ok; });
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return finished == 1; }, 30))
+        << "the second ran while the first waited";
+    SetEvent(release);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return finished == 2 && RunningOperations() == 0; }, 30));
+    CloseHandle(release);
+    EXPECT_NE(a, b);
 }
 
 TEST_F(RunOperationTest, FailedWorkAndThrowingWorkReportFalse) {

@@ -2,6 +2,7 @@
 // pane's folder as reads come in, navigating after the pause, hidden folders on the way, folders that
 // appear after their parent was read, and reads that never come back.
 #include "../../widget/core/test_widgets.h"
+#include "app/shell/error_text.h"
 #include "app/tree/folder_tree.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,23 @@ struct Fixture {
                                                        : uint32_t(FILE_ATTRIBUTE_DIRECTORY),
                                       f.hasChildren});
         return Answer(location, read);
+    }
+    bool AnswerError(const std::wstring& location, int32_t error) {
+        auto read = std::make_shared<FolderTreeRead>();
+        read->error = error;
+        return Answer(location, read);
+    }
+    // The middle of a row, in host coordinates.
+    Point RowPoint(int64_t row) const {
+        const auto* view = tree->TreeViewWidget();
+        const Rect r = view->RowRect(row);
+        return view->PointToHost({60, r.y + r.height / 2});
+    }
+    int64_t RowOf(const std::wstring& text) const {
+        const auto* view = tree->TreeViewWidget();
+        for (int64_t row = 0; row < view->RowCount(); ++row)
+            if (tree->NodeText(view->NodeAt(row)) == text) return row;
+        return -1;
     }
     bool Key(uint32_t key) {
         tree->FocusView();
@@ -341,4 +359,102 @@ TEST(FolderTree, RowsPictureShowsEveryRowWhenThereAreFewerThanAsked) {
     f.Key(VK_UP);
     f.Key(VK_UP);
     EXPECT_EQ(f.tree->DumpRows(5), L"1 + Disk (Q:)\n1 + Disk (R:)\n1 + Disk (S:) *\n1 + Disk (T:)\n1 + Disk (U:)\n");
+}
+
+// A read that fails keeps the rows it would have replaced, says why over the folder's row, and is
+// tried again when the folder is opened again; a failed first read leaves the folder closed.
+TEST(FolderTree, AFailedReadKeepsWhatWasShownAndIsTriedAgainWhenOpened) {
+    Fixture f;
+    RevealSystem32(f);
+    const std::wstring before = f.Rows();
+    f.tree->RefreshExpanded();
+    ASSERT_TRUE(f.AnswerError(L"::pc", ERROR_NOT_READY));
+    ASSERT_TRUE(f.AnswerError(L"C:\\", ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(f.AnswerError(L"C:\\Windows", ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(f.reads->empty());
+    EXPECT_EQ(f.Rows(), before);
+    EXPECT_EQ(f.tree->SelectedPath(), L"C:\\Windows\\System32");
+    const std::wstring denied = App::Shell::ErrorText(ERROR_ACCESS_DENIED);
+    ASSERT_FALSE(denied.empty());
+    EXPECT_EQ(f.tree->ReadError(L"C:\\"), denied);
+    EXPECT_EQ(f.tree->ReadError(L"C:\\Users"), L"") << "never read";
+
+    auto* view = f.tree->TreeViewWidget();
+    const int64_t drive = f.RowOf(L"Disk (C:)");
+    ASSERT_GE(drive, 0);
+    EXPECT_TRUE(f.tree->NodeDimmed(view->NodeAt(drive)));
+    f.host->PointerMove(PointerEvent{f.RowPoint(drive), 0, 0, 0});
+    EXPECT_EQ(view->ToolTipText(), denied);
+
+    // Opened again, however recently it was read, the folder is read again, and a good answer
+    // takes the mark away.
+    view->Collapse(drive);
+    view->Expand(drive);
+    ASSERT_TRUE(f.AnswerFolders(L"C:\\", {{L"Users"}, {L"Windows"}}));
+    EXPECT_EQ(f.tree->ReadError(L"C:\\"), L"");
+    EXPECT_FALSE(f.tree->NodeDimmed(view->NodeAt(drive)));
+
+    // A folder never read before stays closed when its first read fails, and opening it reads again.
+    const int64_t other = f.RowOf(L"Disk (D:)");
+    ASSERT_GE(other, 0);
+    view->Expand(other);
+    ASSERT_TRUE(f.AnswerError(L"D:\\", ERROR_NOT_READY));
+    EXPECT_TRUE(f.reads->empty()) << "no read after read";
+    EXPECT_FALSE(view->RowInfo(other).expanded);
+    view->Expand(other);
+    ASSERT_TRUE(f.AnswerFolders(L"D:\\", {{L"Data"}}));
+    EXPECT_TRUE(view->RowInfo(other).expanded);
+    EXPECT_NE(f.Rows().find(L"2 + Data\n"), std::wstring::npos) << f.Rows().c_str();
+}
+
+// A reveal through a folder whose first read fails ends there, and is not read for again.
+TEST(FolderTree, ARevealThroughAnUnreadableFolderEnds) {
+    Fixture f;
+    f.tree->Follow(L"D:\\Locked\\Inner");
+    ASSERT_TRUE(f.AnswerDrives({L"C:\\", L"D:\\"}));
+    ASSERT_TRUE(f.AnswerError(L"D:\\", ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(f.AnswerError(L"D:\\Locked", ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(f.reads->empty());
+    f.tree->Follow(L"D:\\Locked\\Inner");
+    EXPECT_TRUE(f.reads->empty());
+}
+
+// The mark of the row a menu was opened for stays on its folder while rows above it open.
+TEST(FolderTree, AMenusMarkStaysOnItsFolder) {
+    Fixture f;
+    RevealSystem32(f);
+    const int64_t row = f.RowOf(L"System32");
+    ASSERT_GE(row, 0);
+    f.host->PointerDown(PointerEvent{f.RowPoint(row), 2, 0, 1});
+    f.host->PointerUp(PointerEvent{f.RowPoint(row), 2, 0, 0});
+    ASSERT_EQ(f.window.menus, (std::vector<std::wstring>{L"C:\\Windows\\System32"}));
+    auto* view = f.tree->TreeViewWidget();
+    EXPECT_TRUE(view->IsRowMarked(row));
+
+    view->Expand(f.RowOf(L"Users"));
+    ASSERT_TRUE(f.AnswerFolders(L"C:\\Users", {{L"Public"}}));
+    const int64_t moved = f.RowOf(L"System32");
+    ASSERT_EQ(moved, row + 1);
+    for (int64_t r = 0; r < view->RowCount(); ++r)
+        EXPECT_EQ(view->IsRowMarked(r), r == moved) << r;
+}
+
+// A press below the rows leaves the keys where they are; a press on a row takes them.
+TEST(FolderTree, OnlyAPressOnARowTakesTheKeys) {
+    Fixture f;
+    RevealSystem32(f);
+    auto* view = f.tree->TreeViewWidget();
+    const Rect last = view->RowRect(view->RowCount() - 1);
+    ASSERT_LT(last.y + last.height + 30, view->Bounds().height) << "room below the rows";
+    ASSERT_EQ(f.host->Focused(), nullptr);
+    for (uint8_t button : {1, 2, 3}) {
+        const Point below = view->PointToHost({view->Bounds().width / 2, last.y + last.height + 20});
+        f.host->PointerDown(PointerEvent{below, button, 0, 1});
+        f.host->PointerUp(PointerEvent{below, button, 0, 0});
+        EXPECT_EQ(f.host->Focused(), nullptr) << int(button);
+    }
+    const Point row = f.RowPoint(f.RowOf(L"Temp"));
+    f.host->PointerDown(PointerEvent{row, 1, 0, 1});
+    f.host->PointerUp(PointerEvent{row, 1, 0, 0});
+    EXPECT_EQ(f.host->Focused(), view);
 }

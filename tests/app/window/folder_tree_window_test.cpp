@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <ole2.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <tuple>
@@ -74,6 +75,12 @@ protected:
             << (tree ? tree->DumpRows(24) : std::wstring());
         w.UpdateLayout();
         return w;
+    }
+    std::wstring Rows() const { return tree->DumpRows(40); }
+    bool Shows(const std::wstring& name) const {
+        const std::wstring rows = Rows();
+        return rows.find(L" " + name + L"\n") != std::wstring::npos ||
+               rows.find(L" " + name + L" *\n") != std::wstring::npos;
     }
     bool FilesHaveTheKeys() {
         const Zembra::Widget::Widget* focused = window->Focused();
@@ -283,4 +290,105 @@ TEST_F(FolderTreeWindowTest, TheCaptureShowsTheSelectedRowMarkedAndTheOthersPlai
         EXPECT_GE(t, std::min(p, a) - 2);
         EXPECT_LE(t, std::max(p, a) + 2);
     }
+}
+
+// Ctrl+H shows and hides the hidden folders in a shown tree at once.
+TEST_F(FolderTreeWindowTest, TheHiddenFilesSwitchAppliesToTheTreeAtOnce) {
+    const std::wstring secret = dir.MakeFolder(L"outer\\secret");
+    ASSERT_TRUE(SetFileAttributesW(secret.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY));
+    MainWindow& w = OpenWithTree();
+    ASSERT_FALSE(w.CurrentCommandState().showHidden);
+    ASSERT_TRUE(Shows(L"inner")) << Rows();
+    EXPECT_FALSE(Shows(L"secret")) << Rows();
+    w.ExecuteCommand(Cmd::ShowHidden);
+    EXPECT_TRUE(Shows(L"secret")) << Rows();
+    w.ExecuteCommand(Cmd::ShowHidden);
+    EXPECT_FALSE(Shows(L"secret")) << Rows();
+    EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner));
+}
+
+// F5 reads the tree's open folders again; a change in a folder a pane watches reaches the tree too.
+TEST_F(FolderTreeWindowTest, RefreshAndTheWatchesOfThePanesKeepTheTreeCurrent) {
+    const std::wstring doomed = dir.MakeFolder(L"outer\\doomed");
+    MainWindow& w = OpenWithTree();
+    ASSERT_TRUE(Shows(L"doomed")) << Rows();
+    ASSERT_TRUE(MoveFileW(doomed.c_str(), dir.PathOf(L"outer\\renamed").c_str()));
+    w.ExecuteCommand(Cmd::Refresh);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return Shows(L"renamed") && !Shows(L"doomed"); }, 10)) << Rows();
+    EXPECT_TRUE(SameLocation(tree->SelectedPath(), inner));
+
+    // The pane's folder gains a subfolder and the shell says so: the tree's row of it opens up.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.Watches()->WatchedFolder(0) == inner; }, 10));
+    ASSERT_NE(Rows().find(L"   inner *\n"), std::wstring::npos) << Rows();
+    dir.MakeFolder(L"outer\\inner\\child");
+    SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSH, inner.c_str(), nullptr);
+    EXPECT_TRUE(
+        TestSupport::PumpUntil([&] { return Rows().find(L" + inner *\n") != std::wstring::npos; }, 10))
+        << Rows();
+}
+
+// Only a press on a row takes the keys from the files, not one on the frame around the rows.
+TEST_F(FolderTreeWindowTest, OnlyAPressOnARowGivesTheTreeTheKeys) {
+    MainWindow& w = OpenWithTree();
+    w.ActivePane()->FocusView();
+    ASSERT_TRUE(FilesHaveTheKeys());
+    Zembra::Widget::List::TreeView* view = tree->TreeViewWidget();
+    const Zembra::Widget::Point presses[] = {
+        tree->PointToHost({tree->Bounds().width / 2, 2}),     // above the rows
+        tree->PointToHost({0.5f, tree->Bounds().height / 2}), // the left edge
+    };
+    for (const Zembra::Widget::Point& p : presses) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        w.PointerDown(PointerEvent{p, 1, 0, 1});
+        w.PointerUp(PointerEvent{p, 1, 0, 0});
+        TestSupport::PumpUntil([] { return false; }, 0.1);
+        EXPECT_TRUE(FilesHaveTheKeys());
+        EXPECT_FALSE(w.CurrentCommandState().treeFocused);
+    }
+    const Zembra::Widget::Rect selected = view->RowRect(view->SelectedRow());
+    const Zembra::Widget::Point row = view->PointToHost({60, selected.y + selected.height / 2});
+    w.PointerDown(PointerEvent{row, 1, 0, 1});
+    w.PointerUp(PointerEvent{row, 1, 0, 0});
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return w.CurrentCommandState().treeFocused; }, 10));
+    EXPECT_FALSE(FilesHaveTheKeys());
+}
+
+// A right-clicked row is marked while its menu is open, and no longer once the menu closes.
+TEST_F(FolderTreeWindowTest, TheMarkOfAMenusRowGoesWhenTheMenuCloses) {
+    MainWindow& w = OpenWithTree();
+    Zembra::Widget::List::TreeView* view = tree->TreeViewWidget();
+    const int64_t selected = view->SelectedRow();
+    const Zembra::Widget::Rect r = view->RowRect(selected - 1);
+    const Zembra::Widget::Point p = view->PointToHost({60, r.y + r.height / 2});
+    w.PointerDown(PointerEvent{p, 2, 0, 1});
+    w.PointerUp(PointerEvent{p, 2, 0, 0});
+    ASSERT_TRUE(w.FolderMenu()->IsOpen());
+    EXPECT_TRUE(view->IsRowMarked(selected - 1));
+    w.FolderMenu()->Close();
+    TestSupport::PumpUntil([] { return false; }, 0.1);
+    for (int64_t row = 0; row < view->RowCount(); ++row)
+        EXPECT_FALSE(view->IsRowMarked(row)) << row;
+}
+
+// The tree's folder menu reports the commands it runs as the pane menu does.
+TEST_F(FolderTreeWindowTest, TheTreesMenuReportsItsCommands) {
+    MainWindow& w = OpenWithTree();
+    std::vector<std::string> used;
+    w.SetFeatureUsesForTesting([&](std::string_view name) { used.emplace_back(name); });
+    for (int32_t command : {Cmd::AddMenuFolderToFavorites, Cmd::OpenInNewTab}) {
+        SCOPED_TRACE(command);
+        tree->FocusView();
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return w.CurrentCommandState().treeFocused; }, 10));
+        w.KeyDown(Key(VK_APPS));
+        ASSERT_TRUE(w.FolderMenu()->IsOpen());
+        const auto& items = w.FolderMenu()->items;
+        const auto item =
+            std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.id == command; });
+        ASSERT_NE(item, items.end());
+        const Zembra::Widget::Input::MenuItem chosen = *item;
+        w.FolderMenu()->Close();
+        w.FolderMenu()->onInvoke(chosen);
+    }
+    EXPECT_EQ(used, (std::vector<std::string>{"add_favorite", "open_in_new_tab"}));
+    EXPECT_NE(Zembra::Explorer::ReadTextFile(favoritesPath).text.find(inner), std::wstring::npos);
 }

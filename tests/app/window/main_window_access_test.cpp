@@ -26,6 +26,7 @@
 #include <ole2.h>
 
 #include <map>
+#include <optional>
 
 using namespace App;
 using Zembra::Widget::Role;
@@ -56,11 +57,12 @@ protected:
     }
 };
 
-const TestSupport::AccessNode* Find(const std::vector<TestSupport::AccessNode>& nodes, Role role,
-                                    const std::wstring& name, const Zembra::Widget::Widget* below = nullptr) {
+// A copy: the walks are often temporaries, gone by the time the node is used.
+std::optional<TestSupport::AccessNode> Find(const std::vector<TestSupport::AccessNode>& nodes, Role role,
+                                            const std::wstring& name, const Zembra::Widget::Widget* below = nullptr) {
     for (const auto& node : nodes)
-        if (node.role == role && node.name == name && (!below || below->Contains(node.widget))) return &node;
-    return nullptr;
+        if (node.role == role && node.name == name && (!below || below->Contains(node.widget))) return node;
+    return std::nullopt;
 }
 
 bool Exists(const std::wstring& path) {
@@ -86,7 +88,7 @@ TEST_F(MainWindowAccessTest, EveryVisibleControlAndRowIsANamedElement) {
     // The tree lists the rows it has laid out.
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
         w.Paint();
-        return Find(TestSupport::WalkAccessible(*w.Root()), Role::TreeItem, App::Text(Str::ThisPc));
+        return Find(TestSupport::WalkAccessible(*w.Root()), Role::TreeItem, App::Text(Str::ThisPc)).has_value();
     }));
     const auto nodes = TestSupport::WalkAccessible(*w.Root());
     const std::string tree = TestSupport::DescribeAccessible(nodes);
@@ -112,21 +114,21 @@ TEST_F(MainWindowAccessTest, EveryVisibleControlAndRowIsANamedElement) {
     for (const auto& c : panes) {
         SCOPED_TRACE(c.pane);
         const PaneView* pane = w.PaneAt(c.pane);
-        const auto* group = Find(nodes, Role::Group, c.folder);
+        const auto group = Find(nodes, Role::Group, c.folder);
         ASSERT_TRUE(group);
         EXPECT_EQ(group->widget, pane);
-        const auto* tab = Find(nodes, Role::TabItem, c.folder, pane);
+        const auto tab = Find(nodes, Role::TabItem, c.folder, pane);
         ASSERT_TRUE(tab);
         Zembra::Widget::AccessItemInfo info;
         ASSERT_TRUE(tab->widget->GetItemInfo(tab->item, info));
         EXPECT_TRUE(info.isSelected);
         EXPECT_TRUE(Find(nodes, Role::List, App::Text(Str::TabsName), pane));
-        const auto* address = Find(nodes, Role::ToolBar, App::Text(Str::AddressName), pane);
+        const auto address = Find(nodes, Role::ToolBar, App::Text(Str::AddressName), pane);
         ASSERT_TRUE(address);
         EXPECT_EQ(address->widget->Value(), files.PathOf(c.folder));
         EXPECT_TRUE(Find(nodes, Role::Button, c.folder, address->widget));
         EXPECT_TRUE(Find(nodes, Role::Edit, App::Text(Str::FilterPlaceholder), pane));
-        const auto* files = Find(nodes, Role::List, App::Text(Str::FilesName), pane);
+        const auto files = Find(nodes, Role::List, App::Text(Str::FilesName), pane);
         ASSERT_TRUE(files);
         bool row = false;
         for (const auto& node : nodes)
@@ -163,7 +165,7 @@ TEST_F(MainWindowAccessTest, AUserFiltersPicksRenamesAndCopiesThroughTheAccessib
         TestSupport::PumpUntil([&] { return pane.ActiveTab().loadedOnce && pane.Source().RowCount() == 2; }));
     EXPECT_EQ(pane.AccessibleName(), L"inner");
 
-    const auto* filter =
+    const auto filter =
         Find(TestSupport::WalkAccessible(pane), Role::Edit, App::Text(Str::FilterPlaceholder));
     ASSERT_TRUE(filter);
     EXPECT_TRUE(filter->widget->SetValue(L"al*"));
@@ -183,7 +185,7 @@ TEST_F(MainWindowAccessTest, AUserFiltersPicksRenamesAndCopiesThroughTheAccessib
     EXPECT_TRUE(row->widget->ScrollItemIntoView(row->item));
 
     EXPECT_TRUE(w.KeyDown(Key(VK_F2)));
-    const auto* box = Find(TestSupport::WalkAccessible(pane), Role::Edit, App::Text(Str::Rename));
+    const auto box = Find(TestSupport::WalkAccessible(pane), Role::Edit, App::Text(Str::Rename));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->widget->Value(), L"alpha.txt");
     EXPECT_TRUE(box->widget->SetValue(L"gamma.txt"));
@@ -203,14 +205,14 @@ TEST_F(MainWindowAccessTest, AUserFiltersPicksRenamesAndCopiesThroughTheAccessib
 
     // A second tab through the strip's new-tab item, then back to the first through its tab item.
     nodes = TestSupport::WalkAccessible(pane);
-    const auto* strip = Find(nodes, Role::List, App::Text(Str::TabsName));
+    const auto strip = Find(nodes, Role::List, App::Text(Str::TabsName));
     ASSERT_TRUE(strip);
-    const auto* newTab = Find(nodes, Role::Button, App::Text(Str::NewTabTip), strip->widget);
+    const auto newTab = Find(nodes, Role::Button, App::Text(Str::NewTabTip), strip->widget);
     ASSERT_TRUE(newTab);
     EXPECT_TRUE(strip->widget->InvokeItem(newTab->item));
     ASSERT_EQ(pane.TabCount(), 2);
     EXPECT_EQ(pane.ActiveIndex(), 1);
-    const auto* first = Find(TestSupport::WalkAccessible(pane), Role::TabItem, L"inner");
+    const auto first = Find(TestSupport::WalkAccessible(pane), Role::TabItem, L"inner");
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->widget->SelectItem(first->item, 0));
     EXPECT_EQ(pane.ActiveIndex(), 0);
