@@ -389,6 +389,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: bench_tree_index ROOT [SIZE]\n");
         return 2;
     }
+    // Each figure goes out as it is measured: a long run cut short keeps what it measured.
+    setvbuf(stdout, nullptr, _IONBF, 0);
     std::wstring root = argv[1];
     char size[16] = "1m";
     if (argc > 2) std::snprintf(size, sizeof(size), "%ls", argv[2]);
