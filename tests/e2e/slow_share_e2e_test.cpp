@@ -1,0 +1,131 @@
+// The real program on a folder whose file system answers every request only after 1.5 s, as a hung
+// network share does: the window goes on at its pace and the program still closes at once.
+#include "e2e/program_run.h"
+#include "explorer/session_file.h"
+#include "support/slow_share.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+using E2E::Report;
+using E2E::RunProgram;
+using E2E::Value;
+using TestSupport::ShareRequest;
+
+constexpr double Delay = 1.5;
+constexpr wchar_t ProgramName[] = L"ZuviroVodazezu";
+
+double Seconds(const FILETIME& t) {
+    return double(ULONGLONG(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
+}
+
+double WrittenAt(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return Seconds(data.ftLastWriteTime);
+}
+
+bool ByProgram(const ShareRequest& r) {
+    return r.processName.starts_with(ProgramName);
+}
+
+// Under the compatibility layer each program thread is a host thread, and the program's first
+// thread, which runs its window, is the host's first thread of the process.
+bool ByWindowThread(const ShareRequest& r) {
+    return ByProgram(r) && r.thread == r.process;
+}
+
+bool BelowSlow(const ShareRequest& r) {
+    return r.path == L"/slow" || r.path.starts_with(L"/slow/");
+}
+
+std::wstring Describe(const std::vector<ShareRequest>& requests) {
+    std::wstring out;
+    for (const ShareRequest& r : requests)
+        out += L"  " + r.processName + L" " + std::to_wstring(r.process) + L"/" + std::to_wstring(r.thread) +
+               L" " + r.operation + L" " + r.path + L"\n";
+    return out;
+}
+
+class SlowShareE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        data = dir.MakeFolder(L"data");
+        const std::wstring left = dir.MakeFolder(L"left"), right = dir.MakeFolder(L"right");
+        backing = dir.MakeFolder(L"backing");
+        dir.MakeFile(L"backing\\slow\\one.txt", "1");
+        dir.MakeFile(L"backing\\slow\\two.txt", "22");
+        dir.MakeFile(L"backing\\slow\\three.txt", "333");
+        dir.MakeFile(L"backing\\slow\\sub\\deep\\four.txt", "4444");
+        mount = dir.MakeFolder(L"mount");
+        slow = mount + L"\\slow";
+        const std::wstring reason = share.Mount(backing, mount, L"slow", Delay, ProgramName);
+        if (!reason.empty()) GTEST_SKIP() << "skipped: " << std::string(reason.begin(), reason.end());
+        Zembra::Explorer::SessionRecord r;
+        r.layout = L"2h";
+        r.panes = {{{{left}}, 0}, {{{right}}, 0}};
+        ASSERT_TRUE(Zembra::Explorer::SaveSession(data + L"\\session.ini", r));
+    }
+    std::wstring Out(const wchar_t* name) const { return dir.PathOf(name); }
+
+    TestSupport::TempDir dir;
+    TestSupport::SlowShare share; // unmounted before the scratch folder goes
+    std::wstring data, backing, mount, slow;
+};
+
+} // namespace
+
+TEST_F(SlowShareE2E, TheWindowNeverAsksTheShareKeepsItsPaceAndClosesWhileAPaneWaits) {
+    // The tree is shown and follows the pane: it reveals each folder the pane opens. The pane opens
+    // the slow folder, refreshes it, and opens a tab on a folder below it, which is still being
+    // listed when the script ends.
+    // The first report is written onto the mount, beside the slow folder, by the window's thread:
+    // the requests that write it tell that thread apart (others may read it while they list).
+    const std::wstring firstReport = mount + L"\\first.txt";
+    const std::wstring script = L"key=f8&state=" + firstReport + L";nav=" + slow + L";wait;key=f5;wait;tab=" +
+                                slow + L"\\sub;wait;wait;wait;wait;wait;state=" + Out(L"last.txt");
+    const int steps = 12;
+    FILETIME exited = {};
+    const int code = RunProgram(data, script, L"", &exited, 60000);
+    const std::vector<ShareRequest> requests = share.Requests();
+    // The share's log is copied there for a look when ZV_E2E_KEEP names a folder.
+    wchar_t keep[MAX_PATH];
+    if (GetEnvironmentVariableW(L"ZV_E2E_KEEP", keep, MAX_PATH) != 0)
+        CopyFileW(share.LogPath().c_str(), (std::wstring(keep) + L"\\slow-share.log").c_str(), FALSE);
+    share.Unmount();
+    EXPECT_EQ(code, 0) << "the program did not close by itself";
+
+    std::vector<ShareRequest> window, workers;
+    bool windowWroteReport = false, othersWroteReport = false;
+    for (const ShareRequest& r : requests) {
+        if (ByProgram(r) && r.path.starts_with(L"/first.txt") && r.operation == L"write")
+            (ByWindowThread(r) ? windowWroteReport : othersWroteReport) = true;
+        if (!BelowSlow(r) || !ByProgram(r)) continue;
+        (ByWindowThread(r) ? window : workers).push_back(r);
+    }
+    EXPECT_TRUE(windowWroteReport && !othersWroteReport) << "the window's thread is not the one told apart";
+    EXPECT_TRUE(window.empty()) << "the window's thread asked the share:\n" << Describe(window);
+    EXPECT_FALSE(workers.empty()) << "the share was never asked: the test proves nothing";
+
+    // The steps keep their 0.6 s pace. The slack allows for a loaded machine and for one wait that
+    // Windows would not have: under the compatibility layer a file the window creates (the reports
+    // here) can wait for a lock that a worker's folder read of the share holds for one request.
+    // The window asking the share even twice takes 3 s.
+    const double first = WrittenAt(backing + L"\\first.txt"), last = WrittenAt(Out(L"last.txt"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(last, 0);
+    EXPECT_LT(last - first, (steps - 1) * 0.6 + 2.5);
+    const std::wstring lastReport = Report(Out(L"last.txt"));
+    EXPECT_EQ(Value(lastReport, L"location"), slow + L"\\sub");
+    EXPECT_EQ(Value(lastReport, L"rows"), L"0") << "the tab's folder is still being listed";
+
+    // The window closes 0.6 s after the last step; the program ends within 2 s of that, although a
+    // worker still waits on the share.
+    if (code == 0) {
+        EXPECT_LT(Seconds(exited) - last, 0.6 + 2.0);
+    }
+}
