@@ -63,14 +63,36 @@ protected:
         dir.MakeFile(L"backing\\slow\\sub\\deep\\four.txt", "4444");
         mount = dir.MakeFolder(L"mount");
         slow = mount + L"\\slow";
-        const std::wstring reason = share.Mount(backing, mount, L"slow", Delay, ProgramName);
-        if (!reason.empty()) GTEST_SKIP() << "skipped: " << std::string(reason.begin(), reason.end());
         Zembra::Explorer::SessionRecord r;
         r.layout = L"2h";
         r.panes = {{{{left}}, 0}, {{{right}}, 0}};
         ASSERT_TRUE(Zembra::Explorer::SaveSession(data + L"\\session.ini", r));
     }
     std::wstring Out(const wchar_t* name) const { return dir.PathOf(name); }
+    // Mounts the share with requests below the slow folder taking `delay` seconds; empty, or why
+    // this machine cannot mount it.
+    std::string MountShare(double delay) {
+        const std::wstring reason = share.Mount(backing, mount, L"slow", delay, ProgramName);
+        return reason.empty() ? std::string() : "skipped: " + std::string(reason.begin(), reason.end());
+    }
+    // Every request the share was asked, once it is unmounted. Its log is copied for a look when
+    // ZV_E2E_KEEP names a folder.
+    std::vector<ShareRequest> TakeRequests() {
+        std::vector<ShareRequest> requests = share.Requests();
+        wchar_t keep[MAX_PATH];
+        if (GetEnvironmentVariableW(L"ZV_E2E_KEEP", keep, MAX_PATH) != 0)
+            CopyFileW(share.LogPath().c_str(), (std::wstring(keep) + L"\\slow-share.log").c_str(), FALSE);
+        share.Unmount();
+        return requests;
+    }
+    // The program's requests below the slow folder: those of the window's thread, and the others.
+    void Split(const std::vector<ShareRequest>& requests, std::vector<ShareRequest>& window,
+               std::vector<ShareRequest>& workers) const {
+        for (const ShareRequest& r : requests) {
+            if (!BelowSlow(r) || !ByProgram(r)) continue;
+            (ByWindowThread(r) ? window : workers).push_back(r);
+        }
+    }
 
     TestSupport::TempDir dir;
     TestSupport::SlowShare share; // unmounted before the scratch folder goes
@@ -89,24 +111,18 @@ TEST_F(SlowShareE2E, TheWindowNeverAsksTheShareKeepsItsPaceAndClosesWhileAPaneWa
     const std::wstring script = L"key=f8&state=" + firstReport + L";nav=" + slow + L";wait;key=f5;wait;tab=" +
                                 slow + L"\\sub;wait;wait;wait;wait;wait;state=" + Out(L"last.txt");
     const int steps = 12;
+    if (const std::string why = MountShare(Delay); !why.empty()) GTEST_SKIP() << why;
     FILETIME exited = {};
     const int code = RunProgram(data, script, L"", &exited, 60000);
-    const std::vector<ShareRequest> requests = share.Requests();
-    // The share's log is copied there for a look when ZV_E2E_KEEP names a folder.
-    wchar_t keep[MAX_PATH];
-    if (GetEnvironmentVariableW(L"ZV_E2E_KEEP", keep, MAX_PATH) != 0)
-        CopyFileW(share.LogPath().c_str(), (std::wstring(keep) + L"\\slow-share.log").c_str(), FALSE);
-    share.Unmount();
+    const std::vector<ShareRequest> requests = TakeRequests();
     EXPECT_EQ(code, 0) << "the program did not close by itself";
 
     std::vector<ShareRequest> window, workers;
     bool windowWroteReport = false, othersWroteReport = false;
-    for (const ShareRequest& r : requests) {
+    for (const ShareRequest& r : requests)
         if (ByProgram(r) && r.path.starts_with(L"/first.txt") && r.operation == L"write")
             (ByWindowThread(r) ? windowWroteReport : othersWroteReport) = true;
-        if (!BelowSlow(r) || !ByProgram(r)) continue;
-        (ByWindowThread(r) ? window : workers).push_back(r);
-    }
+    Split(requests, window, workers);
     EXPECT_TRUE(windowWroteReport && !othersWroteReport) << "the window's thread is not the one told apart";
     EXPECT_TRUE(window.empty()) << "the window's thread asked the share:\n" << Describe(window);
     EXPECT_FALSE(workers.empty()) << "the share was never asked: the test proves nothing";
@@ -128,4 +144,21 @@ TEST_F(SlowShareE2E, TheWindowNeverAsksTheShareKeepsItsPaceAndClosesWhileAPaneWa
     if (code == 0) {
         EXPECT_LT(Seconds(exited) - last, 0.6 + 2.0);
     }
+}
+
+TEST_F(SlowShareE2E, OnceTheSlowFolderIsListedTheWindowStillAsksItNothing) {
+    // A shorter delay lets the listing answer within the script: what the window does with the
+    // answer (the change watch, the status line, icons, the tree) must not ask the share either.
+    if (const std::string why = MountShare(0.2); !why.empty()) GTEST_SKIP() << why;
+    std::wstring script = L"key=f8;nav=" + slow;
+    for (int i = 0; i < 24; ++i) script += L";wait";
+    script += L";state=" + Out(L"listed.txt");
+    const int code = RunProgram(data, script, L"", nullptr, 60000);
+    const std::vector<ShareRequest> requests = TakeRequests();
+    EXPECT_EQ(code, 0);
+    const std::wstring listed = Report(Out(L"listed.txt"));
+    ASSERT_EQ(E2E::Lines(listed, L"row=").size(), 4u) << "the listing did not answer in time:\n" << listed;
+    std::vector<ShareRequest> window, workers;
+    Split(requests, window, workers);
+    EXPECT_TRUE(window.empty()) << "the window's thread asked the share:\n" << Describe(window);
 }
