@@ -138,6 +138,9 @@ TEST_F(SlowShareE2E, TheWindowNeverAsksTheShareKeepsItsPaceAndClosesWhileAPaneWa
     const std::wstring lastReport = Report(Out(L"last.txt"));
     EXPECT_EQ(Value(lastReport, L"location"), slow + L"\\sub");
     EXPECT_EQ(Value(lastReport, L"rows"), L"0") << "the tab's folder is still being listed";
+    // Over 2 s without an answer: the status line and the placeholder say what the pane waits for.
+    EXPECT_EQ(Value(lastReport, L"status"), L"Waiting for " + slow + L"\\sub...");
+    EXPECT_EQ(Value(lastReport, L"placeholder"), L"Waiting for " + slow + L"\\sub...");
 
     // The window closes 0.6 s after the last step; the program ends within 2 s of that, although a
     // worker still waits on the share.
@@ -161,4 +164,32 @@ TEST_F(SlowShareE2E, OnceTheSlowFolderIsListedTheWindowStillAsksItNothing) {
     std::vector<ShareRequest> window, workers;
     Split(requests, window, workers);
     EXPECT_TRUE(window.empty()) << "the window's thread asked the share:\n" << Describe(window);
+}
+
+TEST_F(SlowShareE2E, EscStopsWaitingAndTheAnswerThatComesLaterIsDropped) {
+    // Each request takes 0.2 s: the listing answers some seconds after the pane has said it waits.
+    if (const std::string why = MountShare(0.2); !why.empty()) GTEST_SKIP() << why;
+    std::wstring script = L"nav=" + slow + L";wait;wait;wait;wait;state=" + Out(L"waiting.txt") +
+                          L";key=esc;state=" + Out(L"stopped.txt");
+    for (int i = 0; i < 16; ++i) script += L";wait";
+    script += L";state=" + Out(L"after.txt");
+    const int code = RunProgram(data, script, L"", nullptr, 60000);
+    const std::vector<ShareRequest> requests = TakeRequests();
+    EXPECT_EQ(code, 0);
+    const std::wstring waiting = Report(Out(L"waiting.txt"));
+    EXPECT_EQ(Value(waiting, L"status"), L"Waiting for " + slow + L"...") << waiting;
+    const std::wstring stopped = Report(Out(L"stopped.txt"));
+    EXPECT_EQ(Value(stopped, L"status"), L"Stopped waiting for " + slow + L" (F5 tries again)") << stopped;
+    EXPECT_EQ(Value(stopped, L"placeholder"), Value(stopped, L"status"));
+    // The listing did answer meanwhile; the pane, no longer waiting for it, shows none of it.
+    std::vector<ShareRequest> window, workers;
+    Split(requests, window, workers);
+    bool listed = false;
+    for (const ShareRequest& r : workers)
+        listed = listed || r.path == L"/slow/two.txt";
+    EXPECT_TRUE(listed) << "the listing never reached the last item: nothing came late";
+    const std::wstring after = Report(Out(L"after.txt"));
+    EXPECT_EQ(Value(after, L"location"), slow);
+    EXPECT_EQ(Value(after, L"rows"), L"0") << after;
+    EXPECT_EQ(Value(after, L"status"), Value(stopped, L"status"));
 }
