@@ -5,7 +5,7 @@ ZV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZV_BUILD=${ZV_BUILD:-$ZV_ROOT/build}
 ZV_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 xvfb xauth
              x11-apps fonts-noto-cjk fonts-dejavu-core googletest cmake ninja-build python3
-             python3-fonttools fonts-materialdesignicons-webfont)
+             python3-fonttools fonts-materialdesignicons-webfont fuse python3-fusepy)
 
 zv_say() { printf '%s\n' "$*" >&2; }
 

@@ -227,6 +227,8 @@ std::wstring FormatStateReport(const ScriptStateReport& r) {
     line(L"tabs=", number(r.tabs));
     line(L"activeTab=", number(r.activeTab));
     line(L"rows=", number(r.rows));
+    line(L"status=", r.status);
+    line(L"placeholder=", r.placeholder);
     line(L"listHasFocus=", Flag(r.listHasFocus));
     line(L"focus=", r.focus);
     line(L"title=", r.title);

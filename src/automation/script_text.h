@@ -101,6 +101,8 @@ struct ScriptStateReport {
     int tabs = 0;
     int activeTab = 0;
     long long rows = 0;
+    std::wstring status;      // the left part of the pane's status line
+    std::wstring placeholder; // what the pane's file view shows while it has no rows
     bool listHasFocus = false;
     std::wstring focus; // the focused widget's type name
     std::wstring title;

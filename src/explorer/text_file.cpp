@@ -110,8 +110,8 @@ bool StillRuns(const TemporaryWriter& writer) {
     return runs;
 }
 
-// A process that ends mid-save leaves its temporary file behind, and nothing else would ever remove
-// it: each save clears away those of its own file.
+} // namespace
+
 void RemoveLeftTemporaries(const std::wstring& path) {
     size_t separator = path.find_last_of(L"\\/");
     if (separator == std::wstring::npos || separator + 1 == path.size()) return;
@@ -129,8 +129,6 @@ void RemoveLeftTemporaries(const std::wstring& path) {
     } while (FindNextFileW(find, &data));
     FindClose(find);
 }
-
-} // namespace
 
 TemporaryWriter CurrentTemporaryWriter() {
     static const TemporaryWriter current = [] {
@@ -221,7 +219,6 @@ bool WriteTextFileAtomic(const std::wstring& path, const std::wstring& text) {
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), count, nullptr,
                             nullptr);
     }
-    RemoveLeftTemporaries(path);
     std::wstring tmp = ExtendedPath(TemporaryName(path));
     HANDLE file = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

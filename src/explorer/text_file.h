@@ -26,9 +26,14 @@ bool IsMissingFileError(uint32_t error);
 // forces it to the disk, then replaces path with it, so the file on disk is always the old text or
 // the new text, never an empty or partial one. A target held open for a moment is tried again.
 // Fails, keeping the old file, for a text larger than ReadTextFile accepts. On failure the old file
-// stays and the temporary file is removed. Each save also removes the temporary files of path left
-// behind by processes that ended mid-save; those of a process still running are never touched.
+// stays and the temporary file is removed. A save reads no folder: the window saves on its own
+// thread, and a folder read can wait behind another thread's read of a slow share.
 bool WriteTextFileAtomic(const std::wstring& path, const std::wstring& text);
+
+// A process that ends mid-save leaves its temporary file behind, and nothing else would ever remove
+// it: this removes those of path whose writers ended; those of a process still running are never
+// touched. It reads the folder, so it belongs on a worker.
+void RemoveLeftTemporaries(const std::wstring& path);
 
 // The process that writes a temporary file, told apart from a later process that gets the same id
 // by the moment it started (FILETIME ticks).

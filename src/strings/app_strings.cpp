@@ -188,6 +188,8 @@ constexpr const wchar_t* Table[StrCount * 2] = {
     L"These copies were kept: the items they were copied from are gone or were changed since, so a copy may be the only one left:\n\n{0}", L"다음 복사본은 그대로 두었습니다. 복사한 원본이 없어졌거나 그 뒤에 바뀌어서, 이 복사본이 남은 유일한 사본일 수 있습니다:\n\n{0}", // 176 CopiesKeptOriginalsChanged
     L"Nothing was copied or moved. Here a name that ends in a dot or a space can only be copied or moved as another item whose name looks like it, and this item has such a name on its path:\n\n{0}", L"아무것도 복사하거나 이동하지 않았습니다. 이 시스템에서는 마침표나 공백으로 끝나는 이름을 그와 비슷해 보이는 다른 항목으로만 복사하거나 이동할 수 있는데, 이 항목의 경로에 그런 이름이 있습니다:\n\n{0}", // 177 ExactNameNotCopied
     L"results may be out of date: this folder cannot be watched for changes (F5 reads it again)", L"결과가 최신이 아닐 수 있습니다. 이 폴더는 변경을 감시할 수 없습니다(F5를 누르면 다시 읽습니다)", // 178 ResultsMayBeOutOfDate
+    L"Waiting for {0}...", L"{0}의 응답을 기다리는 중...", // 179 WaitingForFolder
+    L"Stopped waiting for {0} (F5 tries again)", L"{0}의 응답 기다리기를 멈췄습니다(F5를 누르면 다시 시도합니다)", // 180 StoppedWaitingForFolder
 };
 // clang-format on
 

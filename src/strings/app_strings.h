@@ -186,9 +186,11 @@ enum class Str : int {
     CopiesKeptOriginalsChanged = 176,
     ExactNameNotCopied = 177,
     ResultsMayBeOutOfDate = 178,
+    WaitingForFolder = 179,
+    StoppedWaitingForFolder = 180,
 };
 
-inline constexpr int StrCount = 179;
+inline constexpr int StrCount = 181;
 
 // The text in the user's language (Korean for a Korean display language, English otherwise).
 const wchar_t* Text(Str id);

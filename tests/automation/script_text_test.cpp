@@ -224,12 +224,14 @@ TEST(ScriptText, StateAndHitReports) {
         r.rowPaths.push_back(L"C:\\data\\f" + std::to_wstring(i));
     r.treeWidth = 240;
     r.treeRows = {L"hidden while the tree is"};
+    r.status = L"45 items";
+    r.placeholder = L"This folder is empty.";
     const std::wstring text = FormatStateReport(r);
     std::wstring expectedRows;
     for (int i = 0; i < 40; ++i)
         expectedRows += L"row=C:\\data\\f" + std::to_wstring(i) + L"\n";
     EXPECT_EQ(text, L"activePane=1\nvisiblePanes=2\nlocation=C:\\data\ntabs=3\nactiveTab=2\nrows=45\n"
-                    L"listHasFocus=1\nfocus=FileListView\ntitle=data - ZuviroVodazezu\nshowsFound=0\n"
+                    L"status=45 items\nplaceholder=This folder is empty.\nlistHasFocus=1\nfocus=FileListView\ntitle=data - ZuviroVodazezu\nshowsFound=0\n"
                     L"searching=0\nlayout=2h\npicker=0\npickerHot=-1\nfavorites=1\nfavoriteStar=0\n"
                     L"favorite=C:\\fav\nview=details\nsort=size,desc\nselected=C:\\data\\a.txt\n" +
                         expectedRows + L"favBar=0\ntree=0\ntreeFocus=0\ntreeWidth=240\ntreeSelected=\n");

@@ -1,7 +1,7 @@
 // The real program, started as a user starts it, driven by scripts: its reports, captures and the
 // files it changed. Each run has a scratch data folder of its own.
+#include "e2e/program_run.h"
 #include "explorer/session_file.h"
-#include "explorer/text_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,58 +15,11 @@
 
 namespace {
 
-std::wstring ProgramPath() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self);
-    path.resize(path.find_last_of(L"\\/") + 1);
-    return path + L"..\\src\\ZuviroVodazezu.exe";
-}
-
-// Runs the program with the script and a scratch data folder; the exit code, or -1 when it had to
-// be stopped.
-int RunProgram(const std::wstring& dataFolder, const std::wstring& script,
-               const std::wstring& arguments = L"") {
-    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", script.c_str());
-    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", dataFolder.c_str());
-    std::wstring commandLine = L"\"" + ProgramPath() + L"\"";
-    if (!arguments.empty()) commandLine += L" \"" + arguments + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &startup, &info);
-    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_SCRIPT", nullptr);
-    SetEnvironmentVariableW(L"ZEMBRA_EXPLORER_DATA_DIR", nullptr);
-    if (!started) return -2;
-    CloseHandle(info.hThread);
-    DWORD code = DWORD(-1);
-    if (WaitForSingleObject(info.hProcess, 90000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(info.hProcess, &code);
-    else
-        TerminateProcess(info.hProcess, 1);
-    CloseHandle(info.hProcess);
-    return int(code);
-}
-
-// The report's lines that start with key.
-std::vector<std::wstring> Lines(const std::wstring& report, const std::wstring& key) {
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < report.size()) {
-        size_t end = report.find(L'\n', start);
-        if (end == std::wstring::npos) end = report.size();
-        const std::wstring line = report.substr(start, end - start);
-        if (line.compare(0, key.size(), key) == 0) lines.push_back(line.substr(key.size()));
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::wstring Value(const std::wstring& report, const std::wstring& key) {
-    const auto lines = Lines(report, key + L"=");
-    return lines.empty() ? L"(missing)" : lines.front();
-}
+using E2E::Lines;
+using E2E::ProgramPath;
+using E2E::Report;
+using E2E::RunProgram;
+using E2E::Value;
 
 bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -77,10 +30,6 @@ void Keep(const std::wstring& path, const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     if (GetEnvironmentVariableW(L"ZV_E2E_KEEP", folder, MAX_PATH) == 0) return;
     CopyFileW(path.c_str(), (std::wstring(folder) + L"\\" + name).c_str(), FALSE);
-}
-
-std::wstring Report(const std::wstring& path) {
-    return Zembra::Explorer::ReadTextFile(path).text;
 }
 
 // A PNG file's size in pixels, from its header; 0 by 0 when it is no PNG.

@@ -207,7 +207,7 @@ std::wstring Leaf(const std::wstring& path) { return path.substr(path.rfind(L'\\
 
 } // namespace
 
-TEST(TextFile, ASaveRemovesTheTemporaryFilesOfItsFileThatEndedProcessesLeft) {
+TEST(TextFile, TheTemporaryFilesOfItsFileThatEndedProcessesLeftAreRemovedApartFromTheSave) {
     TempDir dir;
     const std::wstring path = dir.PathOf(L"session.ini");
     const TemporaryWriter ended = EndedProcess();
@@ -236,7 +236,11 @@ TEST(TextFile, ASaveRemovesTheTemporaryFilesOfItsFileThatEndedProcessesLeft) {
     for (const std::wstring& file : kept) dir.MakeFile(Leaf(file), "kept");
     const std::wstring folder = dir.MakeFolder(Leaf(TemporaryFileName(path, ended, 9)));
 
+    // A save reads no folder (the window saves on its own thread): the left files stay until the
+    // clean-up, which a worker runs.
     ASSERT_TRUE(WriteTextFileAtomic(path, L"saved\n"));
+    EXPECT_EQ(TestSupport::NamesIn(dir.Path()).size(), std::size(removed) + std::size(kept) + 2);
+    RemoveLeftTemporaries(path);
     std::vector<std::wstring> expected = {L"session.ini", Leaf(folder)};
     for (const std::wstring& file : kept) expected.push_back(Leaf(file));
     std::sort(expected.begin(), expected.end());

@@ -15,6 +15,7 @@ using Zembra::Widget::Application;
 
 void PaneView::Load(Tab& tab, bool quiet) {
     tab.loading = true;
+    tab.stoppedWaiting = false;
     tab.reloadPending = false;
     tab.loadGeneration = ++loadCounter;
     const uint64_t tabId = tab.id;
@@ -34,6 +35,7 @@ void PaneView::Load(Tab& tab, bool quiet) {
         });
     });
     if (!quiet && GetHost()) StartLoadingTimer(tabId, generation);
+    if (GetHost()) StartWaitingTimer(tabId, generation);
 }
 
 void PaneView::LoadFirstTabLater() {
@@ -73,12 +75,44 @@ void PaneView::StartLoadingTimer(uint64_t tabId, uint64_t generation) {
         false);
 }
 
+void PaneView::StartWaitingTimer(uint64_t tabId, uint64_t generation) {
+    const Zembra::AliveGuard token = alive.Guard();
+    SetTimer(
+        WaitingDelay,
+        [this, token, tabId, generation] {
+            if (!token.Alive()) return;
+            Tab* tab = tabs.Find(tabId);
+            if (!tab || !tab->loading || tab->loadGeneration != generation) return;
+            tab->waiting = true;
+            if (IsActiveTab(*tab)) {
+                UpdateEmptyText();
+                UpdateStatus();
+            }
+        },
+        false);
+}
+
+bool PaneView::StopWaiting() {
+    Tab& tab = ActiveTab();
+    if (!tab.loading || !tab.waiting) return false;
+    // A newer generation that no load carries: the answer, whenever it comes, is dropped.
+    tab.loadGeneration = ++loadCounter;
+    tab.loading = false;
+    tab.waiting = false;
+    tab.reloadPending = false;
+    tab.stoppedWaiting = !tab.loadedOnce;
+    UpdateEmptyText();
+    UpdateStatus();
+    return true;
+}
+
 void PaneView::ApplyLoadResult(uint64_t tabId, uint64_t generation, const std::shared_ptr<LoadResult>& result,
                                bool quiet) {
     Tab* found = tabs.Find(tabId);
     if (!found || found->loadGeneration != generation) return;
     Tab& tab = *found;
     tab.loading = false;
+    tab.waiting = false;
     const bool sameFolder = tab.loadedOnce && Zembra::Explorer::SameLocation(result->listing.location,
                                                                              tab.rows.Listing().location);
     const bool isActive = IsActiveTab(tab);

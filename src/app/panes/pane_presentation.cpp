@@ -49,6 +49,10 @@ void PaneView::LayoutColumns(float width) {
 void PaneView::UpdateStatus() {
     const Tab& tab = ActiveTab();
     auto [left, right] = StatusTexts(tab.rows, tab.loadedOnce, ShownSelection(), source);
+    if (tab.waiting || tab.stoppedWaiting) {
+        left = FormatText(tab.waiting ? Str::WaitingForFolder : Str::StoppedWaitingForFolder, tab.location);
+        right.clear();
+    }
     if (!notice.empty()) {
         left = notice;
         right.clear();
@@ -93,7 +97,11 @@ Zembra::Widget::ItemId PaneView::ItemAtPoint(Point p) const {
 }
 
 void PaneView::UpdateEmptyText() {
-    std::wstring text = App::EmptyText(ActiveTab().rows, ActiveTab().loadedOnce);
+    const Tab& tab = ActiveTab();
+    std::wstring text =
+        tab.waiting || tab.stoppedWaiting
+            ? FormatText(tab.waiting ? Str::WaitingForFolder : Str::StoppedWaitingForFolder, tab.location)
+            : App::EmptyText(tab.rows, tab.loadedOnce);
     if (text == emptyText) return;
     emptyText = std::move(text);
     for (ItemsView* view : views->Both())
@@ -156,6 +164,7 @@ bool PaneView::OnKeyDown(const KeyEvent& e) {
         CancelRename();
         return true;
     }
+    if (e.key == VK_ESCAPE && StopWaiting()) return true;
     if (e.key == VK_TAB) {
         if (focused && ShownView()->Contains(focused))
             return host.PaneFocusNext(!(e.modifiers & Modifiers::Shift));

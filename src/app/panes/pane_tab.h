@@ -80,6 +80,10 @@ struct Tab {
     std::shared_ptr<std::atomic<int64_t>> sizesToken = std::make_shared<std::atomic<int64_t>>(0);
     bool loadedOnce = false;
     bool loading = false;
+    // The load has not answered for a while (a share that hangs): the pane says it waits. Stopped:
+    // the user stopped waiting (Esc) before any answer; the next load clears both.
+    bool waiting = false;
+    bool stoppedWaiting = false;
     bool reloadPending = false;
     uint64_t loadGeneration = 0;
     // The user asked for this load (F5, the Refresh button): a filter's index is rebuilt with it.

@@ -51,6 +51,8 @@ public:
     using ListRenameRequest = Zembra::Widget::List::ListRenameRequest;
 
     static constexpr double LoadingDelay = 0.25;
+    // A load that has not answered in this time says that the pane waits for the folder.
+    static constexpr double WaitingDelay = 2.0;
     static constexpr double RefreshDelay = 0.3;
     static constexpr double NoticeSeconds = 5;
     static constexpr size_t MaxOpenedAtOnce = PaneOpening::MaxAtOnce;
@@ -227,6 +229,9 @@ private:
     void PointSourceAtActive();
     void CancelRename();
     void StartLoadingTimer(uint64_t tabId, uint64_t generation);
+    void StartWaitingTimer(uint64_t tabId, uint64_t generation);
+    // Esc while the active tab waits: its load's answer no longer counts.
+    bool StopWaiting();
     // Loads the first tab once the work that made the pane is done, unless it was replaced meanwhile.
     void LoadFirstTabLater();
     void ConnectView(Zembra::Widget::List::ItemsView* view, bool fromGrid);

@@ -8,6 +8,7 @@
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_layouts.h"
 #include "app/panes/pane_view.h"
+#include "app/panes/pane_workers.h"
 #include "app/shell/running_operations.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/file_operations.h"
@@ -292,14 +293,15 @@ void MainWindow::WatchPane(int index) {
         return;
     }
     if (watches->WatchedFolder(index) == tab.location) return;
-    // Registering asks the disk about the folder, on this thread: a share that went away would hold
-    // the window for as long as the system waits for it. While a load is out the folder is watched
-    // only once the load answered, which calls here again; the old folder's watch ends now.
+    // While a load is out the folder is watched only once the load answered, which calls here
+    // again; the old folder's watch ends now.
     if (tab.loading) {
         watches->Unwatch(index);
         return;
     }
-    watches->Watch(index, tab.location);
+    // Registering asks the disk about the folder: a worker does it, so a share that went away never
+    // holds the window.
+    watches->WatchOnWorker(index, tab.location, RunOnPaneWorker);
 }
 
 void MainWindow::WatchPanes() {

@@ -126,6 +126,8 @@ ScriptStateReport WindowScripting::StateReport() {
         r.tabs = a->TabCount();
         r.activeTab = a->ActiveIndex();
         r.rows = int64_t(a->Source().RowCount());
+        r.status = a->StatusLeft();
+        r.placeholder = a->EmptyText();
         Widget* focused = w.Focused();
         r.listHasFocus =
             focused && (focused == static_cast<Widget*>(a->List()) || focused == static_cast<Widget*>(a->Grid()));

@@ -3,11 +3,13 @@
 #include "app/panes/pane_grid.h"
 #include "app/panes/pane_layouts.h"
 #include "app/panes/pane_view.h"
+#include "app/panes/pane_workers.h"
 #include "app/shell/shell_services.h"
 #include "app/window/main_window.h"
 #include "app/window/window_favorites.h"
 #include "explorer/paths.h"
 #include "explorer/session_file.h"
+#include "explorer/text_file.h"
 
 #include <knownfolders.h>
 
@@ -78,6 +80,9 @@ void WindowSession::Restore(MainWindow& w, const std::wstring& startPath) {
     w.BuildMenus();
     w.BuildToolbar();
     w.WatchPanes();
+    // Saves read no folder, so what a save cut short left behind is cleared here, once, on a worker.
+    for (const std::wstring& path : {w.sessionPath, w.favoritesPath})
+        if (!path.empty()) RunOnPaneWorker([path] { Zembra::Explorer::RemoveLeftTemporaries(path); });
 }
 
 void WindowSession::Schedule(MainWindow& w) {

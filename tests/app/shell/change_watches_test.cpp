@@ -1,11 +1,13 @@
 // Change notifications of watched folders, announced the way the program announces its own changes.
 #include "app/shell/change_watches.h"
 #include "support/temp_dir.h"
+#include "support/ui_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
 
+#include <functional>
 #include <vector>
 
 using App::Shell::ChangeWatches;
@@ -114,4 +116,48 @@ TEST_F(ChangeWatchesTest, AFolderWhoseNameEndsInADotIsWatchedWithoutItsLookAlike
     ChangeWatches watches(window);
     EXPECT_TRUE(watches.Watch(1, lonely));
     EXPECT_EQ(watches.WatchedFolder(1), lonely);
+}
+
+namespace {
+
+// Work given to "workers", held until the test runs it: the test decides when answers come.
+std::vector<std::function<void()>> held;
+void Hold(std::function<void()> work) {
+    held.push_back(std::move(work));
+}
+
+} // namespace
+
+TEST_F(ChangeWatchesTest, AWatchRegisteredOnAWorkerCountsOnlyWhileItsFolderIsStillWanted) {
+    ASSERT_TRUE(TestSupport::InitTestApplication());
+    TestSupport::TempDir dir;
+    const std::wstring a = dir.MakeFolder(L"a"), b = dir.MakeFolder(L"b");
+    ChangeWatches watches(window);
+    held.clear();
+    watches.WatchOnWorker(2, a, Hold);
+    watches.WatchOnWorker(2, a, Hold);
+    ASSERT_EQ(held.size(), 1u) << "a folder already being registered is not asked for again";
+    EXPECT_EQ(watches.WatchedFolder(2), L"") << "nothing is watched before the worker answers";
+    watches.WatchOnWorker(2, b, Hold); // the pane moved on before the answer for a came
+    ASSERT_EQ(held.size(), 2u);
+    for (auto& work : held)
+        work();
+    ASSERT_TRUE(TestSupport::RunPostedWork());
+    EXPECT_EQ(watches.WatchedFolder(2), b);
+    Announce(a);
+    EXPECT_TRUE(events.empty()) << "the late answer for a was undone";
+    Announce(b);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].slot, 2);
+
+    // Ended before its answer came: the registration is undone as well.
+    events.clear();
+    held.clear();
+    watches.WatchOnWorker(4, a, Hold);
+    watches.Unwatch(4);
+    held[0]();
+    ASSERT_TRUE(TestSupport::RunPostedWork());
+    EXPECT_EQ(watches.WatchedFolder(4), L"");
+    Announce(a);
+    EXPECT_TRUE(events.empty());
 }
