@@ -245,9 +245,9 @@ void LayoutPicker::Show(Window& owner, const Rect& anchor, int current, bool fro
     const float scale = owner.Dpi() / 96.0f;
     const Size size = panel->OnMeasure({});
     const SIZE pixels = {LONG(std::ceil(size.width * scale)), LONG(std::ceil(size.height * scale))};
-    const Point topLeft = owner.ClientToScreen({anchor.x * scale, anchor.y * scale});
-    const Point bottomRight =
-        owner.ClientToScreen({(anchor.x + anchor.width) * scale, (anchor.y + anchor.height) * scale});
+    // ClientToScreen takes device-independent pixels and scales them itself.
+    const Point topLeft = owner.ClientToScreen({anchor.x, anchor.y});
+    const Point bottomRight = owner.ClientToScreen({anchor.x + anchor.width, anchor.y + anchor.height});
     const RECT anchorPixels = {LONG(std::lround(topLeft.x)), LONG(std::lround(topLeft.y)),
                                LONG(std::lround(bottomRight.x)), LONG(std::lround(bottomRight.y))};
     const POINT at = Zembra::Widget::Input::PlacePopup(anchorPixels, pixels, false);

@@ -360,7 +360,12 @@ void FavoritesBar::PaintMore(Canvas& canvas) {
 void FavoritesBar::OnPaint(Canvas& canvas) {
     EnsureLayout(Bounds().width);
     if (paths.empty()) {
-        if (!hintLayout) hintLayout = NameLayout(Text(Str::FavoritesBarHint), Bounds().width - 28);
+        // Made again whenever the bar's width changes, so the hint is cut only where it must be.
+        const float width = Bounds().width - 28;
+        if (!hintLayout || width != hintWidth) {
+            hintLayout = NameLayout(Text(Str::FavoritesBarHint), width);
+            hintWidth = width;
+        }
         canvas.DrawTextLayout(hintLayout, {14, L::Top}, GetTheme().textSecondary);
         return;
     }

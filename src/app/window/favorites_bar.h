@@ -70,6 +70,8 @@ public:
     bool Dragging() const { return dragging; }
     // The layout for the bar's present width (made now when it is stale).
     const FavoritesBarLayout& Layout();
+    // The hint an empty bar shows, as last painted.
+    const Zembra::Widget::TextLayout& HintForTesting() const { return hintLayout; }
     // The item under a local point; MoreButton for "More", -1 for none.
     int HitTestAt(Zembra::Widget::Point p);
 
@@ -116,6 +118,7 @@ private:
     FavoritesBarLayout layout;
     float layoutWidth = -1; // -1: made again before use
     Zembra::Widget::TextLayout hintLayout;
+    float hintWidth = -1; // the width hintLayout was made for
     int current = -1;
     int hover = -1;
     int contextItem = -1;

@@ -19,9 +19,10 @@ void Popup::ShowAt(HWND owner, int32_t x, int32_t y, float maxWidth) {
     SetWindowPos(hwnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     if (UINT dpi = GetDpiForWindow(hwnd)) SetDpi(float(dpi));
     if (Widget* root = Root()) {
+        // Up to whole pixels: a rounded-down size cuts the last word of a wrapped line.
         Size desired = root->Measure({maxWidth, std::numeric_limits<float>::infinity()});
-        SetWindowPos(hwnd, nullptr, 0, 0, int(std::lround(desired.width * Scale())),
-                     int(std::lround(desired.height * Scale())), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, int(std::ceil(desired.width * Scale())),
+                     int(std::ceil(desired.height * Scale())), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     const bool wasShown = shown_;
     shown_ = true;

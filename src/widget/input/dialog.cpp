@@ -100,10 +100,10 @@ void Dialog::Place(HWND owner) {
     RECT frame = {};
     GetWindowRect(hwnd, &frame);
     if (Widget* root = Root()) {
+        // Up to whole pixels: a rounded-down size cuts the last word of a wrapped line.
         const Size desired = root->Measure({Options().width, std::numeric_limits<float>::infinity()});
         const UINT dpi = UINT(std::lround(Dpi()));
-        RECT r = {0, 0, LONG(std::lround(desired.width * Scale())),
-                  LONG(std::lround(desired.height * Scale()))};
+        RECT r = {0, 0, LONG(std::ceil(desired.width * Scale())), LONG(std::ceil(desired.height * Scale()))};
         AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
                                  DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), dpi);
         frame.right = frame.left + (r.right - r.left);

@@ -81,8 +81,11 @@ void Presenter::Show(const std::wstring& text, Point position) {
 
     const Point screen = owner->ClientToScreen(position);
     const LONG sx = LONG(std::lround(screen.x)), sy = LONG(std::lround(screen.y));
-    const RECT anchor = {sx + options_.offsetX, sy, sx + options_.offsetX, sy + options_.offsetY};
     const float scale = owner->Dpi() / 96.0f;
+    // The offsets grow with the pointer, which the system scales too.
+    const LONG ox = LONG(std::lround(float(options_.offsetX) * scale));
+    const LONG oy = LONG(std::lround(float(options_.offsetY) * scale));
+    const RECT anchor = {sx + ox, sy, sx + ox, sy + oy};
     const SIZE pixels = {LONG(std::ceil(size.width * scale)), LONG(std::ceil(size.height * scale))};
     const POINT at = PlacePopup(anchor, pixels, false);
     popup_->ShowAt(owner->Handle(), at.x, at.y, options_.maxWidth);

@@ -15,8 +15,8 @@ namespace Zembra::Widget::Input {
 struct TooltipOptions {
     float maxWidth = 320;        // DIPs; longer texts wrap
     double displaySeconds = 4.0; // the base time a tip stays up
-    int32_t offsetX = 12;        // device pixels right of the pointer
-    int32_t offsetY = 20;        // device pixels below the pointer
+    int32_t offsetX = 12;        // DIPs right of the pointer
+    int32_t offsetY = 20;        // DIPs below the pointer
 };
 
 // Tooltips for the window's widgets, until the window is destroyed or tooltips are installed on it

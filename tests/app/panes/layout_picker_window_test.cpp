@@ -96,3 +96,29 @@ TEST(LayoutPickerWindow, OpensBelowOrAboveItsButtonAndPicksByKeys) {
     EXPECT_EQ(picks.size(), 1u);
     EXPECT_EQ(closed, 2);
 }
+
+// At 150% the picker opens at its button's edge: the anchor is scaled once, not twice.
+TEST(LayoutPickerWindow, OpensAtItsButtonAtAScale) {
+    ASSERT_TRUE(TestSupport::InitTestApplication());
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    Window owner;
+    owner.SetRoot(std::make_unique<Widget>());
+    ASSERT_TRUE(
+        owner.Create(TestSupport::TestWindowOptions(400, 120, float(work.left + 20), float(work.top + 20))));
+    owner.Show(false);
+    RECT frame = {};
+    GetWindowRect(owner.Handle(), &frame);
+    SendMessageW(owner.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame));
+    ASSERT_EQ(owner.Dpi(), 144.0f);
+
+    LayoutPicker picker;
+    picker.Show(owner, Rect{40, 10, 32, 32}, 3, true);
+    ASSERT_TRUE(picker.IsOpen());
+    POINT buttonBottomLeft = {60, 63}; // (40, 42) at 150%
+    ClientToScreen(owner.Handle(), &buttonBottomLeft);
+    const RECT r = PopupRect(picker);
+    EXPECT_EQ(r.top, buttonBottomLeft.y);
+    EXPECT_EQ(r.left, buttonBottomLeft.x);
+    picker.Close();
+}

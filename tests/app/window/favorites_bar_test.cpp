@@ -197,6 +197,24 @@ TEST(FavoritesBar, ShownCountFallsWithTheWidthAndMoreStartsAtTheFirstHidden) {
     }
 }
 
+// The empty bar's hint follows the bar's width: cut while narrow, whole once there is room.
+TEST(FavoritesBar, TheHintFollowsTheBarsWidth) {
+    Bar b(100, 0);
+    b.Paint();
+    ASSERT_TRUE(b.bar->HintForTesting());
+    const float natural = b.bar->HintForTesting().NaturalWidth();
+    ASSERT_GT(natural, 72.0f) << "the hint is cut at 100";
+    EXPECT_LE(b.bar->HintForTesting().Size().width, 72.5f);
+    b.host.Resize({natural + 100, 32});
+    b.host.UpdateLayout();
+    b.Paint();
+    EXPECT_GE(b.bar->HintForTesting().Size().width, natural - 0.5f);
+    b.host.Resize({100, 32});
+    b.host.UpdateLayout();
+    b.Paint();
+    EXPECT_LE(b.bar->HintForTesting().Size().width, 72.5f);
+}
+
 TEST(FavoritesBar, ZonesCarryEachItemsPathAndHiddenOnesAreEmpty) {
     Bar b(2000, 3);
     const float item = b.Item(0).width;

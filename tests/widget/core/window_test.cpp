@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -350,6 +352,26 @@ TEST_F(WindowTest, APopupNeverTakesActivationAndClosesOnAClickOutside) {
     EXPECT_FALSE(IsWindowVisible(popup.Handle()));
     popup.Dismiss();
     EXPECT_EQ(dismissed, 1);
+}
+
+// A popup is sized up to whole pixels: content of a fractional size keeps its last pixel (a wrapped
+// tooltip line its last word).
+TEST_F(WindowTest, APopupIsSizedUpToWholePixels) {
+    Make();
+    window.Show(true);
+    Popup popup;
+    auto content = std::make_unique<Border>();
+    content->SetWidth(80.25f);
+    content->SetHeight(40.25f);
+    popup.SetRoot(std::move(content));
+    popup.ShowAt(window.Handle(), 60, 60, 300);
+    ASSERT_NE(popup.Handle(), nullptr);
+    RECT r = {};
+    GetClientRect(popup.Handle(), &r);
+    const float scale = popup.Dpi() / 96.0f;
+    EXPECT_EQ(r.right, LONG(std::ceil(80.25f * scale)));
+    EXPECT_EQ(r.bottom, LONG(std::ceil(40.25f * scale)));
+    popup.Dismiss();
 }
 
 TEST_F(WindowTest, LightDismissPopupsCloseWhenTheirOwnerLosesTheActivation) {

@@ -356,3 +356,32 @@ TEST_F(ControlsWindowTest, ATooltipAppearsBesideThePointerAndItsPresenterEndsWit
     EXPECT_FALSE(IsWindow(tip));
     w.reset();
 }
+
+// At 200% the tip keeps its distance from the pointer, which has grown with the scale.
+TEST_F(ControlsWindowTest, ATooltipsDistanceFromThePointerGrowsWithTheScale) {
+    auto w = std::make_unique<ToolbarWindow>(600);
+    ASSERT_TRUE(w->created);
+    RECT frame = {};
+    GetWindowRect(w->window.Handle(), &frame);
+    SendMessageW(w->window.Handle(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&frame));
+    ASSERT_EQ(w->window.Dpi(), 192.0f);
+    w->window.UpdateLayout();
+    InstallTooltips(w->window, {});
+    w->window.tooltipInitialDelay = 0.05;
+    const Rect b = w->toolbar->ItemWidget(0)->Bounds();
+    POINT client = {LONG((b.x + 10) * 2), LONG((b.y + 10) * 2)};
+    SendMessageW(w->window.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    HWND tip = nullptr;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        tip = FindWindowW(L"ZuviroVodazezuTest.Popup", nullptr);
+        return tip && IsWindowVisible(tip);
+    }));
+    RECT r = {};
+    GetWindowRect(tip, &r);
+    POINT screen = client;
+    ClientToScreen(w->window.Handle(), &screen);
+    EXPECT_EQ(r.left, screen.x + 24);
+    EXPECT_EQ(r.top, screen.y + 40);
+    DestroyWindow(w->window.Handle());
+    w.reset();
+}
