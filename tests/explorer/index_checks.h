@@ -3,15 +3,30 @@
 #pragma once
 
 #include "explorer/paths.h"
+#include "explorer/tree_index.h"
 #include "explorer/tree_search.h"
+#include "support/ui_loop.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
 namespace IndexChecks {
+
+// A complete index of root (with or without its watch of changes), built while the test waits.
+inline std::shared_ptr<Zembra::Explorer::TreeIndex> Built(const std::wstring& root, bool watch) {
+    auto index = Zembra::Explorer::TreeIndex::Start(root, watch);
+    TestSupport::PumpUntil(
+        [&] {
+            index->WaitForMore(index->Segments().total, 50);
+            return index->Complete();
+        },
+        30);
+    return index;
+}
 
 // Every row's path below the root.
 inline std::set<std::wstring> Paths(const Zembra::Explorer::TreeSearchResult& result) {

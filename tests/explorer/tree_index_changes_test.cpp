@@ -23,6 +23,7 @@
 using namespace Zembra::Explorer;
 using TestSupport::TempDir;
 using Fresh = TreeIndexCache::Fresh;
+using IndexChecks::Built;
 using IndexChecks::Paths;
 using IndexChecks::WalkBytes;
 
@@ -51,17 +52,6 @@ void MakeTree(const TempDir& dir) {
     dir.MakeFile(L"secret\\s.txt", "s");
     dir.MakeFile(L"Überblick\\u.txt", "uu");
     SetFileAttributesW(dir.PathOf(L"secret").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::shared_ptr<TreeIndex> Built(const std::wstring& root, bool watch) {
-    auto index = TreeIndex::Start(root, watch);
-    TestSupport::PumpUntil(
-        [&] {
-            index->WaitForMore(index->Segments().total, 50);
-            return index->Complete();
-        },
-        30);
-    return index;
 }
 
 const std::set<std::wstring> Before = {

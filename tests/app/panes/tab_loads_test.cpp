@@ -2,6 +2,7 @@
 // batch of changes, but only an answer that differs from the one shown is posted to the window.
 #include "app/panes/tab_loads.h"
 
+#include "explorer/index_checks.h"
 #include "explorer/tree_index.h"
 #include "explorer/tree_index_cache.h"
 #include "explorer/tree_search.h"
@@ -24,17 +25,6 @@ using TestSupport::TempDir;
 
 namespace {
 
-std::shared_ptr<TreeIndex> Built(const std::wstring& root) {
-    auto index = TreeIndex::Start(root, false);
-    TestSupport::PumpUntil(
-        [&] {
-            index->WaitForMore(index->Segments().total, 50);
-            return index->Complete();
-        },
-        30);
-    return index;
-}
-
 TreeSearchResult Search(const TreeIndex& index, const wchar_t* filter) {
     return SearchTree(index, CompileFilter(filter), {SortKey::Name, true}, false, 1000);
 }
@@ -50,7 +40,7 @@ void MakeTree(const TempDir& dir) {
 TEST(TabLoads, AnAnswerIsTheSameOnlyWhileItsRowsAreUnchanged) {
     TempDir dir;
     MakeTree(dir);
-    auto index = Built(dir.Path());
+    auto index = IndexChecks::Built(dir.Path(), false);
     ASSERT_TRUE(index->Complete());
     const TreeSearchResult before = Search(*index, L"report");
     ASSERT_EQ(before.Size(), 1u);
@@ -85,7 +75,7 @@ TEST(TabLoads, AnAnswerIsTheSameOnlyWhileItsRowsAreUnchanged) {
 TEST(TabLoads, AFollowedSearchPostsOnlyAnswersThatChanged) {
     TempDir dir;
     MakeTree(dir);
-    auto index = Built(dir.Path());
+    auto index = IndexChecks::Built(dir.Path(), false);
     ASSERT_TRUE(index->Complete());
     TreeIndexCache cache({}, [&](const std::wstring&) { return index; });
     // Shared with the follower's thread, which may wake once more after the test.
